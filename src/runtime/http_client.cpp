@@ -1,0 +1,149 @@
+#include "runtime/http_client.hpp"
+
+#include <curl/curl.h>
+
+#include "runtime/log.hpp"
+
+namespace rt {
+
+struct HttpClient::Transfer {
+    std::uint64_t id;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    Bytes request_body;
+    HttpResponse response;
+    Done done;
+    Progress progress;
+    std::uint64_t received = 0, expected = 0;
+    std::uint64_t reported_received = UINT64_MAX;
+};
+
+namespace {
+std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
+    auto* t = static_cast<Bytes*>(user);
+    t->insert(t->end(), data, data + size * n);
+    return size * n;
+}
+
+int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
+    auto* t = static_cast<std::pair<std::uint64_t*, std::uint64_t*>*>(user);
+    *t->first = static_cast<std::uint64_t>(dlnow);
+    *t->second = static_cast<std::uint64_t>(dltotal);
+    return 0;
+}
+
+struct CurlGlobal {
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+} // namespace
+
+HttpClient::HttpClient() {
+    static CurlGlobal global;
+    multi_ = curl_multi_init();
+    share_ = curl_share_init();
+    curl_share_setopt(static_cast<CURLSH*>(share_), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+}
+
+HttpClient::~HttpClient() {
+    while (!transfers_.empty()) cancel(transfers_.begin()->first);
+    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    curl_share_cleanup(static_cast<CURLSH*>(share_));
+}
+
+std::uint64_t HttpClient::send(HttpRequest request, Done done, Progress progress) {
+    auto t = std::make_unique<Transfer>();
+    t->id = ++next_id_;
+    t->done = std::move(done);
+    t->progress = std::move(progress);
+    t->request_body = std::move(request.body);
+    CURL* e = curl_easy_init();
+    t->easy = e;
+    curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(e, CURLOPT_SHARE, share_);
+    curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, request.timeout_ms);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, request.timeout_ms);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->response.body);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
+    auto* counters = new std::pair<std::uint64_t*, std::uint64_t*>(&t->received, &t->expected);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, counters);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, counters);
+    if (request.method == "POST") {
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->request_body.data());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(t->request_body.size()));
+    } else if (request.method != "GET") {
+        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+    for (const auto& h : request.headers) t->headers = curl_slist_append(t->headers, h.c_str());
+    if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    curl_multi_add_handle(static_cast<CURLM*>(multi_), e);
+    std::uint64_t id = t->id;
+    transfers_[id] = std::move(t);
+    return id;
+}
+
+void HttpClient::cancel(std::uint64_t id) {
+    auto it = transfers_.find(id);
+    if (it == transfers_.end()) return;
+    Transfer& t = *it->second;
+    void* counters = nullptr;
+    curl_easy_getinfo(t.easy, CURLINFO_PRIVATE, &counters);
+    delete static_cast<std::pair<std::uint64_t*, std::uint64_t*>*>(counters);
+    curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
+    curl_easy_cleanup(t.easy);
+    curl_slist_free_all(t.headers);
+    transfers_.erase(it);
+}
+
+void HttpClient::pump(bool settle) {
+    auto* m = static_cast<CURLM*>(multi_);
+    do {
+        int running = 0;
+        curl_multi_perform(m, &running);
+        deliver();
+        if (settle && !transfers_.empty()) curl_multi_poll(m, nullptr, 0, 20, nullptr);
+    } while (settle && !transfers_.empty());
+}
+
+void HttpClient::deliver() {
+    auto* m = static_cast<CURLM*>(multi_);
+    // Progress first, so that a finished download reports its last figures before its result.
+    std::vector<std::pair<Progress, std::pair<std::uint64_t, std::uint64_t>>> progress;
+    for (auto& [id, t] : transfers_) {
+        if (t->progress && t->received != t->reported_received) {
+            t->reported_received = t->received;
+            progress.push_back({t->progress, {t->received, t->expected}});
+        }
+    }
+    for (auto& [fn, p] : progress) fn(p.first, p.second);
+
+    std::vector<std::pair<Done, HttpResponse>> finished;
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        for (auto it = transfers_.begin(); it != transfers_.end(); ++it) {
+            Transfer& t = *it->second;
+            if (t.easy != msg->easy_handle) continue;
+            if (msg->data.result != CURLE_OK) {
+                t.response.error = curl_easy_strerror(msg->data.result);
+            } else {
+                curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.response.status);
+                char* ct = nullptr;
+                curl_easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &ct);
+                if (ct) t.response.contentType = ct;
+            }
+            finished.push_back({std::move(t.done), std::move(t.response)});
+            cancel(it->first);
+            break;
+        }
+    }
+    for (auto& [done, response] : finished)
+        if (done) done(response);
+}
+
+} // namespace rt

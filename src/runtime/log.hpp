@@ -1,0 +1,28 @@
+#pragma once
+// The free-form debug trace. Secrets never reach it: records are logged through redacted().
+
+#include <string>
+
+#include "runtime/value.hpp"
+
+namespace rt::log {
+
+enum class Level { Error = 0, Info = 1, Debug = 2 };
+
+/// Lines at or below `level` are written (stderr and the log file).
+void setLevel(Level level);
+Level level();
+/// Also appends every line to this file (created with user-only permissions).
+void setFile(const std::string& path);
+
+void write(Level level, const std::string& line);
+inline void error(const std::string& line) { write(Level::Error, line); }
+inline void info(const std::string& line) { write(Level::Info, line); }
+inline void debug(const std::string& line) { write(Level::Debug, line); }
+
+/// Whether a record key holds a secret (passwords, tokens) that must never be shown.
+bool isSecretKey(const std::string& key);
+/// Text form of a value with every secret field replaced by "***", at any depth.
+std::string redacted(const Value& v);
+
+} // namespace rt::log

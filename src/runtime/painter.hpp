@@ -1,0 +1,38 @@
+#pragma once
+// What a backend must offer to draw the display tree. Coordinates are stage units.
+
+#include <string>
+#include <vector>
+
+#include "runtime/geometry.hpp"
+#include "runtime/value.hpp"
+
+namespace rt {
+
+enum class TextAlign { Left, Center, Right };
+
+struct TextStyle {
+    double size = 16;
+    Color color{255, 255, 255, 255};
+    bool bold = false;
+    TextAlign align = TextAlign::Left;
+    bool wrap = false;
+};
+
+class Painter {
+public:
+    virtual ~Painter() = default;
+    /// Fills a convex polygon given in stage coordinates.
+    virtual void fillPolygon(const std::vector<Point>& points, Color color) = 0;
+    /// Draws text laid out in `box` (local units) under transform `m`.
+    virtual void drawText(const std::string& text, const TextStyle& style, const Rect& box,
+                          const Matrix& m, double alpha, const Tint& tint) = 0;
+    /// Draws an image (a file path, or encoded bytes when `bytes` is set) into `box` under `m`.
+    virtual void drawImage(const std::string& key, const Bytes* bytes, const Rect& box, const Matrix& m,
+                           double alpha, const Tint& tint, bool smooth) = 0;
+    /// Restricts drawing to a stage rectangle until the matching pop.
+    virtual void pushClip(const Rect& stage_rect) = 0;
+    virtual void popClip() = 0;
+};
+
+} // namespace rt

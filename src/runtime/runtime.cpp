@@ -1,0 +1,81 @@
+#include "runtime/runtime.hpp"
+
+#include "runtime/clip.hpp"
+
+namespace rt {
+
+Runtime::Runtime(RuntimeConfig config)
+    : config_(std::move(config)),
+      tweens_(scheduler_),
+      stage_(std::make_shared<Stage>(this, config_.width, config_.height)),
+      input_(*stage_),
+      sound_(art_),
+      storage_(config_.dataDir.empty() ? Storage::defaultRoot() : config_.dataDir),
+      random_(std::make_unique<SeededRandom>(config_.seed)) {
+    if (config_.fps <= 0) config_.fps = 30;
+}
+
+Runtime::~Runtime() {
+    // Break the tree first so that held controllers go before the services they use.
+    while (stage_->numChildren()) stage_->removeChild(stage_->children().back().get());
+}
+
+void Runtime::keyDown(Key k) {
+    KeyEvent e(k);
+    application_.dispatchEvent(e);
+    if (k == Key::Back && !e.default_prevented) quit();
+}
+
+bool Runtime::keepAwake(bool on) {
+    if (!keepAwake_) return false;
+    bool ok = keepAwake_(on);
+    if (ok) keptAwake_ = on;
+    return ok;
+}
+
+void Runtime::advance(double ms) {
+    std::int64_t target = scheduler_.nowUs() + ms_to_us(ms);
+    for (;;) {
+        std::int64_t next_frame = (frames_ + 1) * 1000000 / config_.fps;
+        std::int64_t next_due = scheduler_.nextDueUs();
+        if (next_due <= next_frame && next_due <= target) {
+            scheduler_.fireNext(target);
+            continue;
+        }
+        if (next_frame > target) break;
+        scheduler_.setNow(next_frame);
+        runFrame();
+    }
+    scheduler_.setNow(target);
+}
+
+bool Runtime::advanceUntil(const std::function<bool()>& done, double max_ms) {
+    double spent = 0;
+    while (!done()) {
+        if (spent >= max_ms) return false;
+        advance(frameMs());
+        spent += frameMs();
+    }
+    return true;
+}
+
+namespace {
+void collectPlaying(Element& e, std::vector<std::shared_ptr<Clip>>& out) {
+    if (auto* c = dynamic_cast<Clip*>(&e); c && c->isPlaying())
+        out.push_back(std::static_pointer_cast<Clip>(c->shared_from_this()));
+    for (const auto& child : e.children()) collectPlaying(*child, out);
+}
+} // namespace
+
+void Runtime::runFrame() {
+    ++frames_;
+    http_.pump(config_.settleNetworkEachFrame);
+    std::vector<std::shared_ptr<Clip>> playing;
+    collectPlaying(*stage_, playing);
+    for (auto& c : playing) c->advancePlayhead();
+    tweens_.update();
+    Event enter(ENTER_FRAME);
+    stage_->dispatchEvent(enter);
+}
+
+} // namespace rt

@@ -1,0 +1,106 @@
+#pragma once
+// The runtime the app runs on: stage, clock, tweens, input, keys, storage, HTTP, art, sound
+// and random source. A backend (window or headless) drives it; the app never sees which.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "runtime/art_library.hpp"
+#include "runtime/http_client.hpp"
+#include "runtime/input.hpp"
+#include "runtime/random_source.hpp"
+#include "runtime/scheduler.hpp"
+#include "runtime/settings.hpp"
+#include "runtime/sound.hpp"
+#include "runtime/stage.hpp"
+#include "runtime/storage.hpp"
+#include "runtime/tweens.hpp"
+
+namespace rt {
+
+enum class Key { Back, Menu, Home, Other };
+
+inline const std::string KEY_DOWN = "keyDown";
+
+struct KeyEvent : Event {
+    explicit KeyEvent(Key k) : Event(KEY_DOWN), key(k) {}
+    Key key;
+};
+
+struct RuntimeConfig {
+    double width = 800, height = 480;
+    int fps = 30;
+    std::filesystem::path dataDir;
+    /// Headless: each frame waits for HTTP transfers to finish, so virtual time and network
+    /// answers stay in a fixed order.
+    bool settleNetworkEachFrame = true;
+    std::uint64_t seed = 1;
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeConfig config);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    const RuntimeConfig& config() const { return config_; }
+    Stage& stage() { return *stage_; }
+    Scheduler& scheduler() { return scheduler_; }
+    Tweens& tweens() { return tweens_; }
+    Input& input() { return input_; }
+    HttpClient& http() { return http_; }
+    ArtLibrary& art() { return art_; }
+    Sound& sound() { return sound_; }
+    Storage& storage() { return storage_; }
+    Settings& settings() { return settings_; }
+    RandomSource& random() { return *random_; }
+    void setRandom(std::unique_ptr<RandomSource> r) { random_ = std::move(r); }
+
+    /// The application object: device keys arrive here as KEY_DOWN.
+    EventDispatcher& application() { return application_; }
+    /// A device key went down. Handlers run first; Back then leaves the app unless a handler
+    /// prevented that.
+    void keyDown(Key k);
+
+    /// Asks to keep the screen awake. False when the device cannot.
+    bool keepAwake(bool on);
+    void setKeepAwakeHook(std::function<bool(bool)> hook) { keepAwake_ = std::move(hook); }
+    bool keptAwake() const { return keptAwake_; }
+
+    void quit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+
+    /// Moves time on by `ms`: timers, delayed calls and frames run in time order.
+    void advance(double ms);
+    /// Runs frames until `done()` holds or `max_ms` of virtual time passed; true if it held.
+    bool advanceUntil(const std::function<bool()>& done, double max_ms);
+    std::int64_t frameCount() const { return frames_; }
+    double frameMs() const { return 1000.0 / config_.fps; }
+
+    /// Calls `fn` after `ms` (shorthand for the scheduler's delayed call).
+    std::uint64_t delayedCall(double ms, std::function<void()> fn) { return scheduler_.delayedCall(ms, std::move(fn)); }
+
+private:
+    void runFrame();
+
+    RuntimeConfig config_;
+    Scheduler scheduler_;
+    Tweens tweens_;
+    std::shared_ptr<Stage> stage_;
+    Input input_;
+    HttpClient http_;
+    ArtLibrary art_;
+    Sound sound_;
+    Storage storage_;
+    Settings settings_;
+    std::unique_ptr<RandomSource> random_;
+    EventDispatcher application_;
+    std::function<bool(bool)> keepAwake_;
+    bool keptAwake_ = false;
+    bool quit_ = false;
+    std::int64_t frames_ = 0;
+};
+
+} // namespace rt

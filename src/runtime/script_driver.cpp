@@ -1,0 +1,195 @@
+#include "runtime/script_driver.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "runtime/clip.hpp"
+#include "runtime/text_field.hpp"
+
+namespace rt {
+
+namespace {
+constexpr double kTolerance = 0.01;
+
+std::string trim(const std::string& s) {
+    std::size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    std::size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+std::optional<std::string> property(Element& e, const std::string& prop) {
+    if (prop == "visible") return std::string(e.visible ? "true" : "false");
+    if (prop == "shown") return std::string(e.isShown() ? "true" : "false");
+    if (prop == "x") return number_text(e.x);
+    if (prop == "y") return number_text(e.y);
+    if (prop == "alpha") return number_text(e.alpha);
+    if (prop == "rotation") return number_text(e.rotation);
+    if (prop == "scaleX") return number_text(e.scaleX);
+    if (prop == "scaleY") return number_text(e.scaleY);
+    if (prop == "name") return e.name;
+    if (prop == "text") {
+        if (auto* t = dynamic_cast<TextField*>(&e)) return t->text;
+        return std::nullopt;
+    }
+    if (prop == "frame") {
+        if (auto* c = dynamic_cast<Clip*>(&e)) return std::to_string(c->currentFrame());
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool same(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return true;
+    double a = parse_number(actual), b = parse_number(expected);
+    return !std::isnan(a) && !std::isnan(b) && std::fabs(a - b) <= kTolerance;
+}
+} // namespace
+
+ScriptDriver::ScriptDriver(std::vector<std::string> lines, std::string source_name)
+    : lines_(std::move(lines)), source_(std::move(source_name)) {}
+
+std::optional<ScriptDriver> ScriptDriver::fromFile(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = "cannot read script " + file.string();
+        return std::nullopt;
+    }
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return ScriptDriver(std::move(lines), file.string());
+}
+
+Element* ScriptDriver::resolve(Runtime& rt, const std::string& path) {
+    if (rt.stage().numChildren() == 0) return nullptr;
+    Element* root = rt.stage().children().front().get();
+    if (path == "root") return root;
+    std::string rest = path;
+    if (rest.rfind("root.", 0) == 0) rest = rest.substr(5);
+    return root->findPath(rest);
+}
+
+ScriptDriver::Step ScriptDriver::run(Runtime& rt, const Screenshot& shot) {
+    while (next_ < lines_.size()) {
+        std::size_t number = next_ + 1;
+        std::string line = trim(lines_[next_++]);
+        if (line.empty() || line[0] == '#') continue;
+        double wait = 0;
+        if (auto err = execute(rt, line, shot, wait)) {
+            Step s;
+            s.kind = Step::Failed;
+            s.error = source_ + ":" + std::to_string(number) + ": " + *err + "  (" + line + ")";
+            return s;
+        }
+        if (rt.quitRequested()) return {};
+        if (wait > 0) {
+            Step s;
+            s.kind = Step::Wait;
+            s.waitMs = wait;
+            return s;
+        }
+    }
+    return {};
+}
+
+int ScriptDriver::runHeadless(Runtime& rt, const Screenshot& shot) {
+    for (;;) {
+        Step s = run(rt, shot);
+        if (s.kind == Step::Failed) {
+            std::cerr << s.error << "\n";
+            return 1;
+        }
+        if (s.kind == Step::Done) return 0;
+        rt.advance(s.waitMs);
+        if (rt.quitRequested()) return 0;
+    }
+}
+
+std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string& line, const Screenshot& shot,
+                                                 double& wait) {
+    std::istringstream in(line);
+    std::string cmd;
+    in >> cmd;
+    auto need_element = [&](const std::string& path, Element*& out) -> std::optional<std::string> {
+        if (path.empty()) return "missing element path";
+        out = resolve(rt, path);
+        if (!out) return "no element '" + path + "' on the screen";
+        return std::nullopt;
+    };
+    if (cmd == "tap") {
+        std::string path;
+        in >> path;
+        Element* e = nullptr;
+        if (auto err = need_element(path, e)) return err;
+        if (!e->isShown()) return "element '" + path + "' is not visible";
+        Rect b = e->getBounds().intersected({0, 0, rt.stage().width(), rt.stage().height()});
+        if (b.empty()) return "element '" + path + "' is off the screen";
+        Element* got = rt.input().tap(b.center());
+        bool reached = false;
+        for (Element* g = got; g; g = g->parent())
+            if (g == e) reached = true;
+        for (Element* g = e; g && !reached; g = g->parent())
+            if (g == got) reached = true;
+        if (!reached)
+            std::cerr << "note: tap on '" << path << "' landed on '" << (got ? got->pathName() : "nothing") << "'\n";
+        return std::nullopt;
+    }
+    if (cmd == "type") {
+        std::string path;
+        in >> path;
+        std::string text;
+        std::getline(in, text);
+        if (!text.empty() && text[0] == ' ') text = text.substr(1);
+        Element* e = nullptr;
+        if (auto err = need_element(path, e)) return err;
+        auto* field = dynamic_cast<TextField*>(e);
+        if (!field || !field->editable) return "element '" + path + "' is not an input field";
+        rt.input().setFocus(field);
+        while (!field->text.empty()) field->backspace();
+        field->typeText(text);
+        return std::nullopt;
+    }
+    if (cmd == "key") {
+        std::string k;
+        in >> k;
+        if (k == "back") rt.keyDown(Key::Back);
+        else if (k == "menu") rt.keyDown(Key::Menu);
+        else if (k == "home") rt.keyDown(Key::Home);
+        else return "unknown key '" + k + "' (back, menu or home)";
+        return std::nullopt;
+    }
+    if (cmd == "wait") {
+        std::string s;
+        in >> s;
+        double secs = parse_number(s);
+        if (std::isnan(secs) || secs < 0) return "wait needs a number of seconds";
+        wait = secs * 1000.0;
+        if (wait == 0) wait = rt.frameMs();
+        return std::nullopt;
+    }
+    if (cmd == "expect") {
+        std::string path, prop, expected;
+        in >> path >> prop;
+        std::getline(in, expected);
+        expected = trim(expected);
+        Element* e = nullptr;
+        if (auto err = need_element(path, e)) return err;
+        auto actual = property(*e, prop);
+        if (!actual) return "element '" + path + "' has no property '" + prop + "'";
+        if (!same(*actual, expected))
+            return "expected " + path + " " + prop + " to be '" + expected + "', but it is '" + *actual + "'";
+        return std::nullopt;
+    }
+    if (cmd == "shot") {
+        std::string file;
+        in >> file;
+        if (file.empty()) return "shot needs a file name";
+        if (!shot) return "screenshots are not available here";
+        return shot(file);
+    }
+    return "unknown command '" + cmd + "' (tap, type, key, wait, expect, shot)";
+}
+
+} // namespace rt

@@ -1,0 +1,213 @@
+#include "runtime/sdl/sdl_painter.hpp"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <optional>
+
+#include "runtime/log.hpp"
+
+namespace rt {
+
+namespace {
+constexpr std::size_t kTextCacheLimit = 1024;
+
+bool ttf_ready() {
+    static bool ok = TTF_Init() == 0;
+    return ok;
+}
+
+SDL_Color sdl(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+Color modulate(double alpha, const Tint& tint) {
+    Color white{255, 255, 255, 255};
+    Color c = tint.amount > 0 ? white.mixed(tint.color, tint.amount) : white;
+    c.a = static_cast<std::uint8_t>(std::lround(255 * std::clamp(alpha, 0.0, 1.0)));
+    return c;
+}
+} // namespace
+
+std::filesystem::path font_file(bool bold) {
+    const char* dirs[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/", "/usr/local/share/fonts/"};
+    const char* name = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+    for (const char* d : dirs) {
+        std::filesystem::path p = std::filesystem::path(d) / name;
+        if (std::filesystem::exists(p)) return p;
+    }
+    return {};
+}
+
+SdlPainter::SdlPainter(SDL_Renderer* renderer, double sx, double sy) : renderer_(renderer), sx_(sx), sy_(sy) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+SdlPainter::~SdlPainter() {
+    for (auto& [k, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+    for (auto& [k, t] : texts_) SDL_DestroyTexture(t.tex);
+    for (auto& [k, t] : images_)
+        if (t) SDL_DestroyTexture(t);
+}
+
+void SdlPainter::paintStage(const Stage& stage) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    stage.paintTree(*this, Matrix{}, 1.0, Tint{});
+}
+
+TTF_Font* SdlPainter::font(int px, bool bold) {
+    px = std::clamp(px, 4, 400);
+    auto key = std::make_pair(px, bold);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* f = nullptr;
+    if (ttf_ready()) {
+        auto file = font_file(bold);
+        if (!file.empty()) f = TTF_OpenFont(file.c_str(), px);
+        if (!f) {
+            static bool warned = false;
+            if (!warned) log::error("no font for text (install fonts-dejavu-core)");
+            warned = true;
+        }
+    }
+    fonts_[key] = f;
+    return f;
+}
+
+void SdlPainter::fillPolygon(const std::vector<Point>& pts, Color c) {
+    if (pts.size() < 3 || c.a == 0) return;
+    std::vector<SDL_Vertex> v;
+    v.reserve((pts.size() - 2) * 3);
+    SDL_Color col = sdl(c);
+    auto vert = [&](const Point& p) {
+        return SDL_Vertex{{static_cast<float>(p.x * sx_ + ox_), static_cast<float>(p.y * sy_ + oy_)}, col, {0, 0}};
+    };
+    for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
+        v.push_back(vert(pts[0]));
+        v.push_back(vert(pts[i]));
+        v.push_back(vert(pts[i + 1]));
+    }
+    SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+}
+
+void SdlPainter::texturedQuad(SDL_Texture* tex, const Point q[4], Color c) {
+    SDL_Color col = sdl(c);
+    auto vert = [&](const Point& p, float u, float w) {
+        return SDL_Vertex{{static_cast<float>(p.x * sx_ + ox_), static_cast<float>(p.y * sy_ + oy_)}, col, {u, w}};
+    };
+    SDL_Vertex v[4] = {vert(q[0], 0, 0), vert(q[1], 1, 0), vert(q[2], 1, 1), vert(q[3], 0, 1)};
+    int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);
+}
+
+void SdlPainter::drawText(const std::string& text, const TextStyle& style, const Rect& box, const Matrix& m,
+                          double alpha, const Tint& tint) {
+    // Render at the output resolution so that text stays sharp when the stage is stretched.
+    double k = std::sqrt(std::fabs(m.a * m.d - m.b * m.c)) * std::sqrt(sx_ * sy_);
+    if (k <= 0) return;
+    int px = static_cast<int>(std::lround(style.size * k));
+    TTF_Font* f = font(px, style.bold);
+    if (!f) return;
+    int wrap_px = style.wrap ? std::max(1, static_cast<int>(box.w * k)) : 0;
+    std::string key = std::to_string(px) + (style.bold ? "b" : "r") + std::to_string(wrap_px) + "|" +
+                      std::to_string(style.color.r) + "," + std::to_string(style.color.g) + "," +
+                      std::to_string(style.color.b) + "|" + std::to_string(static_cast<int>(style.align)) + "|" + text;
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        if (texts_.size() > kTextCacheLimit) {
+            for (auto& [kk, t] : texts_) SDL_DestroyTexture(t.tex);
+            texts_.clear();
+        }
+        SDL_Color col = sdl(style.color);
+        col.a = 255;
+        SDL_Surface* s = wrap_px ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), col, static_cast<Uint32>(wrap_px))
+                                 : TTF_RenderUTF8_Blended(f, text.c_str(), col);
+        if (!s) return;
+        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+        TextTexture tt{t, s->w, s->h};
+        SDL_FreeSurface(s);
+        if (!t) return;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        it = texts_.emplace(key, tt).first;
+    }
+    double w = it->second.w / k, h = it->second.h / k;
+    double x = box.x;
+    if (style.align == TextAlign::Center) x = box.x + (box.w - w) / 2;
+    else if (style.align == TextAlign::Right) x = box.x + box.w - w;
+    double y = style.wrap ? box.y : box.y + (box.h - h) / 2;
+    Point q[4] = {m.apply({x, y}), m.apply({x + w, y}), m.apply({x + w, y + h}), m.apply({x, y + h})};
+    texturedQuad(it->second.tex, q, modulate(alpha, tint));
+}
+
+void SdlPainter::drawImage(const std::string& key, const Bytes* bytes, const Rect& box, const Matrix& m,
+                           double alpha, const Tint& tint, bool smooth) {
+    auto it = images_.find(key);
+    if (it == images_.end()) {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, smooth ? "1" : "0");
+        SDL_Texture* t = nullptr;
+        if (bytes) {
+            SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+            t = IMG_LoadTexture_RW(renderer_, rw, 1);
+        } else if (!key.empty()) {
+            t = IMG_LoadTexture(renderer_, key.c_str());
+        }
+        if (!t) log::debug("picture could not be drawn: " + key.substr(0, 80));
+        it = images_.emplace(key, t).first;
+    }
+    if (!it->second) return;
+    Point q[4] = {m.apply({box.x, box.y}), m.apply({box.x + box.w, box.y}), m.apply({box.x + box.w, box.y + box.h}),
+                  m.apply({box.x, box.y + box.h})};
+    texturedQuad(it->second, q, modulate(alpha, tint));
+}
+
+void SdlPainter::pushClip(const Rect& r) {
+    SDL_Rect px{static_cast<int>(std::floor(r.x * sx_ + ox_)), static_cast<int>(std::floor(r.y * sy_ + oy_)),
+                static_cast<int>(std::ceil(r.w * sx_)), static_cast<int>(std::ceil(r.h * sy_))};
+    if (!clips_.empty()) {
+        SDL_Rect out;
+        if (!SDL_IntersectRect(&clips_.back(), &px, &out)) out = {0, 0, 0, 0};
+        px = out;
+    }
+    clips_.push_back(px);
+    applyClip();
+}
+
+void SdlPainter::popClip() {
+    if (!clips_.empty()) clips_.pop_back();
+    applyClip();
+}
+
+void SdlPainter::applyClip() {
+    if (clips_.empty()) SDL_RenderSetClipRect(renderer_, nullptr);
+    else SDL_RenderSetClipRect(renderer_, &clips_.back());
+}
+
+Placement place_stage(const Stage& stage, int w, int h) {
+    double sx = w / stage.width(), sy = h / stage.height();
+    if (stage.scaleMode == ScaleMode::ExactFit) return {sx, sy, 0, 0};
+    double s = std::min(sx, sy);
+    return {s, s, (w - stage.width() * s) / 2, (h - stage.height() * s) / 2};
+}
+
+std::optional<std::string> save_stage_png(const Stage& stage, const std::filesystem::path& file, int w, int h) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return std::string("cannot make a surface: ") + SDL_GetError();
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    if (!r) {
+        SDL_FreeSurface(surface);
+        return std::string("cannot make a renderer: ") + SDL_GetError();
+    }
+    {
+        SdlPainter painter(r, w / stage.width(), h / stage.height());
+        painter.paintStage(stage);
+        SDL_RenderPresent(r);
+    }
+    SDL_DestroyRenderer(r);
+    std::optional<std::string> err;
+    if (IMG_SavePNG(surface, file.c_str()) != 0) err = "cannot write " + file.string() + ": " + IMG_GetError();
+    SDL_FreeSurface(surface);
+    return err;
+}
+
+} // namespace rt

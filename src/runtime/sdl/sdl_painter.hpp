@@ -1,0 +1,74 @@
+#pragma once
+// Draws the display tree with an SDL renderer (a window's, or a software one for PNGs).
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime/painter.hpp"
+#include "runtime/stage.hpp"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace rt {
+
+class SdlPainter : public Painter {
+public:
+    /// `scale_x`, `scale_y`: output pixels per stage unit.
+    SdlPainter(SDL_Renderer* renderer, double scale_x, double scale_y);
+    ~SdlPainter() override;
+
+    /// Output pixels per stage unit, and where the stage's origin lands in pixels.
+    void setScale(double sx, double sy, double ox = 0, double oy = 0) {
+        sx_ = sx;
+        sy_ = sy;
+        ox_ = ox;
+        oy_ = oy;
+    }
+    /// Clears and draws the whole stage.
+    void paintStage(const Stage& stage);
+
+    void fillPolygon(const std::vector<Point>& points, Color color) override;
+    void drawText(const std::string& text, const TextStyle& style, const Rect& box, const Matrix& m, double alpha,
+                  const Tint& tint) override;
+    void drawImage(const std::string& key, const Bytes* bytes, const Rect& box, const Matrix& m, double alpha,
+                   const Tint& tint, bool smooth) override;
+    void pushClip(const Rect& r) override;
+    void popClip() override;
+
+private:
+    struct TextTexture {
+        SDL_Texture* tex;
+        int w, h;
+    };
+    TTF_Font* font(int px, bool bold);
+    void texturedQuad(SDL_Texture* tex, const Point corners[4], Color c);
+    void applyClip();
+
+    SDL_Renderer* renderer_;
+    double sx_, sy_;
+    double ox_ = 0, oy_ = 0;
+    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    std::map<std::string, TextTexture> texts_;
+    std::map<std::string, SDL_Texture*> images_;
+    std::vector<SDL_Rect> clips_;
+};
+
+/// Renders `stage` into a PNG file of `w` x `h` pixels. Gives an error text on failure.
+/// Where the stage lies in an output of `w` x `h` pixels under the stage's scale mode.
+struct Placement {
+    double sx, sy, ox, oy;
+};
+Placement place_stage(const Stage& stage, int w, int h);
+
+std::optional<std::string> save_stage_png(const Stage& stage, const std::filesystem::path& file, int w, int h);
+
+/// The font file used for text (regular or bold), or empty when none is installed.
+std::filesystem::path font_file(bool bold);
+
+} // namespace rt

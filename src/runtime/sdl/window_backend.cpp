@@ -1,0 +1,155 @@
+#include "runtime/sdl/window_backend.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <vector>
+
+#include "runtime/log.hpp"
+#include "runtime/sdl/sdl_painter.hpp"
+#include "runtime/text_field.hpp"
+
+namespace rt {
+
+namespace {
+/// Synthesised tones for sounds that have no file, made once per class.
+class Mixer {
+public:
+    Mixer() { open_ = Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 1024) == 0; }
+    ~Mixer() {
+        for (auto& [k, c] : chunks_) Mix_FreeChunk(c);
+        if (open_) Mix_CloseAudio();
+    }
+    void play(const std::string& name, const SoundDef& def) {
+        if (!open_) return;
+        auto it = chunks_.find(name);
+        if (it == chunks_.end()) it = chunks_.emplace(name, make(def)).first;
+        if (it->second) Mix_PlayChannel(-1, it->second, 0);
+    }
+
+private:
+    Mix_Chunk* make(const SoundDef& def) {
+        if (!def.file.empty()) return Mix_LoadWAV(def.file.c_str());
+        int n = static_cast<int>(44100 * def.ms / 1000.0);
+        auto* buf = static_cast<Sint16*>(SDL_malloc(static_cast<std::size_t>(n) * sizeof(Sint16)));
+        for (int i = 0; i < n; ++i) {
+            double env = 1.0 - static_cast<double>(i) / n;
+            buf[i] = static_cast<Sint16>(8000 * env * std::sin(2 * M_PI * def.toneHz * i / 44100.0));
+        }
+        return Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(buf), static_cast<Uint32>(n * sizeof(Sint16)));
+    }
+    bool open_ = false;
+    std::map<std::string, Mix_Chunk*> chunks_;
+};
+
+Point to_stage(Runtime& rt, SDL_Window* w, int x, int y) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(w, &ww, &wh);
+    Placement p = place_stage(rt.stage(), ww, wh);
+    return {(x - p.ox) / p.sx, (y - p.oy) / p.sy};
+}
+} // namespace
+
+int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0 &&
+        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::cerr << "cannot open a window: " << SDL_GetError() << "\n"
+                  << "(run with --headless where there is no display)\n";
+        return 2;
+    }
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          options.width, options.height, SDL_WINDOW_RESIZABLE);
+    if (!window) {
+        std::cerr << "cannot open a window: " << SDL_GetError() << "\n";
+        SDL_Quit();
+        return 2;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    int exit_code = 0;
+    {
+        Mixer mixer;
+        rt.sound().setOutput([&mixer](const std::string& n, const SoundDef& d) { mixer.play(n, d); });
+        rt.setKeepAwakeHook([](bool on) {
+            if (on) SDL_DisableScreenSaver();
+            else SDL_EnableScreenSaver();
+            return true;
+        });
+        SdlPainter painter(renderer, 1, 1);
+        auto shot = [&rt](const std::filesystem::path& f) {
+            return save_stage_png(rt.stage(), f, static_cast<int>(rt.stage().width()),
+                                  static_cast<int>(rt.stage().height()));
+        };
+        SDL_StartTextInput();
+        auto start = std::chrono::steady_clock::now();
+        double script_resume_ms = 0;
+        bool script_running = script != nullptr;
+        while (!rt.quitRequested()) {
+            SDL_Event ev;
+            while (SDL_PollEvent(&ev)) {
+                switch (ev.type) {
+                case SDL_QUIT:
+                    rt.quit();
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (ev.button.button == SDL_BUTTON_LEFT) rt.input().pointerDown(to_stage(rt, window, ev.button.x, ev.button.y));
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (ev.button.button == SDL_BUTTON_LEFT) rt.input().pointerUp(to_stage(rt, window, ev.button.x, ev.button.y));
+                    break;
+                case SDL_MOUSEMOTION:
+                    rt.input().pointerMove(to_stage(rt, window, ev.motion.x, ev.motion.y));
+                    break;
+                case SDL_TEXTINPUT:
+                    rt.input().typeText(ev.text.text);
+                    break;
+                case SDL_KEYDOWN: {
+                    SDL_Keycode k = ev.key.keysym.sym;
+                    if (k == SDLK_BACKSPACE && rt.input().focus()) rt.input().backspace();
+                    else if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) rt.keyDown(Key::Back);
+                    else if (k == SDLK_F1 || k == SDLK_MENU) rt.keyDown(Key::Menu);
+                    else if (k == SDLK_HOME || k == SDLK_AC_HOME) rt.keyDown(Key::Home);
+                    break;
+                }
+                default:
+                    break;
+                }
+            }
+            double real_ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            double behind = real_ms - rt.scheduler().nowMs();
+            if (behind > 0) rt.advance(std::min(behind, 250.0));  // a stall never replays minutes of frames
+            if (script_running && rt.scheduler().nowMs() >= script_resume_ms) {
+                auto step = script->run(rt, shot);
+                if (step.kind == ScriptDriver::Step::Failed) {
+                    std::cerr << step.error << "\n";
+                    exit_code = 1;
+                    rt.quit();
+                } else if (step.kind == ScriptDriver::Step::Wait) {
+                    script_resume_ms = rt.scheduler().nowMs() + step.waitMs;
+                } else {
+                    script_running = false;
+                }
+            }
+            int ow = 1, oh = 1;
+            SDL_GetRendererOutputSize(renderer, &ow, &oh);
+            Placement place = place_stage(rt.stage(), ow, oh);
+            painter.setScale(place.sx, place.sy, place.ox, place.oy);
+            painter.paintStage(rt.stage());
+            SDL_RenderPresent(renderer);
+            SDL_Delay(static_cast<Uint32>(std::max(1.0, rt.frameMs() / 2)));
+        }
+        rt.sound().setOutput({});
+        rt.setKeepAwakeHook({});
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return exit_code;
+}
+
+} // namespace rt

@@ -1,0 +1,84 @@
+#include "runtime/shape.hpp"
+
+#include <cmath>
+
+namespace rt {
+
+namespace {
+void arc(std::vector<Point>& out, double cx, double cy, double r, double from_deg) {
+    const int steps = 6;
+    for (int i = 0; i <= steps; ++i) {
+        double a = (from_deg + 90.0 * i / steps) * M_PI / 180.0;
+        out.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+}
+
+Color shade(Color c, double alpha, const Tint& tint) {
+    Color out = tint.amount > 0 ? c.mixed(tint.color, tint.amount) : c;
+    out.a = static_cast<std::uint8_t>(std::lround(c.a * alpha));
+    return out;
+}
+} // namespace
+
+std::vector<Point> outline(const ShapePart& part, double grow) {
+    std::vector<Point> pts;
+    Rect b{part.box.x - grow, part.box.y - grow, part.box.w + 2 * grow, part.box.h + 2 * grow};
+    switch (part.kind) {
+    case ShapePart::Kind::Polygon:
+        return part.points;
+    case ShapePart::Kind::Ellipse: {
+        const int steps = 40;
+        for (int i = 0; i < steps; ++i) {
+            double a = 2 * M_PI * i / steps;
+            pts.push_back({b.x + b.w / 2 + b.w / 2 * std::cos(a), b.y + b.h / 2 + b.h / 2 * std::sin(a)});
+        }
+        return pts;
+    }
+    case ShapePart::Kind::Rect: {
+        double r = std::min({part.radius > 0 ? part.radius + grow : 0.0, b.w / 2, b.h / 2});
+        if (r <= 0) return {{b.x, b.y}, {b.x + b.w, b.y}, {b.x + b.w, b.y + b.h}, {b.x, b.y + b.h}};
+        arc(pts, b.x + b.w - r, b.y + r, r, -90);
+        arc(pts, b.x + b.w - r, b.y + b.h - r, r, 0);
+        arc(pts, b.x + r, b.y + b.h - r, r, 90);
+        arc(pts, b.x + r, b.y + r, r, 180);
+        return pts;
+    }
+    }
+    return pts;
+}
+
+Rect Shape::contentBounds() const {
+    Rect r;
+    for (const auto& p : parts) {
+        Rect b = p.box;
+        if (p.kind == ShapePart::Kind::Polygon) {
+            auto pts = outline(p);
+            if (pts.empty()) continue;
+            double l = pts[0].x, t = pts[0].y, rr = l, bb = t;
+            for (auto& q : pts) {
+                l = std::min(l, q.x);
+                t = std::min(t, q.y);
+                rr = std::max(rr, q.x);
+                bb = std::max(bb, q.y);
+            }
+            b = {l, t, rr - l, bb - t};
+        }
+        r = r.united(b);
+    }
+    return r;
+}
+
+void Shape::paint(Painter& painter, const Matrix& m, double alpha, const Tint& tint) const {
+    for (const auto& part : parts) {
+        auto draw = [&](const std::vector<Point>& local, Color c) {
+            std::vector<Point> global;
+            global.reserve(local.size());
+            for (auto& q : local) global.push_back(m.apply(q));
+            painter.fillPolygon(global, shade(c, alpha, tint));
+        };
+        if (part.strokeWidth > 0 && part.stroke.a > 0) draw(outline(part, part.strokeWidth), part.stroke);
+        if (part.fill.a > 0) draw(outline(part), part.fill);
+    }
+}
+
+} // namespace rt

@@ -1,0 +1,158 @@
+#include "runtime/value.hpp"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace rt {
+
+namespace {
+const Value kUndefined{};
+}
+
+Record::Record(std::initializer_list<Field> fields) {
+    for (const auto& f : fields) set(f.first, f.second);
+}
+
+const Value& Record::get(const std::string& key) const {
+    for (const auto& f : fields_)
+        if (f.first == key) return f.second;
+    return kUndefined;
+}
+
+bool Record::has(const std::string& key) const {
+    for (const auto& f : fields_)
+        if (f.first == key) return true;
+    return false;
+}
+
+Record& Record::set(const std::string& key, Value v) {
+    for (auto& f : fields_) {
+        if (f.first == key) {
+            f.second = std::move(v);
+            return *this;
+        }
+    }
+    fields_.emplace_back(key, std::move(v));
+    return *this;
+}
+
+void Record::erase(const std::string& key) {
+    for (auto it = fields_.begin(); it != fields_.end(); ++it) {
+        if (it->first == key) {
+            fields_.erase(it);
+            return;
+        }
+    }
+}
+
+bool Record::operator==(const Record& other) const {
+    return class_name == other.class_name && fields_ == other.fields_;
+}
+
+const Value& Value::operator[](const std::string& key) const {
+    if (!is_record()) return kUndefined;
+    return as_record().get(key);
+}
+
+bool Value::operator==(const Value& other) const {
+    if (is_number() && other.is_number()) {
+        if (is_int() && other.is_int()) return as_int() == other.as_int();
+        return to_real(*this) == to_real(other);
+    }
+    if (v_.index() != other.v_.index()) return false;
+    if (is_list()) return as_list() == other.as_list();
+    if (is_record()) return as_record() == other.as_record();
+    if (is_bytes()) return as_bytes() == other.as_bytes();
+    return v_ == other.v_;
+}
+
+double parse_number(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    if (b == e) return std::numeric_limits<double>::quiet_NaN();
+    const char* first = s.data() + b;
+    const char* last = s.data() + e;
+    if (*first == '+') ++first;
+    double d = 0;
+    auto [ptr, ec] = std::from_chars(first, last, d);
+    if (ec != std::errc() || ptr != last) return std::numeric_limits<double>::quiet_NaN();
+    return d;
+}
+
+std::int32_t to_int(const Value& v) {
+    double d;
+    if (v.is_int()) return v.as_int();
+    if (v.is_double()) d = v.as_double();
+    else if (v.is_string()) d = parse_number(v.as_string());
+    else if (v.is_bool()) return v.as_bool() ? 1 : 0;
+    else return 0;
+    if (!std::isfinite(d)) return 0;
+    // A 32-bit store keeps the low 32 bits of the truncated value.
+    double t = std::trunc(d);
+    double m = std::fmod(t, 4294967296.0);
+    if (m < 0) m += 4294967296.0;
+    auto u = static_cast<std::uint32_t>(m);
+    return static_cast<std::int32_t>(u);
+}
+
+double to_real(const Value& v) {
+    if (v.is_int()) return v.as_int();
+    if (v.is_double()) return v.as_double();
+    if (v.is_string()) return parse_number(v.as_string());
+    if (v.is_bool()) return v.as_bool() ? 1.0 : 0.0;
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+std::string number_text(double d) {
+    if (std::isnan(d)) return "NaN";
+    if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
+    if (d == std::trunc(d) && std::fabs(d) < 1e21) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.0f", d);
+        return std::string(buf) == "-0" ? "0" : buf;
+    }
+    char buf[64];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, ptr);
+}
+
+std::string to_text(const Value& v) {
+    if (v.is_undefined()) return "undefined";
+    if (v.is_null()) return "null";
+    if (v.is_bool()) return v.as_bool() ? "true" : "false";
+    if (v.is_int()) return std::to_string(v.as_int());
+    if (v.is_double()) return number_text(v.as_double());
+    if (v.is_string()) return v.as_string();
+    if (v.is_date()) return "Date(" + number_text(v.as_date().ms) + ")";
+    if (v.is_bytes()) return "Bytes(" + std::to_string(v.as_bytes().size()) + ")";
+    std::ostringstream out;
+    if (v.is_list()) {
+        out << '[';
+        bool first = true;
+        for (const auto& item : v.as_list()) {
+            out << (first ? "" : ",") << to_text(item);
+            first = false;
+        }
+        out << ']';
+        return out.str();
+    }
+    out << '{';
+    bool first = true;
+    for (const auto& [k, item] : v.as_record().fields()) {
+        out << (first ? "" : ",") << k << ':' << to_text(item);
+        first = false;
+    }
+    out << '}';
+    return out.str();
+}
+
+bool message_is(const Value& message, const std::string& expected) {
+    if (message.is_string()) return message.as_string() == expected;
+    if (message.is_number()) return to_text(message) == expected;
+    return false;
+}
+
+} // namespace rt
