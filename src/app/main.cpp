@@ -1,1 +1,76 @@
-int main(){}
+// orvanta: the game. Opens a window by default; --headless runs on a virtual clock.
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "app_settings.hpp"
+#include "orvanta_app.hpp"
+#include "runtime/headless/headless_backend.hpp"
+#include "runtime/log.hpp"
+#include "runtime/script_driver.hpp"
+#include "runtime/sdl/window_backend.hpp"
+
+int main(int argc, char** argv) {
+    rt::Settings defaults;
+    define_app_settings(defaults);
+
+    CLI::App cli{"Orvanta: solitaire, Andar Bahar and blackjack for coins."};
+    bool headless = false, verbose = false;
+    std::string script_file, data_dir, settings_file;
+    std::vector<std::string> assignments;
+    double run_seconds = 0;
+    cli.add_flag("--headless", headless, "no window: virtual clock (for scripts and tests)");
+    cli.add_option("--script", script_file, "play a line script (tap, type, key, wait, expect, shot)");
+    cli.add_option("--data-dir", data_dir, "the player's data folder (default: XDG data folder)");
+    cli.add_option("--settings", settings_file, "settings file (default: settings.json in the XDG config folder)");
+    cli.add_option("--set", assignments, "override a setting: --set key=value (repeatable)");
+    cli.add_option("--seconds", run_seconds, "headless without a script: run this many virtual seconds");
+    cli.add_flag("-v,--verbose", verbose, "write debug lines to the log");
+    cli.footer("Settings (key = default):\n" + defaults.helpText());
+    CLI11_PARSE(cli, argc, argv);
+
+    rt::log::setLevel(verbose ? rt::log::Level::Debug : rt::log::Level::Info);
+    rt::RuntimeConfig config;
+    config.dataDir = data_dir.empty() ? rt::Storage::defaultRoot() : std::filesystem::path(data_dir);
+    config.settleNetworkEachFrame = headless;
+    rt::Runtime runtime(config);
+    define_app_settings(runtime.settings());
+    std::filesystem::path sfile =
+        settings_file.empty() ? rt::Storage::defaultConfigDir() / "settings.json" : std::filesystem::path(settings_file);
+    if (auto err = runtime.settings().loadFile(sfile)) {
+        std::cerr << err.value() << "\n";
+        return 2;
+    }
+    for (const auto& a : assignments) {
+        if (auto err = runtime.settings().apply(a)) {
+            std::cerr << err.value() << "\n";
+            return 2;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(config.dataDir, ec);
+    rt::log::setFile((config.dataDir / "orvanta.log").string());
+
+    std::optional<rt::ScriptDriver> script;
+    if (!script_file.empty()) {
+        std::string err;
+        script = rt::ScriptDriver::fromFile(script_file, err);
+        if (!script) {
+            std::cerr << err << "\n";
+            return 2;
+        }
+    }
+    if (auto err = install_app(runtime)) {
+        std::cerr << "cannot start: " << err.value() << "\n";
+        return 2;
+    }
+    if (headless) {
+        rt::HeadlessBackend backend(runtime);
+        auto shot = [&backend](const std::filesystem::path& f) { return backend.screenshot(f); };
+        if (script) return script->runHeadless(runtime, shot);
+        runtime.advance(run_seconds * 1000.0);
+        return 0;
+    }
+    return rt::run_window(runtime, rt::WindowOptions{}, script ? &*script : nullptr);
+}

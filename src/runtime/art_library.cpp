@@ -187,6 +187,28 @@ Element::Ptr ArtLibrary::buildNode(const json& n, const fs::path& base, int dept
                             ? base / src
                             : fs::path();
         e = make<Bitmap>("", file.string(), num(n, "w", 0), num(n, "h", 0));
+    } else if (type == "button") {
+        // A tappable plate with a label; taps on the label count as taps on the button.
+        double w = num(n, "w", 120), h = num(n, "h", 40);
+        auto b = make<Element>();
+        auto plate = make<Shape>("plate");
+        ShapePart part;
+        part.box = {0, 0, w, h};
+        part.radius = num(n, "radius", h / 2);
+        part.fill = Color::parse(str(n, "fill", "#2f7d4f"));
+        part.stroke = Color::parse(str(n, "stroke", "#f4d27a"));
+        part.strokeWidth = num(n, "strokeWidth", 2);
+        plate->parts.push_back(part);
+        b->addChild(plate);
+        auto label = make<TextField>("label", w, h);
+        label->text = str(n, "label");
+        label->style = style_of(n);
+        label->style.align = TextAlign::Center;
+        label->style.bold = flag(n, "bold", true);
+        label->mouseEnabled = false;
+        b->addChild(label);
+        b->mouseChildren = false;
+        e = b;
     } else if (type == "picture") {
         e = make<PictureBox>("", num(n, "w", 50), num(n, "h", 50));
     } else if (type == "list") {

@@ -4,10 +4,20 @@
 
 namespace rt {
 
-void EventDispatcher::attach(const std::string& type, HandlerKey key, std::function<void(Event&)> fn) {
+void EventDispatcher::dropExpired() {
+    std::erase_if(listeners_, [](const Listener& l) { return l.expired(); });
+}
+
+void EventDispatcher::attach(const std::string& type, HandlerKey key, std::function<void(Event&)> fn,
+                             std::weak_ptr<void> life) {
+    // A dead owner's address may be reused by a new one: forget dead owners first.
+    dropExpired();
     for (const auto& l : listeners_)
         if (l.type == type && l.key == key) return;
-    listeners_.push_back({type, key, std::move(fn)});
+    Listener l{type, key, std::move(fn)};
+    l.weak = !life.expired();  // an empty life means a plain (strong) attachment
+    l.life = std::move(life);
+    listeners_.push_back(std::move(l));
 }
 
 void EventDispatcher::detach(const std::string& type, const HandlerKey& key) {
@@ -25,11 +35,13 @@ bool EventDispatcher::hasEventListener(const std::string& type) const {
 }
 
 std::size_t EventDispatcher::listenerCount(const std::string& type) const {
-    return static_cast<std::size_t>(
-        std::count_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.type == type; }));
+    return static_cast<std::size_t>(std::count_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) {
+        return l.type == type && !l.expired();
+    }));
 }
 
 void EventDispatcher::dispatchEvent(Event& e) {
+    dropExpired();
     // The snapshot keeps each callable alive even if its listener is detached mid-delivery.
     std::vector<std::function<void(Event&)>> snapshot;
     for (const auto& l : listeners_)

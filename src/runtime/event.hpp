@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,20 @@ public:
         detach(type, HandlerKey::of(owner, member));
     }
 
+    /// Attaches `owner->member` only for as long as `owner` lives elsewhere (weak attachment).
+    template <class Owner, class Ev>
+    void addWeakEventListener(const std::string& type, const std::shared_ptr<Owner>& owner,
+                              void (Owner::*member)(Ev&)) {
+        std::weak_ptr<Owner> weak = owner;
+        attach(type, HandlerKey::of(owner.get(), member), [weak, member](Event& e) {
+            if (auto o = weak.lock())
+                if (auto* ev = dynamic_cast<Ev*>(&e)) ((*o).*member)(*ev);
+        }, weak);
+    }
+
     /// Attaches a callable under an explicit identity (for code that is not a member function).
-    void attach(const std::string& type, HandlerKey key, std::function<void(Event&)> fn);
+    void attach(const std::string& type, HandlerKey key, std::function<void(Event&)> fn,
+                std::weak_ptr<void> life = {});
     void detach(const std::string& type, const HandlerKey& key);
     /// Detaches every handler that `owner` attached here.
     void detachAll(const void* owner);
@@ -92,7 +105,11 @@ private:
         std::string type;
         HandlerKey key;
         std::function<void(Event&)> call;
+        bool weak = false;
+        std::weak_ptr<void> life;
+        bool expired() const { return weak && life.expired(); }
     };
+    void dropExpired();
     std::vector<Listener> listeners_;
 };
 

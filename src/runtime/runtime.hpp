@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <typeindex>
+#include <unordered_map>
 
 #include "runtime/art_library.hpp"
 #include "runtime/http_client.hpp"
@@ -79,6 +81,17 @@ public:
     std::int64_t frameCount() const { return frames_; }
     double frameMs() const { return 1000.0 / config_.fps; }
 
+    /// Platform services (SDK stand-ins and the like) that the app reaches through its runtime.
+    template <class T>
+    void provide(std::shared_ptr<T> service) {
+        services_[std::type_index(typeid(T))] = std::move(service);
+    }
+    template <class T>
+    T* service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
     /// Calls `fn` after `ms` (shorthand for the scheduler's delayed call).
     std::uint64_t delayedCall(double ms, std::function<void()> fn) { return scheduler_.delayedCall(ms, std::move(fn)); }
 
@@ -101,6 +114,7 @@ private:
     bool keptAwake_ = false;
     bool quit_ = false;
     std::int64_t frames_ = 0;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
 };
 
 } // namespace rt

@@ -1,0 +1,37 @@
+#include "frame_steps.hpp"
+
+#include "Main.hpp"
+#include "common/Globe.hpp"
+#include "common/ads/conn_listener.hpp"
+#include "mobile_control.hpp"
+#include "runtime/runtime.hpp"
+
+namespace {
+void start_frame(rt::Clip& root) {
+    rt::Record options;
+    rt::Runtime* rt = root.runtime();
+    auto* ads = rt ? rt->service<sdk::AdSdk>() : nullptr;
+    auto listener = std::make_shared<conn_listener>(ads ? ads->networkName() : std::string("AdNetwork"));
+    Globe::self().connection_listen = listener;
+    if (ads) ads->connect(rt->settings().get("ad_sdk_key"), options, listener);
+    // Replacing an earlier handler drops its key attachment with it.
+    root.hold("mobile_control", mobile_control::create(root));
+}
+
+void sign_in_frame(rt::Clip& root) {
+    root.stop();
+    if (auto* stage = root.stage()) stage->scaleMode = rt::ScaleMode::ExactFit;
+    root.hold("Main", std::make_shared<Main>(root));
+}
+
+void lobby_frame(rt::Clip& root) {
+    root.stop();
+    if (auto* block = root.getChildByName("block_mc")) block->visible = false;
+}
+} // namespace
+
+void add_frame_steps(rt::Clip& root) {
+    root.addFrameScript(1, [&root] { start_frame(root); });
+    root.addFrameScript(2, [&root] { sign_in_frame(root); });
+    root.addFrameScript(3, [&root] { lobby_frame(root); });
+}
