@@ -24,6 +24,9 @@ public:
     virtual ~Painter() = default;
     /// Fills a convex polygon given in stage coordinates.
     virtual void fillPolygon(const std::vector<Point>& points, Color color) = 0;
+    /// Fills a rectangle with rounded corners (`radius` in local units) under transform `m`.
+    /// The default draws it as a polygon; backends may draw upright ones faster.
+    virtual void fillRoundedRect(const Rect& local, double radius, const Matrix& m, Color color);
     /// Draws text laid out in `box` (local units) under transform `m`.
     virtual void drawText(const std::string& text, const TextStyle& style, const Rect& box,
                           const Matrix& m, double alpha, const Tint& tint) = 0;

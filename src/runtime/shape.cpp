@@ -68,8 +68,26 @@ Rect Shape::contentBounds() const {
     return r;
 }
 
+void Painter::fillRoundedRect(const Rect& local, double radius, const Matrix& m, Color color) {
+    ShapePart part;
+    part.box = local;
+    part.radius = radius;
+    std::vector<Point> global;
+    for (auto& q : outline(part)) global.push_back(m.apply(q));
+    fillPolygon(global, color);
+}
+
 void Shape::paint(Painter& painter, const Matrix& m, double alpha, const Tint& tint) const {
     for (const auto& part : parts) {
+        if (part.kind == ShapePart::Kind::Rect) {
+            if (part.strokeWidth > 0 && part.stroke.a > 0) {
+                double g = part.strokeWidth;
+                painter.fillRoundedRect({part.box.x - g, part.box.y - g, part.box.w + 2 * g, part.box.h + 2 * g},
+                                        part.radius > 0 ? part.radius + g : 0, m, shade(part.stroke, alpha, tint));
+            }
+            if (part.fill.a > 0) painter.fillRoundedRect(part.box, part.radius, m, shade(part.fill, alpha, tint));
+            continue;
+        }
         auto draw = [&](const std::vector<Point>& local, Color c) {
             std::vector<Point> global;
             global.reserve(local.size());

@@ -91,6 +91,47 @@ void SdlPainter::fillPolygon(const std::vector<Point>& pts, Color c) {
     SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
 }
 
+void SdlPainter::fillRoundedRect(const Rect& local, double radius, const Matrix& m, Color c) {
+    if (c.a == 0 || local.empty()) return;
+    if (m.b != 0 || m.c != 0 || m.a <= 0 || m.d <= 0) {
+        Painter::fillRoundedRect(local, radius, m, c);  // rotated or mirrored: as a polygon
+        return;
+    }
+    // Upright: rectangles for the body, small fans for the corners (far fewer pixels go
+    // through the triangle rasteriser).
+    float x0 = static_cast<float>((m.a * local.x + m.tx) * sx_ + ox_);
+    float y0 = static_cast<float>((m.d * local.y + m.ty) * sy_ + oy_);
+    float w = static_cast<float>(m.a * local.w * sx_), h = static_cast<float>(m.d * local.h * sy_);
+    float rx = static_cast<float>(std::min(radius * m.a * sx_, w / 2.0));
+    float ry = static_cast<float>(std::min(radius * m.d * sy_, h / 2.0));
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    if (rx < 0.5f || ry < 0.5f) {
+        SDL_FRect r{x0, y0, w, h};
+        SDL_RenderFillRectF(renderer_, &r);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        return;
+    }
+    SDL_FRect body[3] = {{x0 + rx, y0, w - 2 * rx, h}, {x0, y0 + ry, rx, h - 2 * ry}, {x0 + w - rx, y0 + ry, rx, h - 2 * ry}};
+    SDL_RenderFillRectsF(renderer_, body, 3);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_Color col = sdl(c);
+    std::vector<SDL_Vertex> v;
+    const int steps = 6;
+    const float cx[4] = {x0 + w - rx, x0 + w - rx, x0 + rx, x0 + rx};
+    const float cy[4] = {y0 + ry, y0 + h - ry, y0 + h - ry, y0 + ry};
+    for (int k = 0; k < 4; ++k) {
+        double from = -90.0 + 90.0 * k;
+        for (int i = 0; i < steps; ++i) {
+            double a0 = (from + 90.0 * i / steps) * M_PI / 180.0, a1 = (from + 90.0 * (i + 1) / steps) * M_PI / 180.0;
+            v.push_back({{cx[k], cy[k]}, col, {0, 0}});
+            v.push_back({{cx[k] + rx * static_cast<float>(std::cos(a0)), cy[k] + ry * static_cast<float>(std::sin(a0))}, col, {0, 0}});
+            v.push_back({{cx[k] + rx * static_cast<float>(std::cos(a1)), cy[k] + ry * static_cast<float>(std::sin(a1))}, col, {0, 0}});
+        }
+    }
+    SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+}
+
 void SdlPainter::texturedQuad(SDL_Texture* tex, const Point q[4], Color c) {
     SDL_Color col = sdl(c);
     auto vert = [&](const Point& p, float u, float w) {

@@ -1,0 +1,32 @@
+# Runs one script against the real binary in a fresh data folder.
+# A script whose name ends in .fail.orv must fail; its "# expect-error: TEXT" line says what
+# the message must contain.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+# WINDOW=1 plays the script in a real window (under a virtual X server), in real time.
+if(WINDOW)
+  set(ENV{SDL_AUDIODRIVER} dummy)
+  set(launch ${XVFB_RUN} -a -s "-screen 0 1024x768x24" ${ORVANTA})
+else()
+  set(launch ${ORVANTA} --headless)
+endif()
+execute_process(COMMAND ${launch} --data-dir ${WORK}/data --settings ${WORK}/none.json
+                        --script ${SCRIPT}
+                WORKING_DIRECTORY ${WORK}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}${err}")
+if(SCRIPT MATCHES "\\.fail\\.orv$")
+  file(STRINGS ${SCRIPT} want REGEX "^# expect-error: ")
+  string(REPLACE "# expect-error: " "" want "${want}")
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "script was expected to fail but passed")
+  endif()
+  string(FIND "${err}" "${want}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "failure message does not say '${want}'")
+  endif()
+else()
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "script failed (exit ${rc})")
+  endif()
+endif()

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "runtime/clip.hpp"
+#include "runtime/runtime.hpp"
+#include "runtime/shape.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+std::shared_ptr<rt::Shape> box(const std::string& name, rt::Rect r) {
+    auto s = rt::make<rt::Shape>(name);
+    s->rect(r, rt::Color{255, 255, 255, 255});
+    return s;
+}
+
+class DisplayTreeTest : public ::testing::Test {
+protected:
+    DisplayTreeTest() : runtime(config()) {
+        root = rt::make<rt::Clip>("root", 3);
+        runtime.stage().addChild(root);
+    }
+    rt::RuntimeConfig config() {
+        rt::RuntimeConfig c;
+        c.dataDir = dir.path();
+        return c;
+    }
+    struct Taps {
+        std::vector<std::string> seen;
+        void on(rt::Event& e) { seen.push_back(e.type + ":" + e.target->name + "@" + e.currentTarget->name); }
+    };
+    TempDir dir;
+    rt::Runtime runtime;
+    std::shared_ptr<rt::Clip> root;
+};
+
+TEST_F(DisplayTreeTest, PathLookupIsBreadthFirstAndTopmostFirst) {
+    auto a = rt::make<rt::Element>("panel");
+    auto deep = rt::make<rt::Element>("inner");
+    deep->addChild(rt::make<rt::Element>("ok_btn"));  // depth 3
+    a->addChild(deep);
+    auto b = rt::make<rt::Element>("alert");
+    auto shallow = rt::make<rt::Element>("ok_btn");   // depth 2
+    b->addChild(shallow);
+    root->addChild(a);
+    root->addChild(b);
+    EXPECT_EQ(root->findPath("ok_btn"), shallow.get());
+    EXPECT_EQ(root->findPath("panel.ok_btn"), a->children()[0]->children()[0].get());
+    EXPECT_EQ(root->findPath("panel.nothing"), nullptr);
+
+    auto top = rt::make<rt::Element>("alert");
+    top->addChild(rt::make<rt::Element>("ok_btn"));
+    root->addChild(top);  // added on top: now found first
+    EXPECT_EQ(root->findPath("alert"), top.get());
+    EXPECT_EQ(root->findPath("alert.ok_btn"), top->children()[0].get());
+}
+
+TEST_F(DisplayTreeTest, StackingOrderAddRemoveAndBringToFront) {
+    auto a = box("a", {0, 0, 10, 10}), b = box("b", {0, 0, 10, 10});
+    root->addChild(a);
+    root->addChild(b);
+    EXPECT_EQ(root->hitTarget({5, 5}), b.get());
+    root->bringToFront(a.get());
+    EXPECT_EQ(root->hitTarget({5, 5}), a.get());
+    EXPECT_EQ(root->removeChild(a.get()), a);
+    EXPECT_EQ(a->parent(), nullptr);
+    EXPECT_EQ(root->hitTarget({5, 5}), b.get());
+    EXPECT_EQ(root->removeChild(a.get()), nullptr);
+}
+
+TEST_F(DisplayTreeTest, TapsFallThroughElementsThatTakeNoInput) {
+    auto under = box("under", {0, 0, 100, 100});
+    auto over = box("over", {0, 0, 100, 100});
+    root->addChild(under);
+    root->addChild(over);
+    over->mouseEnabled = false;
+    EXPECT_EQ(runtime.stage().hitTarget({50, 50}), under.get());
+    over->mouseEnabled = true;
+    over->visible = false;
+    EXPECT_EQ(runtime.stage().hitTarget({50, 50}), under.get());
+}
+
+TEST_F(DisplayTreeTest, ChildrenOfAContainerWithoutChildInputTapAsTheContainer) {
+    auto button = rt::make<rt::Element>("yes_mc");
+    button->addChild(box("plate", {0, 0, 80, 30}));
+    button->mouseChildren = false;
+    root->addChild(button);
+    EXPECT_EQ(runtime.stage().hitTarget({10, 10}), button.get());
+    button->mouseEnabled = false;  // and no input of its own: falls through entirely
+    EXPECT_EQ(runtime.stage().hitTarget({10, 10}), nullptr);
+}
+
+TEST_F(DisplayTreeTest, ClickBubblesFromTheTappedElementAndReleaseOutsideGoesToThePressed) {
+    auto holder = rt::make<rt::Element>("hitter_mc");
+    auto b1 = box("btn1", {0, 0, 50, 50}), b2 = box("btn2", {100, 0, 50, 50});
+    holder->addChild(b1);
+    holder->addChild(b2);
+    root->addChild(holder);
+    Taps t;
+    holder->addEventListener(rt::pointer::CLICK, &t, &Taps::on);
+    b1->addEventListener(rt::pointer::RELEASE_OUTSIDE, &t, &Taps::on);
+    runtime.input().tap({10, 10});
+    runtime.input().pointerDown({10, 10});
+    runtime.input().pointerUp({120, 10});
+    EXPECT_EQ(t.seen, (std::vector<std::string>{"click:btn1@hitter_mc", "releaseOutside:btn1@btn1"}));
+}
+
+TEST_F(DisplayTreeTest, BoundsFollowTransformsAndOverlapTests) {
+    auto holder = rt::make<rt::Element>("h");
+    holder->x = 100;
+    holder->scaleX = 2;
+    auto a = box("a", {0, 0, 10, 10});
+    a->x = 5;
+    holder->addChild(a);
+    root->addChild(holder);
+    rt::Rect r = a->getBounds();
+    EXPECT_DOUBLE_EQ(r.x, 110);
+    EXPECT_DOUBLE_EQ(r.w, 20);
+    EXPECT_DOUBLE_EQ(r.h, 10);
+    auto b = box("b", {125, 5, 10, 10});
+    root->addChild(b);
+    EXPECT_TRUE(a->hitTestObject(*b));
+    b->x = 10;
+    EXPECT_FALSE(a->hitTestObject(*b));
+}
+
+TEST_F(DisplayTreeTest, RotatedElementsHitWhereTheyAreDrawn) {
+    auto bar = box("bar", {0, -5, 100, 10});
+    bar->x = 200;
+    bar->y = 200;
+    bar->rotation = 90;  // now points down
+    root->addChild(bar);
+    EXPECT_EQ(runtime.stage().hitTarget({200, 250}), bar.get());
+    EXPECT_EQ(runtime.stage().hitTarget({250, 200}), nullptr);
+}
+
+TEST_F(DisplayTreeTest, FrameStepsRunOnEveryEntryAndTimelineChildrenFollowThePlayhead) {
+    auto clip = rt::make<rt::Clip>("c", 3);
+    root->addChild(clip);
+    clip->placeOnFrames(rt::make<rt::Element>("only2"), 2, 2);
+    clip->placeOnFrames(rt::make<rt::Element>("always"), 1, 0);
+    std::vector<int> entered;
+    for (int f = 1; f <= 3; ++f) clip->addFrameScript(f, [&entered, f] { entered.push_back(f); });
+    clip->gotoAndStop(2);
+    EXPECT_NE(clip->getChildByName("only2"), nullptr);
+    EXPECT_EQ(clip->childIndex(clip->getChildByName("only2")), 0u);
+    clip->gotoAndStop(2);  // already there: no new entry
+    clip->gotoAndStop(3);
+    EXPECT_EQ(clip->getChildByName("only2"), nullptr);
+    EXPECT_NE(clip->getChildByName("always"), nullptr);
+    clip->gotoAndStop(2);
+    EXPECT_EQ(entered, (std::vector<int>{2, 3, 2}));
+}
+
+TEST_F(DisplayTreeTest, PlayingClipMovesOneFrameEachTickAndLoops) {
+    auto clip = rt::make<rt::Clip>("c", 3);
+    root->addChild(clip);
+    clip->play();
+    runtime.advance(runtime.frameMs() * 2 + 1);
+    EXPECT_EQ(clip->currentFrame(), 3);
+    runtime.advance(runtime.frameMs());
+    EXPECT_EQ(clip->currentFrame(), 1);
+    clip->stop();
+    runtime.advance(1000);
+    EXPECT_EQ(clip->currentFrame(), 1);
+}
+
+TEST_F(DisplayTreeTest, DragStaysInsideItsBounds) {
+    auto knob = box("knob", {0, 0, 10, 10});
+    root->addChild(knob);
+    runtime.input().startDrag(*knob, {0, 100, 200, 0});
+    runtime.input().pointerMove({500, 300});
+    EXPECT_EQ(knob->x, 200);
+    EXPECT_EQ(knob->y, 100);
+    runtime.input().stopDrag();
+    runtime.input().pointerMove({50, 50});
+    EXPECT_EQ(knob->x, 200);
+}
+
+TEST_F(DisplayTreeTest, MaskLimitsWhereTapsLand) {
+    auto holder = rt::make<rt::Element>("list");
+    auto content = box("content", {0, 0, 100, 300});
+    auto mask = box("mask", {0, 0, 100, 100});
+    holder->addChild(content);
+    holder->addChild(mask);
+    holder->mask = mask.get();
+    root->addChild(holder);
+    EXPECT_EQ(runtime.stage().hitTarget({50, 50}), content.get());
+    EXPECT_EQ(runtime.stage().hitTarget({50, 200}), nullptr);
+}
+
+} // namespace

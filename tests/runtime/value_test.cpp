@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "runtime/value.hpp"
+
+namespace {
+
+struct IntCase {
+    rt::Value in;
+    std::int32_t want;
+};
+
+TEST(ValueConversions, ToIntDropsFractionsAndGivesZeroForNonNumbers) {
+    const IntCase cases[] = {
+        {rt::Value(12), 12},          {rt::Value(12.9), 12},        {rt::Value(-12.9), -12},
+        {rt::Value("42"), 42},        {rt::Value(" 42 "), 42},      {rt::Value("4.75"), 4},
+        {rt::Value("abc"), 0},        {rt::Value("12abc"), 0},      {rt::Value(""), 0},
+        {rt::Value(), 0},             {rt::Value(rt::Null{}), 0},   {rt::Value(std::nan("")), 0},
+        {rt::Value(4294967297.0), 1}, {rt::Value(2147483648.0), INT32_MIN},
+        {rt::Value(true), 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rt::to_int(c.in), c.want) << rt::to_text(c.in);
+}
+
+TEST(ValueConversions, ToRealKeepsNumbersAndGivesNaNForMissingOrText) {
+    EXPECT_EQ(rt::to_real(rt::Value(7)), 7.0);
+    EXPECT_EQ(rt::to_real(rt::Value(0.25)), 0.25);
+    EXPECT_EQ(rt::to_real(rt::Value("1.5")), 1.5);
+    EXPECT_TRUE(std::isnan(rt::to_real(rt::Value())));
+    EXPECT_TRUE(std::isnan(rt::to_real(rt::Value("x"))));
+    EXPECT_TRUE(std::isnan(rt::to_real(rt::Value(rt::Null{}))));
+}
+
+TEST(ValueConversions, MessageMatchesAcrossNumberAndTextButTextExactly) {
+    struct Case {
+        rt::Value message;
+        const char* expected;
+        bool match;
+    } cases[] = {
+        {rt::Value(1), "1", true},
+        {rt::Value(1.0), "1", true},
+        {rt::Value("1"), "1", true},
+        {rt::Value(0), "0", true},
+        {rt::Value(2), "1", false},
+        {rt::Value(1.5), "1.5", true},
+        {rt::Value("User name and password correct"), "User name and password correct", true},
+        {rt::Value("user name and password correct"), "User name and password correct", false},
+        {rt::Value("1 "), "1", false},
+        {rt::Value(), "undefined", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rt::message_is(c.message, c.expected), c.match) << rt::to_text(c.message) << " vs " << c.expected;
+}
+
+TEST(ValueConversions, NumberTextIsShortest) {
+    EXPECT_EQ(rt::number_text(3), "3");
+    EXPECT_EQ(rt::number_text(-0.0), "0");
+    EXPECT_EQ(rt::number_text(0.1), "0.1");
+    EXPECT_EQ(rt::number_text(1e21), "1e+21");
+    EXPECT_EQ(rt::number_text(std::nan("")), "NaN");
+}
+
+TEST(RecordTest, KeepsInsertionOrderAndReplacesInPlace) {
+    rt::Record r{{"userName", "ann"}, {"pass", "x"}, {"type", "email"}};
+    r.set("pass", "y");
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r.fields()[1].first, "pass");
+    EXPECT_EQ(r.get("pass"), rt::Value("y"));
+    EXPECT_TRUE(r.get("missing").is_undefined());
+    r.erase("pass");
+    EXPECT_FALSE(r.has("pass"));
+}
+
+TEST(RecordTest, IntAndNumberCompareEqualByValue) {
+    EXPECT_EQ(rt::Value(3), rt::Value(3.0));
+    EXPECT_NE(rt::Value(3), rt::Value("3"));
+    EXPECT_EQ(rt::Value(rt::List{1, "a"}), rt::Value(rt::List{1.0, "a"}));
+}
+
+} // namespace
