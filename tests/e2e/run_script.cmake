@@ -6,6 +6,9 @@ file(MAKE_DIRECTORY ${WORK})
 # WINDOW=1 plays the script in a real window (under a virtual X server), in real time.
 if(WINDOW)
   set(ENV{SDL_AUDIODRIVER} dummy)
+  # The X and D-Bus client libraries keep allocations until exit; our own code's leaks are
+  # checked by the headless runs of the same scripts.
+  set(ENV{ASAN_OPTIONS} "detect_leaks=0")
   set(launch ${XVFB_RUN} -a -s "-screen 0 1024x768x24" ${ORVANTA})
 else()
   set(launch ${ORVANTA} --headless)
