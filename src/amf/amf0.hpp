@@ -1,0 +1,44 @@
+#pragma once
+// AMF0 values, with the switch to AMF3 (marker 0x11).
+
+#include <memory>
+#include <vector>
+
+#include "amf/amf3.hpp"
+
+namespace amf {
+
+/// How records, lists and numbers go out.
+enum class ObjectEncoding {
+    Amf0,  ///< plain AMF0: every number a double, records as anonymous or typed objects
+    Amf3   ///< each value written as 0x11 followed by AMF3 (a list's items each so)
+};
+
+class Amf0Writer {
+public:
+    explicit Amf0Writer(Writer& out) : out_(out) {}
+    void value(const rt::Value& v);
+
+private:
+    void utf8(const std::string& s);
+    Writer& out_;
+};
+
+/// Reads one AMF0 stream; an AMF3 switch inside it shares one AMF3 context.
+class Amf0Reader {
+public:
+    explicit Amf0Reader(Reader& in) : in_(in) {}
+    rt::Value value(int depth = 0);
+
+private:
+    std::string utf8();
+    rt::Record pairs(int depth);
+    Reader& in_;
+    std::vector<rt::Value> objects_;
+    std::unique_ptr<Amf3Reader> amf3_;
+};
+
+rt::Bytes encode_amf0(const rt::Value& v);
+rt::Value decode_amf0(const rt::Bytes& b);
+
+} // namespace amf

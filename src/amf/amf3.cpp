@@ -1,0 +1,305 @@
+#include "amf/amf3.hpp"
+
+namespace amf {
+
+namespace {
+enum Marker : std::uint8_t {
+    kUndefined = 0x00, kNull = 0x01, kFalse = 0x02, kTrue = 0x03, kInteger = 0x04, kDouble = 0x05,
+    kString = 0x06, kXmlDoc = 0x07, kDate = 0x08, kArray = 0x09, kObject = 0x0A, kXml = 0x0B,
+    kByteArray = 0x0C, kVectorInt = 0x0D, kVectorUint = 0x0E, kVectorDouble = 0x0F, kVectorObject = 0x10,
+    kDictionary = 0x11,
+};
+constexpr std::int32_t kIntMin = -(1 << 28);
+constexpr std::int32_t kIntMax = (1 << 28) - 1;
+constexpr std::uint32_t kMaxLength = 0x0FFFFFFF;
+
+void check_depth(int depth) {
+    if (depth > kMaxDepth) throw DecodeError("nesting deeper than " + std::to_string(kMaxDepth));
+}
+} // namespace
+
+// ---- writing ----
+
+void Amf3Writer::string(const std::string& s) {
+    if (s.empty()) {
+        out_.u8(0x01);  // the empty string is never referenced
+        return;
+    }
+    auto it = strings_.find(s);
+    if (it != strings_.end()) {
+        out_.u29(it->second << 1);
+        return;
+    }
+    if (s.size() > kMaxLength) throw std::length_error("string too long for AMF3");
+    std::uint32_t index = static_cast<std::uint32_t>(strings_.size());
+    strings_.emplace(s, index);
+    out_.u29(static_cast<std::uint32_t>(s.size() << 1) | 1);
+    out_.raw(s);
+}
+
+void Amf3Writer::record(const rt::Record& r) {
+    // Anonymous records go as dynamic objects; typed ones with their fields as sealed members.
+    bool dynamic = r.class_name.empty();
+    std::string key = r.class_name + (dynamic ? "\x01" : "\x02");
+    if (!dynamic)
+        for (const auto& [k, v] : r.fields()) key += k + '\x00';
+    auto it = traits_.find(key);
+    if (it != traits_.end()) {
+        out_.u29((it->second << 2) | 0x01);
+    } else {
+        std::uint32_t index = static_cast<std::uint32_t>(traits_.size());
+        traits_.emplace(key, index);
+        std::uint32_t sealed = dynamic ? 0 : static_cast<std::uint32_t>(r.size());
+        out_.u29((sealed << 4) | (dynamic ? 0x08 : 0x00) | 0x03);
+        string(r.class_name);
+        if (!dynamic)
+            for (const auto& [k, v] : r.fields()) string(k);
+    }
+    if (dynamic) {
+        for (const auto& [k, v] : r.fields()) {
+            if (k.empty()) continue;  // an empty key would end the member list
+            string(k);
+            value(v);
+        }
+        out_.u8(0x01);
+    } else {
+        for (const auto& [k, v] : r.fields()) value(v);
+    }
+}
+
+void Amf3Writer::value(const rt::Value& v) {
+    if (v.is_undefined()) {
+        out_.u8(kUndefined);
+    } else if (v.is_null()) {
+        out_.u8(kNull);
+    } else if (v.is_bool()) {
+        out_.u8(v.as_bool() ? kTrue : kFalse);
+    } else if (v.is_int() && v.as_int() >= kIntMin && v.as_int() <= kIntMax) {
+        out_.u8(kInteger);
+        out_.u29(static_cast<std::uint32_t>(v.as_int()) & 0x1FFFFFFF);
+    } else if (v.is_number()) {
+        out_.u8(kDouble);
+        out_.f64(rt::to_real(v));
+    } else if (v.is_string()) {
+        out_.u8(kString);
+        string(v.as_string());
+    } else if (v.is_date()) {
+        out_.u8(kDate);
+        out_.u29(0x01);
+        out_.f64(v.as_date().ms);
+    } else if (v.is_list()) {
+        const auto& l = v.as_list();
+        out_.u8(kArray);
+        out_.u29(static_cast<std::uint32_t>(l.size() << 1) | 1);
+        out_.u8(0x01);  // no associative part
+        for (const auto& item : l) value(item);
+    } else if (v.is_record()) {
+        out_.u8(kObject);
+        record(v.as_record());
+    } else if (v.is_bytes()) {
+        const auto& b = v.as_bytes();
+        out_.u8(kByteArray);
+        out_.u29(static_cast<std::uint32_t>(b.size() << 1) | 1);
+        out_.raw(b);
+    }
+}
+
+// ---- reading ----
+
+std::size_t Amf3Reader::reserve() {
+    objects_.emplace_back();
+    complete_.push_back(false);
+    return objects_.size() - 1;
+}
+
+void Amf3Reader::fill(std::size_t slot, rt::Value v) {
+    objects_[slot] = std::move(v);
+    complete_[slot] = true;
+}
+
+rt::Value Amf3Reader::objectRef(std::uint32_t header) {
+    std::uint32_t index = header >> 1;
+    if (index >= objects_.size()) throw DecodeError("object reference " + std::to_string(index) + " out of range");
+    if (!complete_[index]) throw DecodeError("cyclic object reference");
+    return objects_[index];
+}
+
+std::string Amf3Reader::string() {
+    std::uint32_t h = in_.u29();
+    if (!(h & 1)) {
+        std::uint32_t index = h >> 1;
+        if (index >= strings_.size()) throw DecodeError("string reference " + std::to_string(index) + " out of range");
+        return strings_[index];
+    }
+    std::string s = in_.str(h >> 1);
+    if (!s.empty()) strings_.push_back(s);
+    return s;
+}
+
+rt::Value Amf3Reader::array(std::uint32_t h, int depth) {
+    if (!(h & 1)) return objectRef(h);
+    std::uint32_t dense = h >> 1;
+    in_.need(dense);  // each item takes at least a byte
+    std::size_t slot = reserve();
+    rt::Record assoc;
+    for (;;) {
+        std::string key = string();
+        if (key.empty()) break;
+        assoc.set(key, value(depth + 1));
+    }
+    rt::List items;
+    items.reserve(dense);
+    for (std::uint32_t i = 0; i < dense; ++i) items.push_back(value(depth + 1));
+    if (assoc.empty()) {
+        fill(slot, rt::Value(std::move(items)));
+    } else {
+        // A mixed array reads as a record: named entries, then the dense ones under "0", "1", ...
+        for (std::size_t i = 0; i < items.size(); ++i) assoc.set(std::to_string(i), std::move(items[i]));
+        fill(slot, rt::Value(std::move(assoc)));
+    }
+    return objects_[slot];
+}
+
+rt::Value Amf3Reader::object(std::uint32_t h, int depth) {
+    if (!(h & 1)) return objectRef(h);
+    Traits t;
+    if (!(h & 2)) {
+        std::uint32_t index = h >> 2;
+        if (index >= traits_.size()) throw DecodeError("traits reference " + std::to_string(index) + " out of range");
+        t = traits_[index];
+    } else {
+        t.externalizable = (h & 4) != 0;
+        t.dynamic = (h & 8) != 0;
+        std::uint32_t sealed = h >> 4;
+        in_.need(sealed);
+        t.className = string();
+        for (std::uint32_t i = 0; i < sealed; ++i) t.sealed.push_back(string());
+        traits_.push_back(t);
+    }
+    std::size_t slot = reserve();
+    if (t.externalizable) {
+        // Only wrappers whose data is one plain value can be read without their class.
+        if (t.className == "flex.messaging.io.ArrayCollection" || t.className == "flex.messaging.io.ObjectProxy") {
+            fill(slot, value(depth + 1));
+            return objects_[slot];
+        }
+        throw DecodeError("externalizable class '" + t.className + "' cannot be read");
+    }
+    rt::Record r;
+    r.class_name = t.className;
+    for (const auto& name : t.sealed) r.set(name, value(depth + 1));
+    if (t.dynamic) {
+        for (;;) {
+            std::string key = string();
+            if (key.empty()) break;
+            r.set(key, value(depth + 1));
+        }
+    }
+    fill(slot, rt::Value(std::move(r)));
+    return objects_[slot];
+}
+
+rt::Value Amf3Reader::value(int depth) {
+    check_depth(depth);
+    std::uint8_t m = in_.u8();
+    switch (m) {
+    case kUndefined:
+        return {};
+    case kNull:
+        return rt::Value(rt::Null{});
+    case kFalse:
+        return rt::Value(false);
+    case kTrue:
+        return rt::Value(true);
+    case kInteger: {
+        std::uint32_t u = in_.u29();
+        if (u & 0x10000000) u |= 0xE0000000;  // sign-extend bit 28
+        return rt::Value(static_cast<int>(static_cast<std::int32_t>(u)));
+    }
+    case kDouble:
+        return rt::Value(in_.f64());
+    case kString:
+        return rt::Value(string());
+    case kXml:
+    case kXmlDoc: {
+        std::uint32_t h = in_.u29();
+        if (!(h & 1)) return objectRef(h);
+        std::size_t slot = reserve();
+        fill(slot, rt::Value(in_.str(h >> 1)));
+        return objects_[slot];
+    }
+    case kDate: {
+        std::uint32_t h = in_.u29();
+        if (!(h & 1)) return objectRef(h);
+        std::size_t slot = reserve();
+        fill(slot, rt::Value(rt::Date{in_.f64()}));
+        return objects_[slot];
+    }
+    case kArray:
+        return array(in_.u29(), depth);
+    case kObject:
+        return object(in_.u29(), depth);
+    case kByteArray: {
+        std::uint32_t h = in_.u29();
+        if (!(h & 1)) return objectRef(h);
+        std::size_t slot = reserve();
+        fill(slot, rt::Value(in_.bytes(h >> 1)));
+        return objects_[slot];
+    }
+    case kVectorInt:
+    case kVectorUint:
+    case kVectorDouble:
+    case kVectorObject: {
+        std::uint32_t h = in_.u29();
+        if (!(h & 1)) return objectRef(h);
+        std::uint32_t count = h >> 1;
+        in_.u8();  // fixed-length flag
+        std::size_t size = m == kVectorDouble ? 8 : (m == kVectorObject ? 1 : 4);
+        in_.need(static_cast<std::size_t>(count) * size);
+        std::size_t slot = reserve();
+        if (m == kVectorObject) string();  // item type name
+        rt::List items;
+        items.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (m == kVectorInt) items.push_back(rt::Value(static_cast<int>(static_cast<std::int32_t>(in_.u32()))));
+            else if (m == kVectorUint) items.push_back(rt::Value(static_cast<double>(in_.u32())));
+            else if (m == kVectorDouble) items.push_back(rt::Value(in_.f64()));
+            else items.push_back(value(depth + 1));
+        }
+        fill(slot, rt::Value(std::move(items)));
+        return objects_[slot];
+    }
+    case kDictionary: {
+        std::uint32_t h = in_.u29();
+        if (!(h & 1)) return objectRef(h);
+        std::uint32_t count = h >> 1;
+        in_.need(static_cast<std::size_t>(count) * 2);
+        in_.u8();  // weak keys
+        std::size_t slot = reserve();
+        rt::Record r;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            rt::Value key = value(depth + 1);
+            r.set(rt::to_text(key), value(depth + 1));
+        }
+        fill(slot, rt::Value(std::move(r)));
+        return objects_[slot];
+    }
+    default:
+        throw DecodeError("unknown AMF3 marker " + std::to_string(m));
+    }
+}
+
+rt::Bytes encode_amf3(const rt::Value& v) {
+    Writer w;
+    Amf3Writer(w).value(v);
+    return std::move(w.bytes());
+}
+
+rt::Value decode_amf3(const rt::Bytes& b) {
+    Reader r(b);
+    rt::Value v = Amf3Reader(r).value();
+    if (!r.atEnd()) throw DecodeError("trailing bytes after the value");
+    return v;
+}
+
+} // namespace amf

@@ -1,0 +1,60 @@
+#pragma once
+// AMF3 values: the codec with its string, object and traits reference tables.
+
+#include <map>
+#include <vector>
+
+#include "amf/byte_io.hpp"
+
+namespace amf {
+
+/// Deepest nesting a decoder accepts.
+inline constexpr int kMaxDepth = 64;
+
+/// Writes values into one AMF3 stream; strings and traits written once are referenced after.
+class Amf3Writer {
+public:
+    explicit Amf3Writer(Writer& out) : out_(out) {}
+    void value(const rt::Value& v);
+
+private:
+    void string(const std::string& s);
+    void record(const rt::Record& r);
+    Writer& out_;
+    std::map<std::string, std::uint32_t> strings_;
+    std::map<std::string, std::uint32_t> traits_;
+    std::uint32_t objects_ = 0;
+};
+
+/// Reads values from one AMF3 stream.
+class Amf3Reader {
+public:
+    explicit Amf3Reader(Reader& in) : in_(in) {}
+    rt::Value value(int depth = 0);
+
+private:
+    struct Traits {
+        std::string className;
+        std::vector<std::string> sealed;
+        bool dynamic = false;
+        bool externalizable = false;
+    };
+    std::string string();
+    rt::Value object(std::uint32_t header, int depth);
+    rt::Value array(std::uint32_t header, int depth);
+    rt::Value objectRef(std::uint32_t header);
+    std::size_t reserve();
+    void fill(std::size_t slot, rt::Value v);
+
+    Reader& in_;
+    std::vector<std::string> strings_;
+    std::vector<rt::Value> objects_;
+    std::vector<bool> complete_;
+    std::vector<Traits> traits_;
+};
+
+rt::Bytes encode_amf3(const rt::Value& v);
+/// Decodes exactly one value; trailing bytes are an error.
+rt::Value decode_amf3(const rt::Bytes& b);
+
+} // namespace amf

@@ -1,0 +1,89 @@
+#include "amf/remoting.hpp"
+
+namespace amf {
+
+namespace {
+void utf8(Writer& w, const std::string& s) {
+    if (s.size() > 0xFFFF) throw std::length_error("name too long for a remoting packet");
+    w.u16(static_cast<std::uint16_t>(s.size()));
+    w.raw(s);
+}
+
+rt::Bytes body_bytes(const rt::Value& v, ObjectEncoding encoding) {
+    Writer w;
+    if (encoding == ObjectEncoding::Amf0) {
+        Amf0Writer(w).value(v);
+        return std::move(w.bytes());
+    }
+    Amf3Writer amf3(w);
+    if (v.is_list()) {
+        w.u8(0x0A);
+        w.u32(static_cast<std::uint32_t>(v.as_list().size()));
+        for (const auto& item : v.as_list()) {
+            w.u8(0x11);
+            amf3.value(item);
+        }
+    } else {
+        w.u8(0x11);
+        amf3.value(v);
+    }
+    return std::move(w.bytes());
+}
+
+rt::Value read_body(Reader& in) {
+    std::uint32_t length = in.u32();
+    if (length == 0xFFFFFFFF) return Amf0Reader(in).value();
+    rt::Bytes part = in.bytes(length);
+    Reader sub(part);
+    return Amf0Reader(sub).value();
+}
+} // namespace
+
+rt::Bytes encode_packet(const Packet& p, ObjectEncoding encoding) {
+    Writer w;
+    w.u16(p.version);
+    w.u16(static_cast<std::uint16_t>(p.headers.size()));
+    for (const auto& h : p.headers) {
+        utf8(w, h.name);
+        w.u8(h.mustUnderstand ? 1 : 0);
+        rt::Bytes b = body_bytes(h.value, ObjectEncoding::Amf0);
+        w.u32(static_cast<std::uint32_t>(b.size()));
+        w.raw(b);
+    }
+    w.u16(static_cast<std::uint16_t>(p.messages.size()));
+    for (const auto& m : p.messages) {
+        utf8(w, m.target);
+        utf8(w, m.response);
+        rt::Bytes b = body_bytes(m.body, encoding);
+        w.u32(static_cast<std::uint32_t>(b.size()));
+        w.raw(b);
+    }
+    return std::move(w.bytes());
+}
+
+Packet decode_packet(const rt::Bytes& bytes) {
+    Reader in(bytes);
+    Packet p;
+    p.version = in.u16();
+    std::uint16_t headers = in.u16();
+    in.need(static_cast<std::size_t>(headers) * 7);  // the smallest header takes 7 bytes and more
+    for (std::uint16_t i = 0; i < headers; ++i) {
+        Header h;
+        h.name = in.str(in.u16());
+        h.mustUnderstand = in.u8() != 0;
+        h.value = read_body(in);
+        p.headers.push_back(std::move(h));
+    }
+    std::uint16_t messages = in.u16();
+    in.need(static_cast<std::size_t>(messages) * 8);
+    for (std::uint16_t i = 0; i < messages; ++i) {
+        Message m;
+        m.target = in.str(in.u16());
+        m.response = in.str(in.u16());
+        m.body = read_body(in);
+        p.messages.push_back(std::move(m));
+    }
+    return p;
+}
+
+} // namespace amf
