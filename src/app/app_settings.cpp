@@ -12,5 +12,6 @@ void define_app_settings(rt::Settings& s) {
     s.define("fb_page_id", "284716093385120", "social network page id");
     s.define("package_sha256_mankatha", "", "SHA-256 of the Andar Bahar art package");
     s.define("package_sha256_blackjack", "", "SHA-256 of the blackjack art package");
+    s.define("social_key", ORVANTA_DEFAULT_SOCIAL_KEY, "key the social network and the embedded web host share", true);
     s.define("art_dir", ORVANTA_ART_DIR, "folder of the app's own art");
 }

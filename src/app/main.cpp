@@ -10,6 +10,7 @@
 #include "runtime/log.hpp"
 #include "runtime/script_driver.hpp"
 #include "runtime/sdl/window_backend.hpp"
+#include "web_server.hpp"
 
 int main(int argc, char** argv) {
     rt::Settings defaults;
@@ -51,6 +52,22 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(config.dataDir, ec);
     rt::log::setFile((config.dataDir / "orvanta.log").string());
+
+    // Without a configured web host the game brings its own, on a free loopback port.
+    std::unique_ptr<web::WebServer> embedded;
+    if (runtime.settings().get("web_host").empty()) {
+        web::WebConfig wc;
+        wc.dataDir = config.dataDir / "server";
+        wc.assetsDir = ORVANTA_ASSETS_DIR;
+        wc.socialKey = runtime.settings().get("social_key");
+        wc.threads = 4;
+        embedded = std::make_unique<web::WebServer>(wc);
+        if (auto err = embedded->start()) {
+            std::cerr << "cannot start the embedded web host: " << *err << "\n";
+            return 2;
+        }
+        runtime.settings().set("web_host", embedded->baseUrl());
+    }
 
     std::optional<rt::ScriptDriver> script;
     if (!script_file.empty()) {

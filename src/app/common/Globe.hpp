@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Amfcall.hpp"
 #include "custom_event/DataDispatcher.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/value.hpp"
@@ -51,6 +52,7 @@ public:
     bool coin_collected = false;
 
     DataDispatcher custom_dispatcher;
+    Amfcall amf_instance;
     /// The latest answer of the game server.
     rt::Record amf_obj;
 

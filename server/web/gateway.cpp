@@ -1,0 +1,76 @@
+#include "gateway.hpp"
+
+#include "amf/remoting.hpp"
+#include "runtime/log.hpp"
+
+namespace web {
+
+std::string cookie_value(const std::string& header, const std::string& name) {
+    std::size_t at = 0;
+    while (at < header.size()) {
+        std::size_t end = header.find(';', at);
+        std::string part = header.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        std::size_t b = part.find_first_not_of(' ');
+        if (b != std::string::npos) part = part.substr(b);
+        if (part.rfind(name + "=", 0) == 0) return part.substr(name.size() + 1);
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return {};
+}
+
+GatewayReply Gateway::handle(const rt::Bytes& body, const std::string& cookies) {
+    GatewayReply reply;
+    amf::Packet request;
+    try {
+        request = amf::decode_packet(body);
+    } catch (const amf::DecodeError& e) {
+        rt::log::info(std::string("gateway: malformed request: ") + e.what());
+        reply.status = 400;
+        reply.contentType = "text/plain";
+        std::string msg = std::string("malformed AMF: ") + e.what();
+        reply.body.assign(msg.begin(), msg.end());
+        return reply;
+    }
+    Caller caller;
+    if (auto s = services_.session(cookie_value(cookies, kSessionCookie))) {
+        caller.playerId = s->first;
+        caller.playerName = s->second;
+    }
+    amf::Packet answer;
+    answer.version = 0;
+    for (const auto& m : request.messages) {
+        std::string target = m.target;
+        for (auto& ch : target)
+            if (ch == '.') ch = '/';
+        auto slash = target.rfind('/');
+        std::string service = slash == std::string::npos ? std::string() : target.substr(0, slash);
+        std::string method = slash == std::string::npos ? target : target.substr(slash + 1);
+        amf::Message out;
+        out.response = "null";
+        try {
+            if (!m.body.is_list()) throw Fault("BadRequest", "the body must be a list of arguments");
+            const auto& args = m.body.as_list();
+            if (args.empty() || !args[0].is_record()) throw Fault("BadRequest", "the first argument must be a record");
+            rt::log::debug("gateway: " + target + " " + rt::log::redacted(args[0]));
+            rt::Record result = services_.call(service, method, args[0].as_record(), caller);
+            out.target = m.response + "/onResult";
+            out.body = rt::Value(std::move(result));
+        } catch (const Fault& f) {
+            rt::log::info("gateway: " + target + " refused: " + f.what());
+            out.target = m.response + "/onStatus";
+            out.body = rt::Value(rt::Record{{"faultCode", f.code}, {"faultString", f.what()}, {"faultDetail", ""}});
+        } catch (const std::exception& e) {
+            rt::log::error("gateway: " + target + " failed: " + e.what());
+            out.target = m.response + "/onStatus";
+            out.body = rt::Value(rt::Record{{"faultCode", "ServerError"}, {"faultString", "the server could not answer"},
+                                            {"faultDetail", ""}});
+        }
+        answer.messages.push_back(std::move(out));
+    }
+    reply.sessionToken = caller.openedToken;
+    reply.body = amf::encode_packet(answer, request.version == 3 ? amf::ObjectEncoding::Amf3 : amf::ObjectEncoding::Amf0);
+    return reply;
+}
+
+} // namespace web

@@ -1,0 +1,35 @@
+#pragma once
+// The AMF remoting endpoint: one HTTP body in, one out, answered the way the PHP remoting
+// gateways behind this path answer (version-0 replies, faults as status messages at 200).
+
+#include <string>
+
+#include "runtime/value.hpp"
+#include "services.hpp"
+
+namespace web {
+
+struct GatewayReply {
+    int status = 200;
+    rt::Bytes body;
+    std::string contentType = "application/x-amf";
+    /// A session cookie to set (after a sign-in or registration).
+    std::string sessionToken;
+};
+
+inline const char* kSessionCookie = "orvanta_session";
+
+class Gateway {
+public:
+    explicit Gateway(GameServices& services) : services_(services) {}
+    /// `cookies`: the request's Cookie header.
+    GatewayReply handle(const rt::Bytes& body, const std::string& cookies);
+
+private:
+    GameServices& services_;
+};
+
+/// The value of cookie `name` in a Cookie header, or "".
+std::string cookie_value(const std::string& header, const std::string& name);
+
+} // namespace web

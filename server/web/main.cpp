@@ -1,0 +1,53 @@
+// orvanta-server: the game server and asset server the app talks to.
+
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <iostream>
+
+#include "runtime/log.hpp"
+#include "web_server.hpp"
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void on_signal(int) { g_stop = 1; }
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"orvanta-server: game server (AMF gateway) and asset server"};
+    web::WebConfig config;
+    std::string data = "orvanta-data", assets = ORVANTA_ASSETS_DIR;
+    std::string social_key_file;
+    bool fast_hash = false, verbose = false;
+    cli.add_option("--port", config.port, "port to listen on (0: any free port)")->required();
+    cli.add_option("--host", config.host, "address to listen on")->capture_default_str();
+    cli.add_option("--data", data, "folder for the database")->required();
+    cli.add_option("--assets", assets, "folder served under /lumvex_assets/")->capture_default_str();
+    cli.add_option("--social-key-file", social_key_file, "file holding the key shared with the social network");
+    cli.add_flag("--fast-hash", fast_hash, "cheap password hashing (tests only)");
+    cli.add_flag("-v,--verbose", verbose, "debug lines in the log");
+    CLI11_PARSE(cli, argc, argv);
+    rt::log::setLevel(verbose ? rt::log::Level::Debug : rt::log::Level::Info);
+    config.dataDir = data;
+    config.assetsDir = assets;
+    config.hashCost = fast_hash ? web::HashCost::Minimal : web::HashCost::Interactive;
+    config.socialKey = ORVANTA_DEFAULT_SOCIAL_KEY;
+    if (!social_key_file.empty()) {
+        std::ifstream in(social_key_file);
+        if (!std::getline(in, config.socialKey) || config.socialKey.empty()) {
+            std::cerr << "cannot read the social key from " << social_key_file << "\n";
+            return 2;
+        }
+    }
+    web::WebServer server(config);
+    if (auto err = server.start()) {
+        std::cerr << *err << "\n";
+        return 1;
+    }
+    std::cout << "listening on " << server.baseUrl() << std::endl;
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server.stop();
+    return 0;
+}

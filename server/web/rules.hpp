@@ -1,0 +1,44 @@
+#pragma once
+// The house rules of the game server: starting balance, levels, daily bonus, payouts.
+
+#include <array>
+#include <cstdint>
+
+namespace web::rules {
+
+inline constexpr std::int64_t kStartingCoins = 5000;
+/// Granted once, at the first e-mail sign-in after registering.
+inline constexpr std::int64_t kWelcomePromoCoins = 1000;
+/// The most experience one finished game can award (Andar Bahar with both sides staked).
+inline constexpr std::int64_t kMaxAward = 40;
+
+/// Total experience at which `level` moves up to the next: 100, 300, 600, 1000, ...
+inline std::int64_t xp_for_next_level(std::int64_t level) { return 100 * level * (level + 1) / 2; }
+/// Gold granted on reaching `level`.
+inline std::int64_t gold_for_level(std::int64_t level) { return 5 * level; }
+
+/// Coins of the seven days of the daily-bonus cycle.
+inline constexpr std::array<std::int64_t, 7> kDailyBonus = {500, 750, 1000, 1500, 2000, 3000, 5000};
+
+struct DailyBonus {
+    int day;                  ///< 1..7: the day to collect now; 0: collected today
+    std::int64_t amount;      ///< coins of that day (of tomorrow's day when 0)
+    int hours, minutes;       ///< until the next bonus (next midnight, UTC)
+};
+/// `today` and `last` are days since the epoch (UTC); `last` < 0 when never collected.
+/// Collecting on consecutive days walks the cycle; a missed day starts it again at day 1.
+DailyBonus daily_bonus(std::int64_t today, std::int64_t last, int streak, std::int64_t seconds_into_day);
+
+struct SolitaireResult {
+    std::int64_t winning, time_bonus, bonus;
+    std::int64_t total() const { return winning + time_bonus + bonus; }
+};
+/// A completed deal pays back twice the bet, a tenth of the bet for each whole minute left
+/// (at most ten), and the bet again when the star-card bonus game was won. An incomplete
+/// deal pays nothing.
+SolitaireResult solitaire_result(std::int64_t bet, bool complete, std::int64_t minutes_left, int bonus_status);
+
+/// Blackjack: the most a hand can return for its base stake (split, both hands doubled).
+inline constexpr std::int64_t kBlackjackMaxReturn = 8;
+
+} // namespace web::rules

@@ -1,0 +1,56 @@
+#pragma once
+#include <vector>
+
+namespace web {
+/// The tables, created when missing. Balances can never go below zero; every change of a
+/// balance has its ledger row.
+inline std::vector<const char*> schema_statements() {
+    return {
+        "CREATE TABLE IF NOT EXISTS players ("
+        " id INTEGER PRIMARY KEY,"
+        " name TEXT NOT NULL UNIQUE,"
+        " pass_hash TEXT,"
+        " fb_id TEXT UNIQUE,"
+        " email TEXT, avatar TEXT, gender TEXT,"
+        " coins INTEGER NOT NULL CHECK (coins >= 0),"
+        " gold INTEGER NOT NULL DEFAULT 0 CHECK (gold >= 0),"
+        " xp INTEGER NOT NULL DEFAULT 0,"
+        " level INTEGER NOT NULL DEFAULT 1,"
+        " bonus_streak INTEGER NOT NULL DEFAULT 0,"
+        " last_bonus_day INTEGER,"
+        " promo_given INTEGER NOT NULL DEFAULT 0,"
+        " created_at INTEGER NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS ledger ("
+        " id INTEGER PRIMARY KEY,"
+        " player_id INTEGER NOT NULL REFERENCES players(id),"
+        " delta INTEGER NOT NULL,"
+        " balance_after INTEGER NOT NULL,"
+        " reason TEXT NOT NULL,"
+        " ref TEXT,"
+        " at INTEGER NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS ledger_player ON ledger(player_id)",
+        "CREATE TABLE IF NOT EXISTS sessions ("
+        " token_hash TEXT PRIMARY KEY,"
+        " player_id INTEGER NOT NULL REFERENCES players(id),"
+        " expires_at INTEGER NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS rounds ("
+        " id TEXT PRIMARY KEY,"
+        " player_id INTEGER NOT NULL REFERENCES players(id),"
+        " game TEXT NOT NULL,"
+        " bet INTEGER NOT NULL DEFAULT 0,"
+        " state TEXT NOT NULL,"
+        " pending_andar INTEGER NOT NULL DEFAULT 0,"
+        " pending_bahar INTEGER NOT NULL DEFAULT 0,"
+        " detail TEXT,"
+        " created_at INTEGER NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS piles ("
+        " id INTEGER PRIMARY KEY,"
+        " round_id TEXT NOT NULL REFERENCES rounds(id),"
+        " foundations TEXT NOT NULL,"
+        " open_card INTEGER NOT NULL,"
+        " moves INTEGER NOT NULL,"
+        " time_left INTEGER NOT NULL,"
+        " at INTEGER NOT NULL)",
+    };
+}
+} // namespace web

@@ -1,0 +1,83 @@
+#pragma once
+// The game server's services, answered with the messages and fields the app expects.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "db.hpp"
+#include "runtime/value.hpp"
+#include "security.hpp"
+
+namespace web {
+
+/// A call that is refused as a whole; the gateway answers it as a status (fault) message.
+struct Fault : std::runtime_error {
+    Fault(std::string c, const std::string& m) : std::runtime_error(m), code(std::move(c)) {}
+    std::string code;
+};
+
+/// Who is calling: the session's player, if any, and the session a sign-in opens.
+struct Caller {
+    std::optional<std::int64_t> playerId;
+    std::string playerName;
+    std::string openedToken;  ///< set by a successful sign-in or registration
+};
+
+struct ServiceOptions {
+    HashCost hashCost = HashCost::Interactive;
+    /// Key shared with the social network for its access tokens.
+    std::string socialKey;
+    /// Seconds since the epoch (tests move it).
+    std::function<std::int64_t()> now;
+    std::int64_t sessionSeconds = 30 * 86400;
+};
+
+class GameServices {
+public:
+    GameServices(Db& db, ServiceOptions options);
+
+    /// Answers one call. `service` is the path before the method ("palvena/palvena_login").
+    rt::Record call(const std::string& service, const std::string& method, const rt::Record& in, Caller& caller);
+    /// The session's player, or nothing for an unknown or expired token.
+    std::optional<std::pair<std::int64_t, std::string>> session(const std::string& token);
+
+private:
+    using Handler = rt::Record (GameServices::*)(const rt::Record&, Caller&);
+    struct Player {
+        std::int64_t id = 0;
+        std::string name, passHash;
+        std::int64_t coins = 0, gold = 0, xp = 0, level = 1, streak = 0, lastBonusDay = -1, promoGiven = 0;
+    };
+
+    rt::Record login(const rt::Record& in, Caller& c);
+    rt::Record registration(const rt::Record& in, Caller& c);
+    rt::Record collectBonus(const rt::Record& in, Caller& c);
+    rt::Record levelUp(const rt::Record& in, Caller& c);
+    rt::Record leaderBoard(const rt::Record& in, Caller& c);
+    rt::Record manpattanGameStart(const rt::Record& in, Caller& c);
+    rt::Record manpattanDeal(const rt::Record& in, Caller& c);
+    rt::Record gamePlay(const rt::Record& in, Caller& c);
+    rt::Record gamePlayComplete(const rt::Record& in, Caller& c);
+    rt::Record pilesUpdate(const rt::Record& in, Caller& c);
+    rt::Record blackDetails(const rt::Record& in, Caller& c);
+
+    std::optional<Player> findPlayer(const std::string& where, const std::vector<Param>& params);
+    Player requirePlayer(const Caller& c, const rt::Record& in, const char* name_field);
+    std::int64_t createPlayer(const std::string& name, const std::string& passHash, const rt::Record& social);
+    /// Changes a balance with its ledger row (inside the caller's transaction); false when it
+    /// would go below zero.
+    bool moveCoins(std::int64_t player, std::int64_t delta, const std::string& reason, const std::string& ref);
+    void openSession(std::int64_t player, const std::string& name, Caller& c);
+    rt::Record figures(const Player& p, const char* req_key, bool with_gold);
+    std::string newRoundId(const std::string& prefix);
+    std::int64_t now() const { return options_.now(); }
+
+    Db& db_;
+    ServiceOptions options_;
+    std::map<std::string, Handler> handlers_;
+};
+
+} // namespace web

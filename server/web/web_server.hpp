@@ -1,0 +1,60 @@
+#pragma once
+// orvanta-server: the app's web host. The AMF gateway and the asset files, over HTTP.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "security.hpp"
+
+namespace httplib {
+class Server;
+}
+
+namespace web {
+
+inline const char* kGatewayPath = "/amfphp-2.2.1/Amfphp/index.php";
+inline const char* kAssetsPrefix = "/lumvex_assets/";
+
+struct WebConfig {
+    std::string host = "127.0.0.1";
+    int port = 0;  ///< 0: any free port
+    std::filesystem::path dataDir;
+    std::filesystem::path assetsDir;
+    HashCost hashCost = HashCost::Interactive;
+    std::string socialKey;
+    std::size_t maxBody = 1 << 20;
+    int threads = 8;
+};
+
+class Db;
+class GameServices;
+class Gateway;
+
+class WebServer {
+public:
+    explicit WebServer(WebConfig config);
+    ~WebServer();
+    /// Opens the storage, binds and starts serving on a thread of its own. Gives an error
+    /// text when it could not.
+    std::optional<std::string> start();
+    void stop();
+    int port() const { return port_; }
+    std::string baseUrl() const { return "http://" + config_.host + ":" + std::to_string(port_); }
+
+private:
+    WebConfig config_;
+    std::unique_ptr<Db> db_;
+    std::unique_ptr<GameServices> services_;
+    std::unique_ptr<Gateway> gateway_;
+    std::unique_ptr<httplib::Server> http_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+/// The file under `root` that `relative` names, or nullopt when it would leave `root`, is
+/// not a regular file, or does not exist.
+std::optional<std::filesystem::path> resolve_asset(const std::filesystem::path& root, const std::string& relative);
+
+} // namespace web

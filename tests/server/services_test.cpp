@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <thread>
+
+#include "security.hpp"
+#include "support/web_fixture.hpp"
+
+namespace {
+
+using rt::Record;
+
+const char* kLogin = "palvena/palvena_login/login";
+const char* kRegister = "palvena/palvena_registration/user_registration";
+const char* kLevelUp = "palvena/palvena_levelup/levelUp";
+const char* kBonus = "palvena/palvena_collectBonus/collectBonus";
+const char* kBoard = "palvena/palvena_leaderBoard/leaderBoard";
+const char* kPlay = "palvena/palvena_game_play/gamePlay";
+const char* kComplete = "palvena/palvena_game_play/gamePlayComplete";
+const char* kPiles = "palvena/palvena_piles_update/pilesUpdate";
+const char* kAbStart = "palvena/palvena_manpattan/manpattanGameStart";
+const char* kAbDeal = "palvena/palvena_manpattan/manpattanDeal";
+const char* kBlackjack = "palvena/palvena_blackjack/blackDetails";
+
+class ServicesTest : public WebFixture {
+protected:
+    /// Rows of an SQL query on the server's database, each row's columns joined by '|'.
+    std::vector<std::string> sql(const std::string& q) {
+        sqlite3* db = nullptr;
+        sqlite3_open((dir.path() / "data" / "orvanta.db").c_str(), &db);
+        std::vector<std::string> rows;
+        sqlite3_exec(db, q.c_str(), [](void* out, int n, char** v, char**) {
+            std::string row;
+            for (int i = 0; i < n; ++i) row += (i ? "|" : "") + std::string(v[i] ? v[i] : "NULL");
+            static_cast<std::vector<std::string>*>(out)->push_back(row);
+            return 0;
+        }, &rows, nullptr);
+        sqlite3_close(db);
+        return rows;
+    }
+    std::int64_t coins(const std::string& name) {
+        auto r = sql("SELECT coins FROM players WHERE name = '" + name + "'");
+        return r.empty() ? -1 : std::stoll(r[0]);
+    }
+    void expectLedgerBalances() {
+        auto off = sql("SELECT p.name FROM players p WHERE p.coins != (SELECT COALESCE(SUM(delta),0) FROM ledger l WHERE l.player_id = p.id)");
+        EXPECT_TRUE(off.empty()) << "balance differs from its ledger for " << off[0];
+    }
+};
+
+TEST_F(ServicesTest, RegistrationGivesTheNewPlayersFiguresAndRefusesATakenName) {
+    auto c = client();
+    AmfAnswer a = registerPlayer(*c, "ann");
+    ASSERT_FALSE(a.fault);
+    EXPECT_EQ(a.message(), "Successfully inserted");
+    EXPECT_EQ(a["total_coins"], rt::Value(5000));
+    EXPECT_EQ(a["level"], rt::Value(1));
+    EXPECT_EQ(a["xp"], rt::Value(0));
+    EXPECT_EQ(a["req_xp"], rt::Value(100));
+    EXPECT_EQ(a["day"], rt::Value(1));
+    EXPECT_EQ(a["bonusAmount"], rt::Value(500));
+    EXPECT_TRUE(a["hours"].is_number());
+    EXPECT_TRUE(a["minutes"].is_number());
+    EXPECT_EQ(registerPlayer(*client(), "ann").message(), "UserName already Exists");
+    expectLedgerBalances();
+}
+
+TEST_F(ServicesTest, SignInChecksThePasswordHashAndGrantsTheWelcomePromoOnce) {
+    registerPlayer(*client(), "ann", "hash-of-secret");
+    auto c = client();
+    EXPECT_EQ(c->call(kLogin, Record{{"userName", "ann"}, {"original_password", "secret"}, {"pass", "wrong"}, {"type", "email"}})
+                  .message(),
+              "Incorrect user name or password");
+    EXPECT_EQ(c->call(kLogin, Record{{"userName", "nobody"}, {"pass", "hash-of-secret"}}).message(),
+              "Incorrect user name or password");
+    AmfAnswer ok = c->call(kLogin, Record{{"userName", "ann"}, {"original_password", "secret"}, {"pass", "hash-of-secret"},
+                                          {"type", "email"}});
+    EXPECT_EQ(ok.message(), "User name and password correct");
+    EXPECT_EQ(ok["userName"], rt::Value("ann"));
+    EXPECT_EQ(ok["promo_coins"], rt::Value(1000));
+    EXPECT_EQ(ok["total_coins"], rt::Value(6000));
+    EXPECT_EQ(ok["reqXp"], rt::Value(100));
+    EXPECT_EQ(ok["goldCoins"], rt::Value(0));
+    EXPECT_EQ(c->call(kLogin, Record{{"userName", "ann"}, {"pass", "hash-of-secret"}})["promo_coins"], rt::Value(0));
+    expectLedgerBalances();
+}
+
+TEST_F(ServicesTest, PasswordsAreStoredOnlyAsASaltedSlowHash) {
+    auto c = client();
+    registerPlayer(*c, "ann", "hash-of-secret");
+    c->call(kLogin, Record{{"userName", "ann"}, {"original_password", "plain-secret"}, {"pass", "hash-of-secret"}});
+    auto stored = sql("SELECT pass_hash FROM players WHERE name = 'ann'");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].rfind("$argon2id$", 0), 0u);
+    std::ifstream f(dir.path() / "data" / "orvanta.db", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(f)), {});
+    EXPECT_EQ(all.find("hash-of-secret"), std::string::npos);
+    EXPECT_EQ(all.find("plain-secret"), std::string::npos);
+}
+
+TEST_F(ServicesTest, EveryOtherCallNeedsTheSessionOfThePlayerItNames) {
+    auto ann = client(), bob = client();
+    registerPlayer(*ann, "ann");
+    registerPlayer(*bob, "bob");
+    AmfAnswer anonymous = client()->call(kLevelUp, Record{{"userName", "ann"}, {"xp", 30}});
+    EXPECT_TRUE(anonymous.fault);
+    EXPECT_EQ(anonymous.httpStatus, 200);
+    AmfAnswer forged = bob->call(kPlay, Record{{"name", "ann"}, {"game_type", "single"}, {"bet_money", 100},
+                                               {"status", "started"}, {"game_id", "solitaire_1_card"}});
+    EXPECT_TRUE(forged.fault);
+    EXPECT_EQ(rt::to_text(forged["faultCode"]), "Forbidden");
+    EXPECT_EQ(coins("ann"), 5000);
+    EXPECT_FALSE(ann->call(kLevelUp, Record{{"userName", "ann"}, {"xp", 30}}).fault);
+}
+
+TEST_F(ServicesTest, LevelUpAddsTheAwardAndRaisesLevelsWithGold) {
+    auto c = client();
+    registerPlayer(*c, "ann");
+    AmfAnswer a = c->call(kLevelUp, Record{{"userName", "ann"}, {"xp", 30}});
+    EXPECT_TRUE(rt::message_is(a["message"], "1"));
+    EXPECT_EQ(a["xp"], rt::Value(30));
+    EXPECT_EQ(a["level"], rt::Value(1));
+    EXPECT_EQ(a["reqXp"], rt::Value(100));
+    for (int i = 0; i < 3; ++i) a = c->call(kLevelUp, Record{{"userName", "ann"}, {"xp", "30"}});
+    EXPECT_EQ(a["xp"], rt::Value(120));
+    EXPECT_EQ(a["level"], rt::Value(2));
+    EXPECT_EQ(a["reqXp"], rt::Value(300));
+    EXPECT_EQ(a["goldCoins"], rt::Value(10));
+    for (rt::Value bad : {rt::Value(500), rt::Value(-10), rt::Value("lots"), rt::Value(2.5)})
+        EXPECT_EQ(c->call(kLevelUp, Record{{"userName", "ann"}, {"xp", bad}}).message(), "0") << rt::to_text(bad);
+}
+
+TEST_F(ServicesTest, SolitaireRoundTakesTheBetAndPaysTheResultOnce) {
+    auto c = client();
+    registerPlayer(*c, "ann");
+    Record start{{"name", "ann"}, {"game_type", "single"}, {"bet_money", 6000}, {"status", "started"},
+                 {"game_id", "solitaire_1_card"}};
+    EXPECT_EQ(c->call(kPlay, start).message(), "You Dont Have Enough Coins To Bet");
+    start.set("bet_money", 1000);
+    AmfAnswer s = c->call(kPlay, start);
+    EXPECT_EQ(s.message(), "solitaire_1_card Successfully Started");
+    std::string round = rt::to_text(s["roundId"]);
+    EXPECT_EQ(coins("ann"), 4000);
+    start.set("game_id", "solitaire_3_card");
+    EXPECT_EQ(c->call(kPlay, start).message(), "solitaire_3_card Successfully Started");
+
+    Record piles{{"foundation1", "1HEART"}, {"foundation2", "0"}, {"foundation3", "0"}, {"foundation4", "0"},
+                 {"openCard", 9}, {"roundId", round}, {"name", "ann"}, {"moves", 4}, {"time", 9}};
+    EXPECT_EQ(c->call(kPiles, piles).message(), "Piles Successfully Updated");
+    piles.set("roundId", "no-such-round");
+    EXPECT_EQ(c->call(kPiles, piles).message(), "Piles Not Updated");
+
+    Record done{{"name", "ann"}, {"game_type", "single"}, {"status", "complete"}, {"game_id", "solitaire_1_card"},
+                {"roundId", round}, {"time_finish", 5}, {"bonus_status", 1}, {"moves", "87"}};
+    AmfAnswer r = c->call(kComplete, done);
+    EXPECT_EQ(r.message(), "solitaire_gamePlayComplete");
+    EXPECT_EQ(r["winningCoins"], rt::Value(2000));
+    EXPECT_EQ(r["timeBonus"], rt::Value(500));
+    EXPECT_EQ(r["bonus"], rt::Value(1000));
+    EXPECT_EQ(r["totalCoins"], rt::Value(3000 + 3500));
+    EXPECT_EQ(c->call(kComplete, done).message(), "Round Not Found");
+    EXPECT_EQ(coins("ann"), 6500);
+    expectLedgerBalances();
+}
+
+TEST_F(ServicesTest, AnIncompleteDealPaysNothing) {
+    auto c = client();
+    registerPlayer(*c, "ann");
+    AmfAnswer s = c->call(kPlay, Record{{"name", "ann"}, {"bet_money", "500"}, {"game_id", "solitaire_3_card"}});
+    AmfAnswer r = c->call(kComplete, Record{{"name", "ann"}, {"status", "incomplete"}, {"game_id", "solitaire_3_card"},
+                                            {"roundId", s["roundId"]}, {"time_finish", 0}, {"bonus_status", 1}});
+    EXPECT_EQ(r["winningCoins"], rt::Value(0));
+    EXPECT_EQ(r["bonus"], rt::Value(0));
+    EXPECT_EQ(r["totalCoins"], rt::Value(4500));
+}
+
+TEST_F(ServicesTest, DailyBonusIsCollectedOncePerDay) {
+    auto c = client();
+    registerPlayer(*c, "ann");
+    EXPECT_EQ(c->call(kBonus, Record{{"userName", "ann"}, {"day", 3}}).message(), "Bonus Not Due");
+    AmfAnswer a = c->call(kBonus, Record{{"userName", "ann"}, {"day", 1}});
+    EXPECT_EQ(a.message(), "Successfully Updated");
+    EXPECT_TRUE(a["hours"].is_number());
+    EXPECT_EQ(coins("ann"), 5500);
+    EXPECT_EQ(c->call(kBonus, Record{{"userName", "ann"}, {"day", 1}}).message(), "Bonus Not Due");
+    EXPECT_EQ(coins("ann"), 5500);
+}
+
+TEST_F(ServicesTest, LeaderBoardListsPlayersByCoins) {
+    auto a = client(), b = client();
+    registerPlayer(*a, "ann");
+    registerPlayer(*b, "bob");
+    b->call(kLogin, Record{{"userName", "bob"}, {"pass", "5f4dcc3b5aa765d61d8327deb882cf99"}});  // promo: bob 6000
+    AmfAnswer board = a->call(kBoard, Record{{"message", "Give LeaderBoard Details"}});
+    EXPECT_EQ(board.message(), "LeaderBoard Details");
+    ASSERT_TRUE(board["details"].is_list());
+    const auto& rows = board["details"].as_list();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["userName"], rt::Value("bob"));
+    EXPECT_EQ(rows[0]["totalCoins"], rt::Value(6000));
+    EXPECT_EQ(rows[1]["userName"], rt::Value("ann"));
+}
+
+TEST_F(ServicesTest, AndarBaharTakesTheStakesAtTheJokerAndPaysOnlyWhatTheyCanReturn) {
+    auto c = client();
+    registerPlayer(*c, "ann");
+    AmfAnswer g = c->call(kAbStart, Record{{"userName", "ann"}, {"message", "Give Round Id"}, {"gameName", "andharBahar"},
+                                           {"gameType", "multi"}});
+    std::string id = rt::to_text(g["manpattanGameId"]);
+    ASSERT_FALSE(id.empty());
+    Record joker{{"userName", "ann"}, {"manpattanGameId", id}, {"joker", "spade_12"}, {"status", "joker"},
+                 {"andarBahar", "Andar-300~Bahar-200"}, {"totalBet", 500}};
+    EXPECT_EQ(c->call(kAbDeal, joker).message(), "1");
+    EXPECT_EQ(coins("ann"), 4500);
+    Record win = joker;
+    win.set("status", "win").set("winAmount", 10000).set("loss", "200").set("andarCards", rt::List{"heart_12"})
+        .set("baharCards", rt::List{});
+    EXPECT_EQ(c->call(kAbDeal, win).message(), "0");  // more than the stakes can return
+    win.set("winAmount", 600);
+    EXPECT_EQ(c->call(kAbDeal, win).message(), "1");
+    EXPECT_EQ(coins("ann"), 5100);
+    EXPECT_EQ(c->call(kAbDeal, win).message(), "0");  // settled already
+    joker.set("andarBahar", "Andar-6000~Bahar-0").set("totalBet", 6000);
+    EXPECT_EQ(c->call(kAbDeal, joker).message(), "2");
+    joker.set("andarBahar", "Andar-100~Bahar-0").set("totalBet", 900);
+    EXPECT_EQ(c->call(kAbDeal, joker).message(), "0");  // the total must match the stakes
+    EXPECT_EQ(coins("ann"), 5100);
+    expectLedgerBalances();
+}
+
+TEST_F(ServicesTest, BlackjackBetAndResultAreRecordedOnceWithinWhatAHandCanReturn) {
+    auto c = client();
+    registerPlayer(*c, "ann");
+    EXPECT_EQ(c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", 9000}, {"type", "bet"}, {"gameName", "blackjack"},
+                                         {"gameType", "multi"}}).message(),
+              "You Dont Have Enough Coins To Bet");
+    AmfAnswer bet = c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", 100}, {"type", "bet"}, {"gameName", "blackjack"},
+                                               {"gameType", "multi"}});
+    EXPECT_EQ(bet.message(), "Successfully Inserted");
+    rt::Value id = bet["blackjackGameId"];
+    EXPECT_EQ(c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"}, {"winMoney", 5000}})
+                  .message(), "0");
+    EXPECT_EQ(c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"}, {"winMoney", 250}})
+                  .message(), "1");
+    EXPECT_EQ(c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"}, {"winMoney", 250}})
+                  .message(), "0");
+    EXPECT_EQ(c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", ""}, {"type", "win"}, {"winMoney", 0}})
+                  .message(), "0");
+    EXPECT_EQ(coins("ann"), 5150);
+    expectLedgerBalances();
+}
+
+TEST_F(ServicesTest, ConcurrentBetsOnOneAccountNeverOverspend) {
+    registerPlayer(*client(), "ann");  // 5000 coins
+    constexpr int kThreads = 16;
+    std::vector<std::string> answers(kThreads);
+    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<AmfClient>> clients;
+    for (int i = 0; i < kThreads; ++i) {
+        clients.push_back(client());
+        // Each client signs in (own session); the first sign-in adds the 1000 promo coins.
+        clients.back()->call(kLogin, Record{{"userName", "ann"}, {"pass", "5f4dcc3b5aa765d61d8327deb882cf99"}});
+    }
+    ASSERT_EQ(coins("ann"), 6000);
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            answers[i] = clients[i]->call(kPlay, Record{{"name", "ann"}, {"bet_money", 1000}, {"game_id", "solitaire_1_card"}})
+                             .message();
+        });
+    for (auto& t : threads) t.join();
+    int started = 0, refused = 0;
+    for (const auto& a : answers) {
+        started += a == "solitaire_1_card Successfully Started";
+        refused += a == "You Dont Have Enough Coins To Bet";
+    }
+    EXPECT_EQ(started, 6);
+    EXPECT_EQ(refused, kThreads - 6);
+    EXPECT_EQ(coins("ann"), 0);
+    expectLedgerBalances();
+}
+
+TEST_F(ServicesTest, SocialSignInNeedsAnAccessTokenForThatId) {
+    Record fb{{"userName", "Ann Lee"}, {"avatar", "https://pics.example/1.png"}, {"email", "ann@example.com"},
+              {"type", "fb"}, {"fb_id", "100200300"}, {"gender", "female"}};
+    auto c = client();
+    EXPECT_TRUE(c->call(kRegister, fb).fault);
+    fb.set("access_token", web::sign_social_token(socialKey, "999", 4102444800));
+    EXPECT_TRUE(c->call(kRegister, fb).fault);  // a token for another id
+    fb.set("access_token", web::sign_social_token("other-key", "100200300", 4102444800));
+    EXPECT_TRUE(c->call(kRegister, fb).fault);
+    fb.set("access_token", web::sign_social_token(socialKey, "100200300", 1000));
+    EXPECT_TRUE(c->call(kRegister, fb).fault);  // expired
+    fb.set("access_token", web::sign_social_token(socialKey, "100200300", 4102444800));
+    AmfAnswer a = c->call(kRegister, fb);
+    EXPECT_EQ(a.message(), "Successfully Logged In");
+    EXPECT_EQ(a["userName"], rt::Value("Ann Lee"));
+    EXPECT_EQ(a["req_Xp"], rt::Value(100));
+    EXPECT_EQ(client()->call(kRegister, fb)["total_coins"], rt::Value(5000));  // the same player again
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM players")[0], "1");
+}
+
+TEST_F(ServicesTest, BadInputIsAnsweredNeverCrashes) {
+    auto c = client();
+    EXPECT_EQ(c->post(rt::Bytes{0x00, 0x03, 0xFF}).httpStatus, 400);
+    AmfAnswer unknown = c->call("palvena/palvena_casino/jackpot", Record{});
+    EXPECT_TRUE(unknown.fault);
+    EXPECT_EQ(rt::to_text(unknown["faultCode"]), "UnknownService");
+    amf::Packet p;
+    p.messages.push_back({kLogin, "/1", rt::Value("not a list")});
+    EXPECT_TRUE(c->post(amf::encode_packet(p, amf::ObjectEncoding::Amf3)).fault);
+    EXPECT_TRUE(c->call(kRegister, Record{{"type", "email"}}).fault);
+    EXPECT_EQ(c->post(rt::Bytes(2 << 20, 0)).httpStatus, 413);
+    EXPECT_EQ(registerPlayer(*c, "still-works").message(), "Successfully inserted");
+}
+
+TEST_F(ServicesTest, AVersionZeroRequestGetsPlainAmf0WithDoubles) {
+    auto c = client();
+    AmfAnswer a = c->call(kRegister, Record{{"userName", "old"}, {"pass", "x"}, {"type", "email"}}, 0);
+    EXPECT_EQ(a.message(), "Successfully inserted");
+    EXPECT_TRUE(a["total_coins"].is_double());
+    EXPECT_EQ(a["total_coins"], rt::Value(5000));
+}
+
+TEST(AssetPaths, NothingOutsideTheAssetFolderIsServed) {
+    TempDir d;
+    std::filesystem::create_directories(d.path() / "assets" / "FB_SHARE");
+    std::ofstream(d.path() / "assets" / "FB_SHARE" / "Levelup.png") << "png";
+    std::ofstream(d.path() / "secret.txt") << "secret";
+    std::filesystem::create_symlink(d.path() / "secret.txt", d.path() / "assets" / "link.txt");
+    auto root = d.path() / "assets";
+    EXPECT_TRUE(web::resolve_asset(root, "FB_SHARE/Levelup.png"));
+    for (const char* bad : {"../secret.txt", "FB_SHARE/../../secret.txt", "/etc/passwd", "link.txt", "", "FB_SHARE",
+                            "missing.png"})
+        EXPECT_FALSE(web::resolve_asset(root, bad)) << bad;
+}
+
+TEST_F(ServicesTest, AssetServerServesFilesUnderItsPrefixOnly) {
+    std::ofstream(dir.path() / "assets" / "FB_SHARE" / "Levelup.png") << "picture";
+    rt::HttpClient http;
+    auto get = [&](const std::string& path) {
+        rt::HttpResponse got;
+        rt::HttpRequest req;
+        req.url = server->baseUrl() + path;
+        http.send(req, [&](const rt::HttpResponse& r) { got = r; });
+        http.pump(true);
+        return got;
+    };
+    auto ok = get("/lumvex_assets/FB_SHARE/Levelup.png");
+    EXPECT_EQ(ok.status, 200);
+    EXPECT_EQ(std::string(ok.body.begin(), ok.body.end()), "picture");
+    EXPECT_EQ(ok.contentType, "image/png");
+    EXPECT_EQ(get("/lumvex_assets/..%2F..%2Fdata/orvanta.db").status, 404);
+    EXPECT_EQ(get("/lumvex_assets/%2E%2E/data/orvanta.db").status, 404);
+}
+
+} // namespace
