@@ -33,10 +33,13 @@ bool Runtime::keepAwake(bool on) {
     return ok;
 }
 
-void Runtime::advance(double ms) {
-    std::int64_t target = scheduler_.nowUs() + ms_to_us(ms);
+void Runtime::advance(double ms) { advanceTo(scheduler_.nowUs() + ms_to_us(ms)); }
+
+void Runtime::advanceFrames(int n) { advanceTo(std::max(scheduler_.nowUs(), frameTimeUs(frames_ + n))); }
+
+void Runtime::advanceTo(std::int64_t target) {
     for (;;) {
-        std::int64_t next_frame = (frames_ + 1) * 1000000 / config_.fps;
+        std::int64_t next_frame = frameTimeUs(frames_ + 1);
         std::int64_t next_due = scheduler_.nextDueUs();
         if (next_due <= next_frame && next_due <= target) {
             scheduler_.fireNext(target);
@@ -50,11 +53,10 @@ void Runtime::advance(double ms) {
 }
 
 bool Runtime::advanceUntil(const std::function<bool()>& done, double max_ms) {
-    double spent = 0;
+    std::int64_t limit = scheduler_.nowUs() + ms_to_us(max_ms);
     while (!done()) {
-        if (spent >= max_ms) return false;
-        advance(frameMs());
-        spent += frameMs();
+        if (scheduler_.nowUs() >= limit) return false;
+        advanceFrames(1);
     }
     return true;
 }

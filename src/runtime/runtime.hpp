@@ -76,6 +76,8 @@ public:
 
     /// Moves time on by `ms`: timers, delayed calls and frames run in time order.
     void advance(double ms);
+    /// Runs exactly `n` more frames (and every timer due before the last of them).
+    void advanceFrames(int n = 1);
     /// Runs frames until `done()` holds or `max_ms` of virtual time passed; true if it held.
     bool advanceUntil(const std::function<bool()>& done, double max_ms);
     std::int64_t frameCount() const { return frames_; }
@@ -97,6 +99,8 @@ public:
 
 private:
     void runFrame();
+    void advanceTo(std::int64_t target_us);
+    std::int64_t frameTimeUs(std::int64_t frame) const { return frame * 1000000 / config_.fps; }
 
     RuntimeConfig config_;
     Scheduler scheduler_;

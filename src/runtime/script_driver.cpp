@@ -84,7 +84,7 @@ ScriptDriver::Step ScriptDriver::run(Runtime& rt, const Screenshot& shot) {
             return s;
         }
         if (rt.quitRequested()) return {};
-        if (wait > 0) {
+        if (wait != 0) {
             Step s;
             s.kind = Step::Wait;
             s.waitMs = wait;
@@ -102,7 +102,8 @@ int ScriptDriver::runHeadless(Runtime& rt, const Screenshot& shot) {
             return 1;
         }
         if (s.kind == Step::Done) return 0;
-        rt.advance(s.waitMs);
+        if (s.waitMs < 0) rt.advanceFrames(1);
+        else rt.advance(s.waitMs);
         if (rt.quitRequested()) return 0;
     }
 }
@@ -166,7 +167,7 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         double secs = parse_number(s);
         if (std::isnan(secs) || secs < 0) return "wait needs a number of seconds";
         wait = secs * 1000.0;
-        if (wait == 0) wait = rt.frameMs();
+        if (wait == 0) wait = -1;  // one frame
         return std::nullopt;
     }
     if (cmd == "expect") {

@@ -18,7 +18,7 @@ public:
 
     struct Step {
         enum Kind { Wait, Done, Failed } kind = Done;
-        double waitMs = 0;
+        double waitMs = 0;  ///< negative: one frame
         std::string error;
     };
 

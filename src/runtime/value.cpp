@@ -149,6 +149,8 @@ std::string to_text(const Value& v) {
     return out.str();
 }
 
+std::ostream& operator<<(std::ostream& out, const Value& v) { return out << to_text(v); }
+
 bool message_is(const Value& message, const std::string& expected) {
     if (message.is_string()) return message.as_string() == expected;
     if (message.is_number()) return to_text(message) == expected;

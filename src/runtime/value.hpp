@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iosfwd>
 #include <limits>
 #include <memory>
 #include <string>
@@ -137,6 +138,9 @@ bool message_is(const Value& message, const std::string& expected);
 
 /// The text form of a real as a script runtime prints it (1 -> "1", 0.5 -> "0.5", NaN -> "NaN").
 std::string number_text(double d);
+
+/// Writes to_text(v) (so test failures show values readably).
+std::ostream& operator<<(std::ostream& out, const Value& v);
 
 /// Parses decimal text (leading and trailing white space allowed). Empty or malformed gives NaN.
 double parse_number(const std::string& s);

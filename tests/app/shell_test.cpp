@@ -10,7 +10,7 @@ namespace {
 class ShellTest : public AppFixture {
 protected:
     rt::Element& confirm() { return *find("confirm_mc"); }
-    void frame() { runtime->advance(runtime->frameMs()); }
+    void frame() { runtime->advanceFrames(1); }
 };
 
 TEST_F(ShellTest, StartFrameThenSignInFrameOneFrameLater) {

@@ -108,6 +108,15 @@ TEST_F(ClockTest, FramesRunAtTheFrameRateAndFireEnterFrame) {
     EXPECT_EQ(f.n, 31);
 }
 
+TEST_F(ClockTest, AdvancingFrameByFrameNeverSkipsOrDoublesAFrame) {
+    // 1000/30 ms does not divide evenly: stepping by frames must still give one frame a step.
+    for (int i = 1; i <= 100; ++i) {
+        rt.advanceFrames(1);
+        ASSERT_EQ(rt.frameCount(), i);
+    }
+    EXPECT_EQ(rt.scheduler().nowUs(), 100 * 1000000 / 30);
+}
+
 TEST_F(ClockTest, BackOutsideAHandlerLeavesTheAppButAPreventedOneDoesNot) {
     rt.keyDown(rt::Key::Menu);
     EXPECT_FALSE(rt.quitRequested());

@@ -35,7 +35,10 @@ protected:
         rt::ScriptDriver::Step s;
         do {
             s = d.run(runtime, {});
-            if (s.kind == rt::ScriptDriver::Step::Wait) runtime.advance(s.waitMs);
+            if (s.kind == rt::ScriptDriver::Step::Wait) {
+                if (s.waitMs < 0) runtime.advanceFrames(1);
+                else runtime.advance(s.waitMs);
+            }
         } while (s.kind == rt::ScriptDriver::Step::Wait);
         return s;
     }

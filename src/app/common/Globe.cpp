@@ -13,4 +13,4 @@ Globe& Globe::self() {
     return *g;
 }
 
-void Globe::renewForTests() { instance().reset(new Globe()); }
+void Globe::renewForTests() { instance().reset(); }  // the next use makes a fresh one

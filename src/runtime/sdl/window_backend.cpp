@@ -130,7 +130,7 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
                     exit_code = 1;
                     rt.quit();
                 } else if (step.kind == ScriptDriver::Step::Wait) {
-                    script_resume_ms = rt.scheduler().nowMs() + step.waitMs;
+                    script_resume_ms = rt.scheduler().nowMs() + std::max(step.waitMs, rt.frameMs());
                 } else {
                     script_running = false;
                 }

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "common/MD5.hpp"
+#include "runtime/log.hpp"
+#include "support/app_fixture.hpp"
+#include "web_server.hpp"
+
+namespace {
+
+// Answer handlers as the app writes them: they read Globe.self.amf_obj.
+struct Listener {
+    std::string name;
+    std::vector<std::string>* heard;
+    std::function<void()> then;
+    void on(rt::Event&) {
+        heard->push_back(name + ":" + rt::to_text(Globe::self().amf_obj.get("message")));
+        if (then) {
+            auto t = then;
+            then = nullptr;
+            t();
+        }
+    }
+};
+
+class GatewayTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        web::WebConfig c;
+        c.dataDir = dir.path() / "server";
+        c.assetsDir = dir.path();
+        c.hashCost = web::HashCost::Minimal;
+        server = std::make_unique<web::WebServer>(c);
+        ASSERT_FALSE(server->start());
+        runtime->settings().set("web_host", server->baseUrl());
+        runtime->settings().set("http_timeout_ms", "3000");
+        start();
+        runtime->advanceFrames(1);  // sign-in frame: the gateway knows the stage
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        server.reset();
+    }
+    Amfcall& gateway() { return Globe::self().amf_instance; }
+    void registerAnn() {
+        gateway().functioncall("palvena/palvena_registration/user_registration",
+                               rt::Record{{"userName", "ann"}, {"pass", MD5::encrypt(std::string("pw"))}, {"type", "email"}});
+    }
+    void settle() { runtime->advanceFrames(1); }
+    bool overlayShown() { return find("block_mc")->visible; }
+
+    std::unique_ptr<web::WebServer> server;
+    std::vector<std::string> heard;
+};
+
+TEST_F(GatewayTest, EveryAttachedHandlerHearsTheAnswerInAttachOrder) {
+    Listener a{"a", &heard}, b{"b", &heard};
+    gateway().addEventListener(Amfcall::AMF_RESPONSE, &b, &Listener::on);
+    gateway().addEventListener(Amfcall::AMF_RESPONSE, &a, &Listener::on);
+    gateway().addEventListener(Amfcall::AMF_RESPONSE, &b, &Listener::on);  // twice: once per answer
+    registerAnn();
+    EXPECT_TRUE(overlayShown());
+    settle();
+    EXPECT_FALSE(overlayShown());
+    EXPECT_EQ(heard, (std::vector<std::string>{"b:Successfully inserted", "a:Successfully inserted"}));
+    EXPECT_EQ(Globe::self().amf_obj.get("total_coins"), rt::Value(5000));
+}
+
+TEST_F(GatewayTest, SelfDetachingHandlerHearsOnlyTheFirstAnswer) {
+    Listener a{"a", &heard};
+    a.then = [&] { gateway().removeEventListener(Amfcall::AMF_RESPONSE, &a, &Listener::on); };
+    gateway().addEventListener(Amfcall::AMF_RESPONSE, &a, &Listener::on);
+    registerAnn();
+    settle();
+    registerAnn();
+    settle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"a:Successfully inserted"}));
+}
+
+TEST_F(GatewayTest, NumericMessageMatchesItsText) {
+    registerAnn();
+    settle();
+    gateway().functioncall("palvena/palvena_levelup/levelUp", rt::Record{{"userName", "ann"}, {"xp", 30}});
+    settle();
+    const rt::Value& m = Globe::self().amf_obj.get("message");
+    EXPECT_TRUE(m.is_number());
+    EXPECT_TRUE(rt::message_is(m, "1"));
+}
+
+TEST_F(GatewayTest, ACallMadeDuringDeliveryIsAnsweredInALaterDelivery) {
+    Listener a{"a", &heard};
+    a.then = [&] {
+        gateway().functioncall("palvena/palvena_levelup/levelUp", rt::Record{{"userName", "ann"}, {"xp", 10}});
+        heard.push_back("sent");
+    };
+    gateway().addEventListener(Amfcall::AMF_RESPONSE, &a, &Listener::on);
+    registerAnn();
+    settle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"a:Successfully inserted", "sent", "a:1"}));
+}
+
+TEST_F(GatewayTest, FaultAnswerHidesTheOverlayRaisesNothingAndKeepsTheHandler) {
+    Listener a{"a", &heard};
+    gateway().addEventListener(Amfcall::AMF_RESPONSE, &a, &Listener::on);
+    registerAnn();
+    settle();
+    gateway().functioncall("palvena/palvena_nothing/here", rt::Record{});
+    settle();
+    EXPECT_FALSE(overlayShown());
+    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_EQ(Globe::self().amf_obj.get("message"), rt::Value("Successfully inserted"));  // the previous answer
+    EXPECT_EQ(gateway().listenerCount(Amfcall::AMF_RESPONSE), 1u);
+}
+
+TEST_F(GatewayTest, ServerDownHidesTheOverlayRaisesNothingAndTheNextAnswerStillArrives) {
+    Listener a{"a", &heard};
+    gateway().addEventListener(Amfcall::AMF_RESPONSE, &a, &Listener::on);
+    server->stop();
+    registerAnn();
+    settle();
+    EXPECT_FALSE(overlayShown());
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(gateway().listenerCount(Amfcall::AMF_RESPONSE), 1u);
+    // The screen stays usable: a key still works and the handler hears a later answer.
+    server = std::make_unique<web::WebServer>([&] {
+        web::WebConfig c;
+        c.dataDir = dir.path() / "server";
+        c.assetsDir = dir.path();
+        c.hashCost = web::HashCost::Minimal;
+        c.port = std::stoi(runtime->settings().get("web_host").substr(runtime->settings().get("web_host").rfind(':') + 1));
+        return c;
+    }());
+    ASSERT_FALSE(server->start());
+    registerAnn();
+    settle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"a:Successfully inserted"}));
+}
+
+TEST_F(GatewayTest, PasswordsNeverReachTheDebugLog) {
+    std::string logfile = (dir.path() / "debug.log").string();
+    rt::log::setLevel(rt::log::Level::Debug);
+    rt::log::setFile(logfile);
+    gateway().functioncall("palvena/palvena_login/login",
+                           rt::Record{{"userName", "ann"}, {"original_password", "typed-secret"},
+                                      {"pass", MD5::encrypt(std::string("typed-secret"))}, {"type", "email"}});
+    settle();
+    rt::log::setFile("/dev/null");
+    rt::log::setLevel(rt::log::Level::Info);
+    std::ifstream in(logfile);
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(all.find("palvena/palvena_login/login"), std::string::npos);
+    EXPECT_EQ(all.find("typed-secret"), std::string::npos);
+    EXPECT_EQ(all.find(MD5::encrypt(std::string("typed-secret"))), std::string::npos);
+}
+
+} // namespace
