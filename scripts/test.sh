@@ -5,6 +5,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
+# The independent AMF codecs the interop tests check ours against.
+install_npm_peers() {
+  command -v npm >/dev/null || { echo "npm not found: the AMF interop tests will fail" >&2; return 0; }
+  mkdir -p .npm-interop
+  cp tests/interop/package.json .npm-interop/package.json
+  (cd .npm-interop && npm install --no-audit --no-fund --no-package-lock --loglevel=error >/dev/null)
+}
+install_npm_peers
+
 jobs=$(nproc 2>/dev/null || echo 2)
 run_suite() {
   local dir=$1; shift
