@@ -2,6 +2,7 @@
 // AMF3 values: the codec with its string, object and traits reference tables.
 
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "amf/byte_io.hpp"
@@ -21,8 +22,8 @@ private:
     void string(const std::string& s);
     void record(const rt::Record& r);
     Writer& out_;
-    std::map<std::string, std::uint32_t> strings_;
-    std::map<std::string, std::uint32_t> traits_;
+    std::unordered_map<std::string, std::uint32_t> strings_;
+    std::unordered_map<std::string, std::uint32_t> traits_;
     std::uint32_t objects_ = 0;
 };
 

@@ -16,37 +16,7 @@ namespace rt {
 
 class Value;
 
-/// Ordered string-keyed record. Keeps insertion order (requests list their fields in order)
-/// and an optional class name for typed objects.
-class Record {
-public:
-    using Field = std::pair<std::string, Value>;
-
-    Record() = default;
-    Record(std::initializer_list<Field> fields);
-
-    /// The value under `key`, or undefined when absent.
-    const Value& get(const std::string& key) const;
-    /// True when `key` is present (even if its value is undefined).
-    bool has(const std::string& key) const;
-    /// Sets `key`, keeping its place when it already exists.
-    Record& set(const std::string& key, Value v);
-    /// Removes `key` if present.
-    void erase(const std::string& key);
-
-    const std::vector<Field>& fields() const { return fields_; }
-    std::vector<Field>& fields() { return fields_; }
-    bool empty() const { return fields_.empty(); }
-    std::size_t size() const { return fields_.size(); }
-
-    /// Class name of a typed object; empty for an anonymous record.
-    std::string class_name;
-
-    bool operator==(const Record& other) const;
-
-private:
-    std::vector<Field> fields_;
-};
+class Record;
 
 using List = std::vector<Value>;
 using Bytes = std::vector<std::uint8_t>;
@@ -78,8 +48,8 @@ public:
     Value(double d) : v_(d) {}
     Value(const char* s) : v_(std::string(s)) {}
     Value(std::string s) : v_(std::move(s)) {}
-    Value(List l) : v_(std::make_shared<List>(std::move(l))) {}
-    Value(Record r) : v_(std::make_shared<Record>(std::move(r))) {}
+    Value(List l);
+    Value(Record r);
     Value(Date d) : v_(d) {}
     Value(Bytes b) : v_(std::make_shared<Bytes>(std::move(b))) {}
 
@@ -120,6 +90,41 @@ public:
 private:
     Storage v_;
 };
+
+/// Ordered string-keyed record. Keeps insertion order (requests list their fields in order)
+/// and an optional class name for typed objects.
+class Record {
+public:
+    using Field = std::pair<std::string, Value>;
+
+    Record() = default;
+    Record(std::initializer_list<Field> fields);
+
+    /// The value under `key`, or undefined when absent.
+    const Value& get(const std::string& key) const;
+    /// True when `key` is present (even if its value is undefined).
+    bool has(const std::string& key) const;
+    /// Sets `key`, keeping its place when it already exists.
+    Record& set(const std::string& key, Value v);
+    /// Removes `key` if present.
+    void erase(const std::string& key);
+
+    const std::vector<Field>& fields() const { return fields_; }
+    std::vector<Field>& fields() { return fields_; }
+    bool empty() const { return fields_.empty(); }
+    std::size_t size() const { return fields_.size(); }
+
+    /// Class name of a typed object; empty for an anonymous record.
+    std::string class_name;
+
+    bool operator==(const Record& other) const;
+
+private:
+    std::vector<Field> fields_;
+};
+
+inline Value::Value(List l) : v_(std::make_shared<List>(std::move(l))) {}
+inline Value::Value(Record r) : v_(std::make_shared<Record>(std::move(r))) {}
 
 /// Converts to a 32-bit integer: numbers lose their fraction (and wrap like a 32-bit store),
 /// numeric text is parsed, anything else (non-numeric text, missing, NaN) gives 0.
