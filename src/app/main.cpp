@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <random>
 
 #include "app_settings.hpp"
 #include "orvanta_app.hpp"
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     std::string script_file, data_dir, settings_file;
     std::vector<std::string> assignments;
     double run_seconds = 0;
+    std::string table;
+    std::uint64_t seed = 0;
     cli.add_flag("--headless", headless, "no window: virtual clock (for scripts and tests)");
     cli.add_option("--script", script_file, "play a line script (tap, type, key, wait, expect, shot)");
     cli.add_option("--data-dir", data_dir, "the player's data folder (default: XDG data folder)");
@@ -28,6 +31,8 @@ int main(int argc, char** argv) {
     cli.add_option("--set", assignments, "override a setting: --set key=value (repeatable)");
     cli.add_option("--seconds", run_seconds, "headless without a script: run this many virtual seconds");
     cli.add_flag("-v,--verbose", verbose, "write debug lines to the log");
+    cli.add_option("--table", table, "open a table at once: solitaire1 or solitaire3");
+    cli.add_option("--seed", seed, "fix the random source (a reproducible deal)");
     cli.footer("Settings (key = default):\n" + defaults.helpText());
     CLI11_PARSE(cli, argc, argv);
 
@@ -35,6 +40,7 @@ int main(int argc, char** argv) {
     rt::RuntimeConfig config;
     config.dataDir = data_dir.empty() ? rt::Storage::defaultRoot() : std::filesystem::path(data_dir);
     config.settleNetworkEachFrame = headless;
+    config.seed = seed ? seed : static_cast<std::uint64_t>(std::random_device{}());
     rt::Runtime runtime(config);
     define_app_settings(runtime.settings());
     std::filesystem::path sfile =
@@ -81,6 +87,12 @@ int main(int argc, char** argv) {
     if (auto err = install_app(runtime)) {
         std::cerr << "cannot start: " << err.value() << "\n";
         return 2;
+    }
+    if (!table.empty()) {
+        if (auto err = open_table(runtime, table)) {
+            std::cerr << err.value() << "\n";
+            return 2;
+        }
     }
     if (headless) {
         rt::HeadlessBackend backend(runtime);

@@ -1,6 +1,8 @@
 #include "orvanta_app.hpp"
 
+#include "MiniGame/Solitare/GameScreen.hpp"
 #include "common/Amfcall.hpp"
+#include "common/card_art.hpp"
 #include "frame_steps.hpp"
 #include "web_server.hpp"
 #include "sdk/ad_sdk.hpp"
@@ -17,7 +19,9 @@ std::optional<std::string> install_app(rt::Runtime& rt) {
     Amfcall::setDefaultBinding({host.empty() ? std::string() : host + web::kGatewayPath,
                                 static_cast<long>(rt.settings().getInt("http_timeout_ms"))});
     std::filesystem::path art = rt.settings().get("art_dir");
-    if (auto err = rt.art().loadFile(art / "app.json")) return err;
+    for (const char* file : {"app.json", "solitaire.json"})
+        if (auto err = rt.art().loadFile(art / file)) return err;
+    card_art::install(rt.art());
     auto root = std::dynamic_pointer_cast<rt::Clip>(rt.art().build("root"));
     if (!root) return std::string("the art has no root clip");
     root->name = "root";
@@ -25,5 +29,22 @@ std::optional<std::string> install_app(rt::Runtime& rt) {
     rt.stage().addChild(root);
     root->play();
     root->enterFirstFrame();
+    return std::nullopt;
+}
+
+std::optional<std::string> open_table(rt::Runtime& rt, const std::string& which) {
+    const SolitaireVariant* v = which == "solitaire1" ? &SolitaireVariant::drawOne()
+                                : which == "solitaire3" ? &SolitaireVariant::drawThree()
+                                                        : nullptr;
+    if (!v) return "unknown table '" + which + "' (solitaire1 or solitaire3)";
+    rt.advanceFrames(1);  // past the start frame: the root clip rests on the sign-in frame
+    auto* root = static_cast<rt::Clip*>(rt.stage().children().front().get());
+    rt::Element* holder = root->getChildByName("holder_mc");
+    if (!holder) return std::string("the art has no holder_mc");
+    auto screen = std::make_shared<GameScreen>(rt, *v);
+    screen->name = v->holder;
+    holder->addChild(screen);
+    screen->showTableOnly();
+    screen->setInitCards();
     return std::nullopt;
 }

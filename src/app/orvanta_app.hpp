@@ -15,3 +15,7 @@ std::optional<std::string> install_app(rt::Runtime& rt);
 /// The platform stand-ins for the ad and push services (installed by install_app when the
 /// runtime has none yet, so tests can put their own first).
 void provide_default_sdks(rt::Runtime& rt);
+
+/// Opens a solitaire table straight away ("solitaire1" or "solitaire3"), dealt and ready to
+/// play, over the sign-in screen. Gives an error text for an unknown table.
+std::optional<std::string> open_table(rt::Runtime& rt, const std::string& which);

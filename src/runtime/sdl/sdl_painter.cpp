@@ -178,7 +178,7 @@ void SdlPainter::drawText(const std::string& text, const TextStyle& style, const
     else if (style.align == TextAlign::Right) x = box.x + box.w - w;
     double y = style.wrap ? box.y : box.y + (box.h - h) / 2;
     Point q[4] = {m.apply({x, y}), m.apply({x + w, y}), m.apply({x + w, y + h}), m.apply({x, y + h})};
-    texturedQuad(it->second.tex, q, modulate(alpha, tint));
+    texturedQuad(it->second.tex, q, modulate(alpha * style.color.a / 255.0, tint));
 }
 
 void SdlPainter::drawImage(const std::string& key, const Bytes* bytes, const Rect& box, const Matrix& m,

@@ -24,11 +24,11 @@ public:
         for (auto& [k, c] : chunks_) Mix_FreeChunk(c);
         if (open_) Mix_CloseAudio();
     }
-    void play(const std::string& name, const SoundDef& def) {
+    void play(const std::string& name, const SoundDef& def, int times) {
         if (!open_) return;
         auto it = chunks_.find(name);
         if (it == chunks_.end()) it = chunks_.emplace(name, make(def)).first;
-        if (it->second) Mix_PlayChannel(-1, it->second, 0);
+        if (it->second) Mix_PlayChannel(-1, it->second, std::max(0, times - 1));
     }
 
 private:
@@ -73,7 +73,7 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
     int exit_code = 0;
     {
         Mixer mixer;
-        rt.sound().setOutput([&mixer](const std::string& n, const SoundDef& d) { mixer.play(n, d); });
+        rt.sound().setOutput([&mixer](const std::string& n, const SoundDef& d, int times) { mixer.play(n, d, times); });
         rt.setKeepAwakeHook([](bool on) {
             if (on) SDL_DisableScreenSaver();
             else SDL_EnableScreenSaver();
