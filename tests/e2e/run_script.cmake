@@ -3,6 +3,10 @@
 # the message must contain.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+# A "# args: ..." line gives the game further command-line arguments.
+file(STRINGS ${SCRIPT} args_line REGEX "^# args: ")
+string(REPLACE "# args: " "" args_line "${args_line}")
+separate_arguments(extra UNIX_COMMAND "${args_line}")
 # WINDOW=1 plays the script in a real window (under a virtual X server), in real time.
 if(WINDOW)
   set(ENV{SDL_AUDIODRIVER} dummy)
@@ -14,7 +18,7 @@ else()
   set(launch ${ORVANTA} --headless)
 endif()
 execute_process(COMMAND ${launch} --data-dir ${WORK}/data --settings ${WORK}/none.json
-                        --script ${SCRIPT}
+                        --script ${SCRIPT} ${extra}
                 WORKING_DIRECTORY ${WORK}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")

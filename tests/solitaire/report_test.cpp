@@ -1,0 +1,94 @@
+#include <sqlite3.h>
+
+#include "MiniGame/Solitare/strData.hpp"
+#include "common/MD5.hpp"
+#include "solitaire_fixture.hpp"
+#include "web_server.hpp"
+
+namespace {
+
+// The foundation report against a real web host: a signed-in player with a started round.
+class ReportTest : public SolitaireTest {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        web::WebConfig c;
+        c.dataDir = dir.path() / "server";
+        c.assetsDir = dir.path();
+        c.hashCost = web::HashCost::Minimal;
+        server = std::make_unique<web::WebServer>(c);
+        ASSERT_FALSE(server->start());
+        runtime->settings().set("web_host", server->baseUrl());
+        start();
+        runtime->advanceFrames(1);
+        Amfcall& gw = Globe::self().amf_instance;
+        gw.functioncall("palvena/palvena_registration/user_registration",
+                        rt::Record{{"userName", "ann"}, {"pass", MD5::encrypt(std::string("pw"))}, {"type", "email"}});
+        runtime->advanceFrames(1);
+        gw.functioncall("palvena/palvena_game_play/gamePlay",
+                        rt::Record{{"name", "ann"}, {"game_type", "single"}, {"bet_money", 100}, {"status", "started"},
+                                   {"game_id", "solitaire_1_card"}});
+        runtime->advanceFrames(1);
+        Globe::self().userName = "ann";
+        Globe::self().mini_game_id = rt::to_text(Globe::self().amf_obj.get("roundId"));
+        Globe::self().Game_Time = 9;
+    }
+    void TearDown() override {
+        SolitaireTest::TearDown();
+        server.reset();
+    }
+    std::vector<std::string> piles() {
+        sqlite3* db = nullptr;
+        sqlite3_open((dir.path() / "server" / "orvanta.db").c_str(), &db);
+        std::vector<std::string> rows;
+        sqlite3_exec(db, "SELECT foundations, open_card, moves, time_left FROM piles ORDER BY id",
+                     [](void* out, int n, char** v, char**) {
+                         std::string row;
+                         for (int i = 0; i < n; ++i) row += (i ? "|" : "") + std::string(v[i] ? v[i] : "NULL");
+                         static_cast<std::vector<std::string>*>(out)->push_back(row);
+                         return 0;
+                     }, &rows, nullptr);
+        sqlite3_close(db);
+        return rows;
+    }
+    std::unique_ptr<web::WebServer> server;
+};
+
+TEST_F(ReportTest, AFoundationCardIsReportedAndResentOnceAfterTheFirstConfirmation) {
+    openAt({{"piles1Arr", {down("9C"), up("2H")}}, {"complete1Arr", {up("AH")}}, {"piles2Arr", {up("KS")}},
+            {"piles3Arr", {down("4D"), up("QH")}}});
+    screen->noOfMoves = 4;
+    Globe::self().Move_Count = 4;
+    tapTop("piles1Arr");
+    ASSERT_EQ(list("complete1Arr").size(), 2u);
+    runtime->advanceFrames(3);  // answer, resend, its answer
+    auto rows = piles();
+    ASSERT_EQ(rows.size(), 2u);
+    // Sent before the bookkeeping: the move count is the one before this move, and the card
+    // the move exposes still counts as face-down. The resend reads the count again.
+    EXPECT_EQ(rows[0], "2HEART,0,0,0|2|4|9");
+    EXPECT_EQ(rows[1], "2HEART,0,0,0|2|5|9");
+    EXPECT_EQ(strData::waiting(), 0u);
+}
+
+TEST_F(ReportTest, AnAnswerOtherThanTheConfirmationEndsTheReport) {
+    Globe::self().mini_game_id = "not-a-round";
+    openAt({{"piles1Arr", {up("AS")}}});
+    tapTop("piles1Arr");
+    runtime->advanceFrames(3);
+    EXPECT_TRUE(piles().empty());
+    EXPECT_EQ(Globe::self().amf_obj.get("message"), rt::Value("Piles Not Updated"));
+    EXPECT_EQ(strData::waiting(), 0u);
+}
+
+TEST(FoundationText, CountAndSuitWord) {
+    rt::ArtLibrary art;
+    strData::CardList hearts = {std::make_shared<CardBase>("card_3_1", art), std::make_shared<CardBase>("card_3_2", art)};
+    EXPECT_EQ(strData::foundationText(hearts), "2HEART");
+    EXPECT_EQ(strData::foundationText({}), "0");
+    EXPECT_EQ(strData::foundationText({std::make_shared<CardBase>("card_1_1", art)}), "1DIAMOND");
+    EXPECT_EQ(strData::foundationText({std::make_shared<CardBase>("card_2_1", art)}), "1CLUB");
+    EXPECT_EQ(strData::foundationText({std::make_shared<CardBase>("card_4_1", art)}), "1SPADE");
+}
+
+} // namespace
