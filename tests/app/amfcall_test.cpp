@@ -5,7 +5,7 @@
 #include "common/MD5.hpp"
 #include "runtime/log.hpp"
 #include "support/app_fixture.hpp"
-#include "web_server.hpp"
+#include "support/web_fixture.hpp"
 
 namespace {
 
@@ -28,12 +28,7 @@ class GatewayTest : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        web::WebConfig c;
-        c.dataDir = dir.path() / "server";
-        c.assetsDir = dir.path();
-        c.hashCost = web::HashCost::Minimal;
-        server = std::make_unique<web::WebServer>(c);
-        ASSERT_FALSE(server->start());
+        server = start_web_host(dir.path());
         runtime->settings().set("web_host", server->baseUrl());
         runtime->settings().set("http_timeout_ms", "3000");
         start();
@@ -124,15 +119,8 @@ TEST_F(GatewayTest, ServerDownHidesTheOverlayRaisesNothingAndTheNextAnswerStillA
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(gateway().listenerCount(Amfcall::AMF_RESPONSE), 1u);
     // The screen stays usable: a key still works and the handler hears a later answer.
-    server = std::make_unique<web::WebServer>([&] {
-        web::WebConfig c;
-        c.dataDir = dir.path() / "server";
-        c.assetsDir = dir.path();
-        c.hashCost = web::HashCost::Minimal;
-        c.port = std::stoi(runtime->settings().get("web_host").substr(runtime->settings().get("web_host").rfind(':') + 1));
-        return c;
-    }());
-    ASSERT_FALSE(server->start());
+    const std::string& host = runtime->settings().get("web_host");
+    server = start_web_host(dir.path(), std::stoi(host.substr(host.rfind(':') + 1)));
     registerAnn();
     settle();
     EXPECT_EQ(heard, (std::vector<std::string>{"a:Successfully inserted"}));

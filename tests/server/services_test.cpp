@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <fstream>
 #include <thread>
@@ -25,20 +24,6 @@ const char* kBlackjack = "palvena/palvena_blackjack/blackDetails";
 
 class ServicesTest : public WebFixture {
 protected:
-    /// Rows of an SQL query on the server's database, each row's columns joined by '|'.
-    std::vector<std::string> sql(const std::string& q) {
-        sqlite3* db = nullptr;
-        sqlite3_open((dir.path() / "data" / "orvanta.db").c_str(), &db);
-        std::vector<std::string> rows;
-        sqlite3_exec(db, q.c_str(), [](void* out, int n, char** v, char**) {
-            std::string row;
-            for (int i = 0; i < n; ++i) row += (i ? "|" : "") + std::string(v[i] ? v[i] : "NULL");
-            static_cast<std::vector<std::string>*>(out)->push_back(row);
-            return 0;
-        }, &rows, nullptr);
-        sqlite3_close(db);
-        return rows;
-    }
     std::int64_t coins(const std::string& name) {
         auto r = sql("SELECT coins FROM players WHERE name = '" + name + "'");
         return r.empty() ? -1 : std::stoll(r[0]);
@@ -93,7 +78,7 @@ TEST_F(ServicesTest, PasswordsAreStoredOnlyAsASaltedSlowHash) {
     auto stored = sql("SELECT pass_hash FROM players WHERE name = 'ann'");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].rfind("$argon2id$", 0), 0u);
-    std::ifstream f(dir.path() / "data" / "orvanta.db", std::ios::binary);
+    std::ifstream f(dir.path() / "server" / "orvanta.db", std::ios::binary);
     std::string all((std::istreambuf_iterator<char>(f)), {});
     EXPECT_EQ(all.find("hash-of-secret"), std::string::npos);
     EXPECT_EQ(all.find("plain-secret"), std::string::npos);

@@ -1,9 +1,7 @@
-#include <sqlite3.h>
-
 #include "MiniGame/Solitare/strData.hpp"
 #include "common/MD5.hpp"
 #include "solitaire_fixture.hpp"
-#include "web_server.hpp"
+#include "support/web_fixture.hpp"
 
 namespace {
 
@@ -12,12 +10,7 @@ class ReportTest : public SolitaireTest {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        web::WebConfig c;
-        c.dataDir = dir.path() / "server";
-        c.assetsDir = dir.path();
-        c.hashCost = web::HashCost::Minimal;
-        server = std::make_unique<web::WebServer>(c);
-        ASSERT_FALSE(server->start());
+        server = start_web_host(dir.path());
         runtime->settings().set("web_host", server->baseUrl());
         start();
         runtime->advanceFrames(1);
@@ -38,18 +31,8 @@ protected:
         server.reset();
     }
     std::vector<std::string> piles() {
-        sqlite3* db = nullptr;
-        sqlite3_open((dir.path() / "server" / "orvanta.db").c_str(), &db);
-        std::vector<std::string> rows;
-        sqlite3_exec(db, "SELECT foundations, open_card, moves, time_left FROM piles ORDER BY id",
-                     [](void* out, int n, char** v, char**) {
-                         std::string row;
-                         for (int i = 0; i < n; ++i) row += (i ? "|" : "") + std::string(v[i] ? v[i] : "NULL");
-                         static_cast<std::vector<std::string>*>(out)->push_back(row);
-                         return 0;
-                     }, &rows, nullptr);
-        sqlite3_close(db);
-        return rows;
+        return sql_rows(dir.path() / "server" / "orvanta.db",
+                        "SELECT foundations, open_card, moves, time_left FROM piles ORDER BY id");
     }
     std::unique_ptr<web::WebServer> server;
 };

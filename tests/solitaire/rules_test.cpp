@@ -236,3 +236,24 @@ TEST_F(SolitaireTest, FillingTheLastFoundationCallsTheWonGameOverOneSecondLater)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SolitaireTest, ReleaseTestTakesTheFirstOverlappedTargetThatAccepts) {
+    openAt({{"piles1Arr", {up("7H")}}, {"piles4Arr", {up("8S")}}, {"complete2Arr", {}}, {"piles6Arr", {up("AD")}}});
+    auto seven = list("piles1Arr").back();
+    // At rest nothing else lies under it.
+    EXPECT_EQ(screen->isHitMatchWithCard(*seven), "");
+    // Held over pile 4's top card, which takes it.
+    seven->x = list("piles4Arr").back()->x;
+    seven->y = list("piles4Arr").back()->y + 20;
+    EXPECT_EQ(screen->isHitMatchWithCard(*seven), "piles4Arr");
+    // An ace over an empty foundation spot.
+    auto ace = list("piles6Arr").back();
+    rt::Element& spot = screen->getMcFromArrStr("complete2Arr");
+    ace->x = spot.x;
+    ace->y = spot.y;
+    EXPECT_EQ(screen->isHitMatchWithCard(*ace), "complete2Arr");
+}
+
+} // namespace
