@@ -86,6 +86,19 @@ std::optional<std::string> WebServer::start() {
         s << in.rdbuf();
         res.set_content(s.str(), content_type(*file));
     });
+    // Profile pictures of the simulated social network ("/<id>/picture").
+    http_->Get(R"(/(\d+)/picture)", [this](const httplib::Request&, httplib::Response& res) {
+        auto file = resolve_asset(config_.assetsDir, "social_avatar.png");
+        if (!file) file = resolve_asset(ORVANTA_ASSETS_DIR, "social_avatar.png");
+        if (!file) {
+            res.status = 404;
+            return;
+        }
+        std::ifstream in(*file, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        res.set_content(s.str(), "image/png");
+    });
     port_ = config_.port == 0 ? http_->bind_to_any_port(config_.host) : (http_->bind_to_port(config_.host, config_.port) ? config_.port : -1);
     if (port_ <= 0) return "cannot listen on " + config_.host + ":" + std::to_string(config_.port);
     thread_ = std::thread([this] { http_->listen_after_bind(); });

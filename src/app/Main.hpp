@@ -1,6 +1,5 @@
 #pragma once
-// The sign-in frame's set-up: the session learns the root clip, the overlay goes, the push
-// service starts and the home view of the sign-in screen is armed.
+// The sign-in frame's set-up and its home view: register, sign in, or sign in with Facebook.
 
 #include <memory>
 
@@ -10,7 +9,18 @@
 class Main {
 public:
     explicit Main(rt::Clip& display);
+    ~Main();
 
 private:
+    void onHome(rt::Event& e);
+    void onBack(rt::Event& e);
+    void onRegister(rt::Event& e);
+    void onSignIn(rt::Event& e);
+    void onAlertOk(rt::Event& e);
+    void onFbLoginSuccess(rt::Event& e);
+    void onFbUserDetails(rt::Event& e);
+    void arm(const char* path, void (Main::*member)(rt::Event&));
+
+    rt::Clip& display_;
     std::unique_ptr<push> push_;
 };

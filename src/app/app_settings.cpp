@@ -8,10 +8,17 @@ void define_app_settings(rt::Settings& s) {
     s.define("ad_sdk_key", "orvanta-ads-7Qm2Xr9Lk4Vb8Nc1Zp6Hs3Wd5Jf0Gt7Ry2Ue9Io4Pa1Sd8Fg", "advertising SDK key (60 characters)", true);
     s.define("push_app_id", "4f1c2a9e-7b3d-4c8e-9a12-5d6e7f809a1b", "push service application id");
     s.define("push_sender_number", "104938572610", "push sender number (12 digits)");
-    s.define("fb_app_id", "731904528816342", "social network application id");
+    s.define("fb_app_id", "7319045288163421", "social network application id (16 digits)");
     s.define("fb_page_id", "284716093385120", "social network page id");
     s.define("package_sha256_mankatha", "", "SHA-256 of the Andar Bahar art package");
     s.define("package_sha256_blackjack", "", "SHA-256 of the blackjack art package");
     s.define("social_key", ORVANTA_DEFAULT_SOCIAL_KEY, "key the social network and the embedded web host share", true);
+    s.define("social_sdk", "simulated", "social network on this platform: simulated (in-app dialogs) or off");
+    s.define("fb_graph_host", "", "host of the social network's profile pictures (empty: the web host)");
+    s.define("fb_profile_id", "100004217", "simulated network: the player's id");
+    s.define("fb_profile_name", "Ann Lee", "simulated network: the player's name");
+    s.define("fb_profile_email", "ann.lee@example.com", "simulated network: the player's e-mail");
+    s.define("fb_profile_gender", "female", "simulated network: the player's gender");
+    s.define("fb_friend_ids", "100004300,100004301", "simulated network: the friends an invitation reaches");
     s.define("art_dir", ORVANTA_ART_DIR, "folder of the app's own art");
 }

@@ -7,10 +7,15 @@
 #include "web_server.hpp"
 #include "sdk/ad_sdk.hpp"
 #include "sdk/push_sdk.hpp"
+#include "sdk/simulated_social_sdk.hpp"
 
 void provide_default_sdks(rt::Runtime& rt) {
     if (!rt.service<sdk::AdSdk>()) rt.provide<sdk::AdSdk>(std::make_shared<sdk::UnavailableAdSdk>(rt));
     if (!rt.service<sdk::PushSdk>()) rt.provide<sdk::PushSdk>(std::make_shared<sdk::UnavailablePushSdk>());
+    if (!rt.service<sdk::SocialSdk>()) {
+        if (rt.settings().get("social_sdk") == "off") rt.provide<sdk::SocialSdk>(std::make_shared<sdk::NoSocialSdk>());
+        else rt.provide<sdk::SocialSdk>(std::make_shared<sdk::SimulatedSocialSdk>(rt));
+    }
 }
 
 std::optional<std::string> install_app(rt::Runtime& rt) {

@@ -1,21 +1,15 @@
 #include "startGame.hpp"
 
+#include "View/MainView.hpp"
 #include "common/Globe.hpp"
 #include "runtime/text_field.hpp"
 
-namespace {
-std::function<void()>& lobby_builder() {
-    static std::function<void()> build;
-    return build;
-}
-} // namespace
-
-void startGame::setLobbyBuilder(std::function<void()> build) { lobby_builder() = std::move(build); }
-
 void startGame::init() {
     rt::Clip* root = Globe::self().realStage;
-    if (!root) return;
+    // Two sign-ins may both succeed (the Facebook button also runs the remembered one): the
+    // first opens the lobby, the later one only refreshed the figures.
+    if (!root || root->currentFrame() == 3) return;
     root->gotoAndStop(3);
-    if (lobby_builder()) lobby_builder()();
+    root->hold("MainView", std::make_shared<MainView>(*root));
     if (auto* msg = dynamic_cast<rt::TextField*>(root->getChildByName("msg_txt"))) msg->text = "Game started";
 }

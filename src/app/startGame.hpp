@@ -1,10 +1,7 @@
 #pragma once
 // Leaves the sign-in screen for the lobby after a successful sign-in or registration.
 
-#include <functional>
-
 namespace startGame {
+/// Shows the lobby frame, builds the lobby and greets the player (once per run).
 void init();
-/// The lobby builder, set by the lobby once it exists.
-void setLobbyBuilder(std::function<void()> build);
 } // namespace startGame

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "runtime/bar_clip.hpp"
 #include "runtime/bitmap.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/list_control.hpp"
@@ -155,6 +156,11 @@ Element::Ptr ArtLibrary::buildNode(const json& n, const fs::path& base, int dept
             e = build(cls);
         }
         if (!e) e = make<Element>(cls);
+    } else if (type == "bar") {
+        auto b = make<BarClip>("", static_cast<int>(num(n, "frames", 100)), num(n, "w", 120), num(n, "h", 10));
+        if (n.contains("fill")) b->fill = Color::parse(str(n, "fill"));
+        if (n.contains("track")) b->track = Color::parse(str(n, "track"));
+        e = b;
     } else if (type == "clip") {
         e = make<Clip>("", static_cast<int>(num(n, "frames", 1)));
     } else if (type == "rect" || type == "ellipse" || type == "polygon") {

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "common/Amfcall.hpp"
+#include "common/level_manage.hpp"
 #include "custom_event/DataDispatcher.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/value.hpp"
+
+class Face_Book;
 
 class Globe {
 public:
@@ -43,7 +46,7 @@ public:
     std::int32_t percentage = 0;
     bool FB_LOG = false;
     Text FB_ImageURL;
-    std::shared_ptr<void> FB_Login;
+    std::shared_ptr<Face_Book> FB_Login;
     rt::Record FB_PROFILE;
     double Bonus_day = unset;
     double Daily_amount = unset;
@@ -53,6 +56,7 @@ public:
 
     DataDispatcher custom_dispatcher;
     Amfcall amf_instance;
+    level_manage lvl_manage;
     /// The latest answer of the game server.
     rt::Record amf_obj;
 

@@ -1,0 +1,168 @@
+#include "View/MainView.hpp"
+
+#include "common/Globe.hpp"
+#include "runtime/bitmap.hpp"
+#include "runtime/log.hpp"
+#include "runtime/runtime.hpp"
+#include "runtime/text_field.hpp"
+
+namespace {
+struct TilePlace {
+    const char* name;
+    double x1, y1, x2, y2;
+};
+const TilePlace kTiles[] = {
+    {"Card_1", -27, 90, -1200, 90},      {"Card_3", 176, 90, -900, 90},    {"Andar_Bahar", 392, 90, -600, 90},
+    {"Black_Jack", 574, 90, -300, 90},   {"Rummy_mc", 800, 90, 60, 110},   {"CasinoWar_mc", 1000, 90, 300, 110},
+    {"IndianFlush_mc", 1200, 90, 540, 110}};
+const char* kGameTaps[] = {"solitare_mc", "solitare3_mc", "mangatha_mc", "blackjack_mc"};
+
+struct Soon {
+    const char* button;
+    const char* text;
+};
+const Soon kComingSoon[] = {
+    {"settings_mc", "Settings Page come Soon !!!"},   {"mail_mc", "Mail Page come Soon !!!"},
+    {"refer_mc", "Refer Page come Soon !!!"},         {"leader_mc", "Ledear Board Page come Soon !!!"},
+    {"reward_mc", "Rewards Page come Soon !!!"},      {"earn_mc", "Earn Coins Page come Soon !!!"},
+    {"achivement_mc", "Achievements Page come Soon !!!"}, {"offers_mc", "Offers Page come Soon !!!"},
+    {"chips_mc", "Free Chips Coming Soon !!!"},       {"gift_mc", "Gift Page coming soon !!!"}};
+
+rt::TextField* text(rt::Clip& root, const char* name) { return dynamic_cast<rt::TextField*>(root.getChildByName(name)); }
+} // namespace
+
+MainView::MainView(rt::Clip& root) : root_(root), share_(std::make_shared<FaceBook_share>()) {
+    Globe& g = Globe::self();
+    startDailyBonus();
+    if (rt::Element* bonus = root.getChildByName("Daily_Bonus"))
+        if (rt::Element* win = bonus->findDescendant("win_page")) win->visible = false;
+    g.custom_dispatcher.addEventListener(DataEvent::DATA_RECEIVED, this, &MainView::onCoins);
+    armButtons(true);
+    if (rt::Element* back = root.getChildByName("Back_mc")) {
+        back->visible = false;
+        back->addEventListener(rt::pointer::CLICK, this, &MainView::onPage);
+    }
+    if (rt::Element* next = root.getChildByName("Next_mc")) next->addEventListener(rt::pointer::CLICK, this, &MainView::onPage);
+    if (auto* image = dynamic_cast<rt::PictureBox*>(root.getChildByName("image"))) {
+        image->visible = g.FB_LOG;
+        if (g.FB_LOG && g.FB_ImageURL) image->load(*g.FB_ImageURL);
+    }
+    const std::pair<const char*, std::string> figures[] = {{"name_txt", g.userName.value_or("")},
+                                                           {"level_txt", std::to_string(g.user_level)},
+                                                           {"coins_txt", std::to_string(g.user_coins)},
+                                                           {"gold_txt", std::to_string(g.Gold_Coin)}};
+    for (const auto& [name, value] : figures)
+        if (auto* t = text(root, name)) {
+            t->text = value;
+            t->selectable = false;
+        }
+    g.lvl_manage.init_hud();
+}
+
+MainView::~MainView() {
+    Globe::self().custom_dispatcher.detachAll(this);
+    armButtons(false);
+}
+
+void MainView::armButtons(bool on) {
+    rt::Element* hitter = root_.getChildByName("hitter_mc");
+    if (!hitter) return;
+    for (const auto& child : hitter->children()) {
+        if (on) child->addEventListener(rt::pointer::CLICK, this, &MainView::onButton);
+        else child->removeEventListener(rt::pointer::CLICK, this, &MainView::onButton);
+    }
+}
+
+void MainView::onButton(rt::Event& e) {
+    if (!e.currentTarget) return;
+    const std::string name = e.currentTarget->name;
+    for (const auto& s : kComingSoon) {
+        if (name == s.button) {
+            if (auto* msg = text(root_, "msg_txt")) msg->text = s.text;
+            return;
+        }
+    }
+    rt::Runtime* rt = root_.runtime();
+    Globe& g = Globe::self();
+    if (name == "back_mc") {
+        armButtons(false);
+        root_.gotoAndStop(1);
+    } else if (name == "solitare_mc" && rt) {
+        openSolitaire(Solitare_init(*rt), solitare_main);
+    } else if (name == "solitare3_mc" && rt) {
+        openSolitaire(Solitare3_init(*rt), solitare3_main);
+    } else if (name == "blackjack_mc" || name == "mangatha_mc") {
+        g.custom_dispatcher.addEventListener(DataEvent::DATA_RECEIVED, this, &MainView::onClose);
+        rt::log::info("the " + name + " game is not installed yet");
+    } else if (name == "FB_Invite") {
+        share_->FB_Invite();
+    } else if (name == "Leader_Board") {
+        openLeaderBoard();
+    } else if (name == "Daily_Coins") {
+        openDailyBonus();
+    }
+}
+
+void MainView::openLeaderBoard() {
+    if (rt::Element* bonus = root_.getChildByName("Daily_Bonus"))
+        if (root_.runtime()) root_.runtime()->tweens().slide(*bonus, 0, 500, 0.5);
+}
+
+void MainView::openSolitaire(std::shared_ptr<SolitaireHolder> holder, std::shared_ptr<SolitaireHolder>& slot) {
+    Globe::self().custom_dispatcher.addEventListener(DataEvent::DATA_RECEIVED, this, &MainView::onClose);
+    if (slot) slot->removeFromParent();
+    slot = std::move(holder);
+    root_.addChild(slot);
+    slot->start();
+}
+
+void MainView::onPage(rt::Event& e) {
+    rt::Runtime* rt = root_.runtime();
+    if (!rt || !e.currentTarget) return;
+    bool next = e.currentTarget->name == "Next_mc";
+    page_ = next ? 2 : 1;
+    if (rt::Element* b = root_.getChildByName("Back_mc")) b->visible = next;
+    if (rt::Element* n = root_.getChildByName("Next_mc")) n->visible = !next;
+    for (std::size_t i = 0; i < std::size(kTiles); ++i) {
+        const auto& t = kTiles[i];
+        rt::Element* tile = root_.getChildByName(t.name);
+        if (!tile) continue;
+        bool first_page = i < 4;
+        double seconds = next ? 0.5 : (first_page ? 3 : 0.5);
+        rt::Ease ease = next ? (first_page ? rt::ease::linear : rt::ease::elasticOut)
+                             : (first_page ? rt::ease::elasticOut : rt::ease::linear);
+        rt->tweens().slide(*tile, next ? t.x2 : t.x1, next ? t.y2 : t.y1, seconds, ease);
+    }
+    if (rt::Element* hitter = root_.getChildByName("hitter_mc"))
+        for (const char* tap : kGameTaps)
+            if (rt::Element* a = hitter->getChildByName(tap)) a->visible = !next;
+}
+
+void MainView::onClose(DataEvent& e) {
+    const rt::Value& m = e.customData.get("message");
+    if (rt::message_is(m, "Close Solitare") && solitare_main) {
+        solitare_main->removeFromParent();
+        solitare_main.reset();
+    } else if (rt::message_is(m, "Close Solitare 3") && solitare3_main) {
+        solitare3_main->removeFromParent();
+        solitare3_main.reset();
+    } else if (rt::message_is(m, "Close Blackjack") || rt::message_is(m, "Close Mangatha")) {
+        closeLauncherGame();
+    }
+}
+
+void MainView::closeLauncherGame() {
+    if (rt::Element* holder = root_.getChildByName("holder_mc"))
+        while (holder->numChildren()) holder->removeChild(holder->children().back().get());
+    Globe::self().table_obj = nullptr;
+    showGold();
+}
+
+void MainView::showGold() {
+    if (auto* t = text(root_, "gold_txt")) t->text = std::to_string(Globe::self().Gold_Coin);
+}
+
+void MainView::onCoins(DataEvent& e) {
+    if (!rt::message_is(e.customData.get("message"), "coin balance")) return;
+    if (auto* t = text(root_, "coins_txt")) t->text = std::to_string(Globe::self().user_coins);
+}

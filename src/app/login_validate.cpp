@@ -1,0 +1,61 @@
+#include "login_validate.hpp"
+
+#include "common/Globe.hpp"
+#include "common/MD5.hpp"
+#include "common/call_once.hpp"
+#include "common/status_line.hpp"
+#include "common/user_storage.hpp"
+#include "runtime/runtime.hpp"
+#include "runtime/text_field.hpp"
+#include "sign_in_screen.hpp"
+#include "startGame.hpp"
+
+namespace {
+struct PromoPopup {
+    void onOk(rt::Event& e) {
+        if (rt::Element* popup = Globe::self().realStage ? Globe::self().realStage->getChildByName("popup_mc") : nullptr)
+            popup->visible = false;
+        if (e.currentTarget) e.currentTarget->removeEventListener(rt::pointer::CLICK, this, &PromoPopup::onOk);
+    }
+};
+PromoPopup g_promo;
+
+struct AlertOk {
+    void onOk(rt::Event&) { sign_in_screen::hide_alert(); }
+};
+AlertOk g_alert_ok;
+
+void show_promo(std::int32_t coins) {
+    rt::Clip* root = Globe::self().realStage;
+    rt::Element* popup = root ? root->getChildByName("popup_mc") : nullptr;
+    if (!popup) return;
+    popup->visible = true;
+    root->bringToFront(popup);
+    if (auto* t = dynamic_cast<rt::TextField*>(popup->findDescendant("promo_txt")))
+        t->text = "You Received " + std::to_string(coins) + " promo Coins...";
+    if (rt::Element* ok = popup->findDescendant("ok_btn")) ok->addEventListener(rt::pointer::CLICK, &g_promo, &PromoPopup::onOk);
+}
+} // namespace
+
+void login_validate::init(const rt::Record& record) {
+    const rt::Value& password = record.get("password");
+    rt::Record request{{"userName", record.get("userName")},
+                       {"original_password", password},
+                       {"pass", MD5::encrypt(rt::to_text(password))},
+                       {"type", "email"}};
+    call_once("palvena/palvena_login/login", request, [request](const rt::Record& answer) {
+        write_status("");
+        const rt::Value& m = answer.get("message");
+        if (rt::message_is(m, "User name and password correct")) {
+            std::int32_t promo = rt::to_int(answer.get("promo_coins"));
+            if (promo >= 1) show_promo(promo);
+            user_storage::addValues(request);
+            sign_in_screen::take_figures(answer, sign_in_screen::Answer::SignIn);
+            Globe::self().FB_LOG = false;
+            startGame::init();
+        } else if (rt::message_is(m, "Incorrect user name or password")) {
+            sign_in_screen::show_alert("Incorrect user name or password", 0);
+            sign_in_screen::arm_alert_ok(&g_alert_ok, &AlertOk::onOk);
+        }
+    });
+}
