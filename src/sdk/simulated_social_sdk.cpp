@@ -66,7 +66,9 @@ void SimulatedSocialSdk::ask(const std::string& title, const std::string& body, 
     for (const char* b : {"social_ok_mc", "social_cancel_mc", "social_fail_mc"})
         if (auto* e = panel_->findDescendant(b)) e->addEventListener(rt::pointer::CLICK, this, &SimulatedSocialSdk::onPanelTap);
     choice_ = std::move(choice);
-    rt_.stage().addChild(panel_);
+    // Over everything the app shows (on the root clip, where scripts find it).
+    rt::Element& top = rt_.stage().numChildren() ? *rt_.stage().children().front() : rt_.stage();
+    top.addChild(panel_);
 }
 
 void SimulatedSocialSdk::onPanelTap(rt::Event& e) {

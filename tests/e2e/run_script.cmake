@@ -22,6 +22,21 @@ execute_process(COMMAND ${launch} --data-dir ${WORK}/data --settings ${WORK}/non
                 WORKING_DIRECTORY ${WORK}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
+# "# next: FILE" lines play further scripts afterwards, each a new run of the game on the same
+# data folder (as a player who quits and starts again).
+file(STRINGS ${SCRIPT} next_lines REGEX "^# next: ")
+get_filename_component(script_dir ${SCRIPT} DIRECTORY)
+foreach(line ${next_lines})
+  if(NOT rc EQUAL 0)
+    break()
+  endif()
+  string(REPLACE "# next: " "" next "${line}")
+  execute_process(COMMAND ${launch} --data-dir ${WORK}/data --settings ${WORK}/none.json
+                          --script ${script_dir}/${next} ${extra}
+                  WORKING_DIRECTORY ${WORK}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  message("${next}: ${out}${err}")
+endforeach()
 if(SCRIPT MATCHES "\\.fail\\.orv$")
   file(STRINGS ${SCRIPT} want REGEX "^# expect-error: ")
   string(REPLACE "# expect-error: " "" want "${want}")
