@@ -61,7 +61,8 @@ std::optional<std::string> WebServer::start() {
     http_->new_task_queue = [n = config_.threads] { return new httplib::ThreadPool(static_cast<std::size_t>(n)); };
     http_->set_payload_max_length(config_.maxBody);
     http_->set_keep_alive_max_count(100);
-    http_->set_tcp_nodelay(true);  // small answers must not wait for delayed acknowledgements
+    http_->set_tcp_nodelay(true);
+    http_->set_keep_alive_timeout(2);  // idle connections must not hold up a stop for long  // small answers must not wait for delayed acknowledgements
     http_->Post(kGatewayPath, [this](const httplib::Request& req, httplib::Response& res) {
         rt::Bytes body(req.body.begin(), req.body.end());
         GatewayReply reply = gateway_->handle(body, req.get_header_value("Cookie"));

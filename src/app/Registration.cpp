@@ -29,6 +29,7 @@ void Registration::do_registration(const rt::Record& record, const std::string& 
         write_status("Msg:" + rt::to_text(m));
         Globe& g = Globe::self();
         const bool email = rt::to_text(record.get("type")) == "email";
+        if (sign_in_screen::lobby_open()) return;  // another sign-in was answered first
         if (rt::message_is(m, "Successfully inserted")) {
             if (rt::Element* r = sign_in_screen::reg_mc())
                 if (rt::Element* panel = r->getChildByName("registerPanel_mc")) {

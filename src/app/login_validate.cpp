@@ -47,6 +47,7 @@ void login_validate::init(const rt::Record& record) {
         write_status("");
         const rt::Value& m = answer.get("message");
         if (rt::message_is(m, "User name and password correct")) {
+            if (sign_in_screen::lobby_open()) return;
             std::int32_t promo = rt::to_int(answer.get("promo_coins"));
             if (promo >= 1) show_promo(promo);
             user_storage::addValues(request);

@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
     config.dataDir = data_dir.empty() ? rt::Storage::defaultRoot() : std::filesystem::path(data_dir);
     config.settleNetworkEachFrame = headless;
     config.seed = seed ? seed : static_cast<std::uint64_t>(std::random_device{}());
+    // Declared first so that it stops last, after the game's own connections to it are closed.
+    std::unique_ptr<web::WebServer> embedded;
     rt::Runtime runtime(config);
     define_app_settings(runtime.settings());
     std::filesystem::path sfile =
@@ -60,7 +62,6 @@ int main(int argc, char** argv) {
     rt::log::setFile((config.dataDir / "orvanta.log").string());
 
     // Without a configured web host the game brings its own, on a free loopback port.
-    std::unique_ptr<web::WebServer> embedded;
     if (runtime.settings().get("web_host").empty()) {
         web::WebConfig wc;
         wc.dataDir = config.dataDir / "server";

@@ -49,6 +49,11 @@ std::string field_text(const std::string& path) {
     return f ? f->text : std::string();
 }
 
+bool lobby_open() {
+    rt::Clip* root = Globe::self().realStage;
+    return root && root->currentFrame() == 3;
+}
+
 void take_figures(const rt::Record& a, Answer kind, const rt::Value& request_user_name) {
     Globe& g = Globe::self();
     Globe::setText(g.userName, kind == Answer::Registration ? request_user_name : a.get("userName"));

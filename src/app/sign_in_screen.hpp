@@ -28,6 +28,10 @@ void arm_alert_ok(Owner* owner, void (Owner::*member)(rt::Event&)) {
 /// The text typed into a field of the sign-in screen ("" when there is no such field).
 std::string field_text(const std::string& path);
 
+/// Whether the lobby is already open: a second sign-in that succeeds later (the Facebook
+/// button also runs the remembered sign-in) is then dropped, so the lobby's player stays.
+bool lobby_open();
+
 /// Which answer the figures come from; the answers name some fields differently.
 enum class Answer { SignIn, Registration, Facebook };
 void take_figures(const rt::Record& answer, Answer kind, const rt::Value& request_user_name = {});

@@ -7,7 +7,7 @@
 void startGame::init() {
     rt::Clip* root = Globe::self().realStage;
     // Two sign-ins may both succeed (the Facebook button also runs the remembered one): the
-    // first opens the lobby, the later one only refreshed the figures.
+    // first opens the lobby; the account flows drop the later one.
     if (!root || root->currentFrame() == 3) return;
     root->gotoAndStop(3);
     root->hold("MainView", std::make_shared<MainView>(*root));
