@@ -1,6 +1,7 @@
 #include "MiniGame/Solitare/Solitare_init.hpp"
 
 #include "common/Globe.hpp"
+#include "runtime/bitmap.hpp"
 #include "runtime/text_field.hpp"
 
 SolitaireHolder::SolitaireHolder(rt::Runtime& rt, const SolitaireVariant& v)
@@ -23,6 +24,10 @@ void SolitaireHolder::start() {
         set("coins_txt", std::to_string(g.user_coins));
         set("gold_txt", std::to_string(g.Gold_Coin));
         if (auto* bar = dynamic_cast<rt::Clip*>(hud->findDescendant("loader_mc"))) bar->gotoAndStop(g.percentage);
+        if (auto* image = dynamic_cast<rt::PictureBox*>(hud->findDescendant("image"))) {
+            image->visible = variant_.showsPicture;
+            if (variant_.showsPicture && g.FB_ImageURL) image->load(*g.FB_ImageURL);
+        }
         if (rt::Element* back = hud->findDescendant("back_btn")) back->addEventListener(rt::pointer::CLICK, this, &SolitaireHolder::onBack);
     }
     screen_->setInitCards();
