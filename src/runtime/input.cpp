@@ -46,12 +46,12 @@ void Input::pointerUp(Point p) {
     }
 }
 
-Element* Input::tap(Point p) {
+std::shared_ptr<Element> Input::tap(Point p) {
     Element* target = stage_.hitTarget(p);
     auto keep = target ? target->shared_from_this() : nullptr;
     pointerDown(p);
     pointerUp(p);
-    return target;
+    return keep;
 }
 
 void Input::setFocus(TextField* field) {

@@ -23,7 +23,8 @@ public:
     void pointerMove(Point p);
     void pointerUp(Point p);
     /// Press and release at `p`; gives the element the tap went to (null: nothing took it).
-    Element* tap(Point p);
+    /// The tap may have taken it off the screen; the pointer keeps it alive for the caller.
+    std::shared_ptr<Element> tap(Point p);
 
     /// The input field that takes typed text, if any.
     TextField* focus() const { return focus_.lock().get() ? focusRaw_ : nullptr; }

@@ -127,14 +127,16 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         if (!e->isShown()) return "element '" + path + "' is not visible";
         Rect b = e->getBounds().intersected({0, 0, rt.stage().width(), rt.stage().height()});
         if (b.empty()) return "element '" + path + "' is off the screen";
-        Element* got = rt.input().tap(b.center());
+        // Decide now whether the tap reaches it: the tap itself may take both off the screen.
+        Element* hit = rt.stage().hitTarget(b.center());
         bool reached = false;
-        for (Element* g = got; g; g = g->parent())
+        for (Element* g = hit; g; g = g->parent())
             if (g == e) reached = true;
         for (Element* g = e; g && !reached; g = g->parent())
-            if (g == got) reached = true;
+            if (g == hit) reached = true;
         if (!reached)
-            std::cerr << "note: tap on '" << path << "' landed on '" << (got ? got->pathName() : "nothing") << "'\n";
+            std::cerr << "note: tap on '" << path << "' landed on '" << (hit ? hit->pathName() : "nothing") << "'\n";
+        rt.input().tap(b.center());
         return std::nullopt;
     }
     if (cmd == "type") {

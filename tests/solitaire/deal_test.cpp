@@ -119,7 +119,7 @@ TEST(StaticLogicTest, KindsOfTheThirteenLists) {
 TEST_F(DealTest, ATapOnTheStocksFaceDownTopCardReachesTheStockSpot) {
     dealWith(0.99);
     settle(3000);
-    rt::Element* got = runtime->input().tap({list("deckClosedArr").back()->x, list("deckClosedArr").back()->y});
+    auto got = runtime->input().tap({list("deckClosedArr").back()->x, list("deckClosedArr").back()->y});
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(got->name, "getMore_mc");
     EXPECT_EQ(list("deckOpenedArr").size(), 1u);
