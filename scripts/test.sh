@@ -14,6 +14,25 @@ install_npm_peers() {
 }
 install_npm_peers
 
+# A PostgreSQL database for the storage tests that run on both backends. As root the test
+# command starts the machine's cluster itself; otherwise set ORVANTA_TEST_PG to a database.
+start_postgres() {
+  [ -n "${ORVANTA_TEST_PG:-}" ] && return 0
+  [ "$(id -u)" -eq 0 ] || { echo "ORVANTA_TEST_PG not set: the PostgreSQL storage tests are skipped" >&2; return 0; }
+  local version
+  version=$(ls /usr/lib/postgresql 2>/dev/null | sort -n | tail -1)
+  [ -n "$version" ] || { echo "PostgreSQL is not installed" >&2; return 1; }
+  pg_lsclusters -h 2>/dev/null | grep -q "^$version main" || pg_createcluster "$version" main >/dev/null
+  pg_ctlcluster "$version" main start 2>/dev/null || true
+  for _ in $(seq 1 50); do su postgres -c "pg_isready -q" && break; sleep 0.2; done
+  su postgres -c "psql -qtAc \"SELECT 1 FROM pg_roles WHERE rolname='$(id -un)'\"" | grep -q 1 ||
+    su postgres -c "psql -qc 'CREATE ROLE \"$(id -un)\" SUPERUSER LOGIN'" >/dev/null
+  su postgres -c "psql -qtAc \"SELECT 1 FROM pg_database WHERE datname='orvanta_test'\"" | grep -q 1 ||
+    su postgres -c "createdb -O '$(id -un)' orvanta_test"
+  export ORVANTA_TEST_PG="dbname=orvanta_test"
+}
+start_postgres
+
 jobs=$(nproc 2>/dev/null || echo 2)
 run_suite() {
   local dir=$1; shift

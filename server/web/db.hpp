@@ -38,5 +38,8 @@ public:
 
 /// SQLite in WAL mode, in `file` (created with the schema when new).
 std::unique_ptr<Db> open_sqlite(const std::string& file);
+/// PostgreSQL, for deployments that outgrow one machine: `conninfo` as libpq takes it (the
+/// schema is created when missing).
+std::unique_ptr<Db> open_postgres(const std::string& conninfo);
 
 } // namespace web

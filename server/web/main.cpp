@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     bool fast_hash = false, verbose = false;
     cli.add_option("--port", config.port, "port to listen on (0: any free port)")->required();
     cli.add_option("--host", config.host, "address to listen on")->capture_default_str();
-    cli.add_option("--data", data, "folder for the database")->required();
+    cli.add_option("--data", data, "folder for the SQLite database")->required();
+    cli.add_option("--postgres", config.postgres, "use PostgreSQL instead: a libpq connection string");
     cli.add_option("--assets", assets, "folder served under /lumvex_assets/")->capture_default_str();
     cli.add_option("--social-key-file", social_key_file, "file holding the key shared with the social network");
     cli.add_flag("--fast-hash", fast_hash, "cheap password hashing (tests only)");

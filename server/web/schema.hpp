@@ -1,7 +1,11 @@
 #pragma once
+#include <string>
 #include <vector>
 
 namespace web {
+/// The tables for PostgreSQL: the same, with its own key and integer types.
+std::vector<std::string> pg_schema_statements();
+
 /// The tables, created when missing. Balances can never go below zero; every change of a
 /// balance has its ledger row.
 inline std::vector<const char*> schema_statements() {
@@ -52,5 +56,22 @@ inline std::vector<const char*> schema_statements() {
         " time_left INTEGER NOT NULL,"
         " at INTEGER NOT NULL)",
     };
+}
+} // namespace web
+
+namespace web {
+inline std::vector<std::string> pg_schema_statements() {
+    std::vector<std::string> out;
+    for (const char* s : schema_statements()) {
+        std::string t = s;
+        auto swap = [&t](const std::string& from, const std::string& to) {
+            for (std::size_t at = t.find(from); at != std::string::npos; at = t.find(from, at + to.size()))
+                t.replace(at, from.size(), to);
+        };
+        swap("INTEGER PRIMARY KEY", "BIGSERIAL PRIMARY KEY");
+        swap("INTEGER", "BIGINT");
+        out.push_back(t);
+    }
+    return out;
 }
 } // namespace web

@@ -40,15 +40,20 @@ std::string content_type(const fs::path& p) {
 }
 } // namespace
 
+std::unique_ptr<Db> open_storage(const WebConfig& config) {
+    if (!config.postgres.empty()) return open_postgres(config.postgres);
+    std::error_code ec;
+    fs::create_directories(config.dataDir, ec);
+    return open_sqlite((config.dataDir / "orvanta.db").string());
+}
+
 WebServer::WebServer(WebConfig config) : config_(std::move(config)) {}
 
 WebServer::~WebServer() { stop(); }
 
 std::optional<std::string> WebServer::start() {
     try {
-        std::error_code ec;
-        fs::create_directories(config_.dataDir, ec);
-        db_ = open_sqlite((config_.dataDir / "orvanta.db").string());
+        db_ = open_storage(config_);
     } catch (const std::exception& e) {
         return std::string("storage: ") + e.what();
     }

@@ -21,6 +21,8 @@ struct WebConfig {
     std::string host = "127.0.0.1";
     int port = 0;  ///< 0: any free port
     std::filesystem::path dataDir;
+    /// When set, a PostgreSQL connection string; otherwise SQLite in dataDir.
+    std::string postgres;
     std::filesystem::path assetsDir;
     HashCost hashCost = HashCost::Interactive;
     std::string socialKey;
@@ -29,6 +31,8 @@ struct WebConfig {
 };
 
 class Db;
+/// The storage `config` names: PostgreSQL when set, else SQLite in its data folder.
+std::unique_ptr<Db> open_storage(const WebConfig& config);
 class GameServices;
 class Gateway;
 

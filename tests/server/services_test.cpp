@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(ServicesTest, RegistrationGivesTheNewPlayersFiguresAndRefusesATakenName) {
+TEST_P(ServicesTest, RegistrationGivesTheNewPlayersFiguresAndRefusesATakenName) {
     auto c = client();
     AmfAnswer a = registerPlayer(*c, "ann");
     ASSERT_FALSE(a.fault);
@@ -51,7 +51,7 @@ TEST_F(ServicesTest, RegistrationGivesTheNewPlayersFiguresAndRefusesATakenName) 
     expectLedgerBalances();
 }
 
-TEST_F(ServicesTest, SignInChecksThePasswordHashAndGrantsTheWelcomePromoOnce) {
+TEST_P(ServicesTest, SignInChecksThePasswordHashAndGrantsTheWelcomePromoOnce) {
     registerPlayer(*client(), "ann", "hash-of-secret");
     auto c = client();
     EXPECT_EQ(c->call(kLogin, Record{{"userName", "ann"}, {"original_password", "secret"}, {"pass", "wrong"}, {"type", "email"}})
@@ -71,20 +71,23 @@ TEST_F(ServicesTest, SignInChecksThePasswordHashAndGrantsTheWelcomePromoOnce) {
     expectLedgerBalances();
 }
 
-TEST_F(ServicesTest, PasswordsAreStoredOnlyAsASaltedSlowHash) {
+TEST_P(ServicesTest, PasswordsAreStoredOnlyAsASaltedSlowHash) {
     auto c = client();
     registerPlayer(*c, "ann", "hash-of-secret");
     c->call(kLogin, Record{{"userName", "ann"}, {"original_password", "plain-secret"}, {"pass", "hash-of-secret"}});
     auto stored = sql("SELECT pass_hash FROM players WHERE name = 'ann'");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].rfind("$argon2id$", 0), 0u);
-    std::ifstream f(dir.path() / "server" / "orvanta.db", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(f)), {});
-    EXPECT_EQ(all.find("hash-of-secret"), std::string::npos);
-    EXPECT_EQ(all.find("plain-secret"), std::string::npos);
+    EXPECT_TRUE(sql("SELECT name FROM players WHERE pass_hash LIKE '%secret%'").empty());
+    if (backend() == "sqlite") {
+        std::ifstream f(dir.path() / "server" / "orvanta.db", std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(f)), {});
+        EXPECT_EQ(all.find("hash-of-secret"), std::string::npos);
+        EXPECT_EQ(all.find("plain-secret"), std::string::npos);
+    }
 }
 
-TEST_F(ServicesTest, EveryOtherCallNeedsTheSessionOfThePlayerItNames) {
+TEST_P(ServicesTest, EveryOtherCallNeedsTheSessionOfThePlayerItNames) {
     auto ann = client(), bob = client();
     registerPlayer(*ann, "ann");
     registerPlayer(*bob, "bob");
@@ -99,7 +102,7 @@ TEST_F(ServicesTest, EveryOtherCallNeedsTheSessionOfThePlayerItNames) {
     EXPECT_FALSE(ann->call(kLevelUp, Record{{"userName", "ann"}, {"xp", 30}}).fault);
 }
 
-TEST_F(ServicesTest, LevelUpAddsTheAwardAndRaisesLevelsWithGold) {
+TEST_P(ServicesTest, LevelUpAddsTheAwardAndRaisesLevelsWithGold) {
     auto c = client();
     registerPlayer(*c, "ann");
     AmfAnswer a = c->call(kLevelUp, Record{{"userName", "ann"}, {"xp", 30}});
@@ -116,7 +119,7 @@ TEST_F(ServicesTest, LevelUpAddsTheAwardAndRaisesLevelsWithGold) {
         EXPECT_EQ(c->call(kLevelUp, Record{{"userName", "ann"}, {"xp", bad}}).message(), "0") << rt::to_text(bad);
 }
 
-TEST_F(ServicesTest, SolitaireRoundTakesTheBetAndPaysTheResultOnce) {
+TEST_P(ServicesTest, SolitaireRoundTakesTheBetAndPaysTheResultOnce) {
     auto c = client();
     registerPlayer(*c, "ann");
     Record start{{"name", "ann"}, {"game_type", "single"}, {"bet_money", 6000}, {"status", "started"},
@@ -149,7 +152,7 @@ TEST_F(ServicesTest, SolitaireRoundTakesTheBetAndPaysTheResultOnce) {
     expectLedgerBalances();
 }
 
-TEST_F(ServicesTest, AnIncompleteDealPaysNothing) {
+TEST_P(ServicesTest, AnIncompleteDealPaysNothing) {
     auto c = client();
     registerPlayer(*c, "ann");
     AmfAnswer s = c->call(kPlay, Record{{"name", "ann"}, {"bet_money", "500"}, {"game_id", "solitaire_3_card"}});
@@ -160,7 +163,7 @@ TEST_F(ServicesTest, AnIncompleteDealPaysNothing) {
     EXPECT_EQ(r["totalCoins"], rt::Value(4500));
 }
 
-TEST_F(ServicesTest, DailyBonusIsCollectedOncePerDay) {
+TEST_P(ServicesTest, DailyBonusIsCollectedOncePerDay) {
     auto c = client();
     registerPlayer(*c, "ann");
     EXPECT_EQ(c->call(kBonus, Record{{"userName", "ann"}, {"day", 3}}).message(), "Bonus Not Due");
@@ -172,7 +175,7 @@ TEST_F(ServicesTest, DailyBonusIsCollectedOncePerDay) {
     EXPECT_EQ(coins("ann"), 5500);
 }
 
-TEST_F(ServicesTest, LeaderBoardListsPlayersByCoins) {
+TEST_P(ServicesTest, LeaderBoardListsPlayersByCoins) {
     auto a = client(), b = client();
     registerPlayer(*a, "ann");
     registerPlayer(*b, "bob");
@@ -187,7 +190,7 @@ TEST_F(ServicesTest, LeaderBoardListsPlayersByCoins) {
     EXPECT_EQ(rows[1]["userName"], rt::Value("ann"));
 }
 
-TEST_F(ServicesTest, AndarBaharTakesTheStakesAtTheJokerAndPaysOnlyWhatTheyCanReturn) {
+TEST_P(ServicesTest, AndarBaharTakesTheStakesAtTheJokerAndPaysOnlyWhatTheyCanReturn) {
     auto c = client();
     registerPlayer(*c, "ann");
     AmfAnswer g = c->call(kAbStart, Record{{"userName", "ann"}, {"message", "Give Round Id"}, {"gameName", "andharBahar"},
@@ -214,7 +217,7 @@ TEST_F(ServicesTest, AndarBaharTakesTheStakesAtTheJokerAndPaysOnlyWhatTheyCanRet
     expectLedgerBalances();
 }
 
-TEST_F(ServicesTest, BlackjackBetAndResultAreRecordedOnceWithinWhatAHandCanReturn) {
+TEST_P(ServicesTest, BlackjackBetAndResultAreRecordedOnceWithinWhatAHandCanReturn) {
     auto c = client();
     registerPlayer(*c, "ann");
     EXPECT_EQ(c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", 9000}, {"type", "bet"}, {"gameName", "blackjack"},
@@ -236,7 +239,7 @@ TEST_F(ServicesTest, BlackjackBetAndResultAreRecordedOnceWithinWhatAHandCanRetur
     expectLedgerBalances();
 }
 
-TEST_F(ServicesTest, ConcurrentBetsOnOneAccountNeverOverspend) {
+TEST_P(ServicesTest, ConcurrentBetsOnOneAccountNeverOverspend) {
     registerPlayer(*client(), "ann");  // 5000 coins
     constexpr int kThreads = 16;
     std::vector<std::string> answers(kThreads);
@@ -265,7 +268,7 @@ TEST_F(ServicesTest, ConcurrentBetsOnOneAccountNeverOverspend) {
     expectLedgerBalances();
 }
 
-TEST_F(ServicesTest, SocialSignInNeedsAnAccessTokenForThatId) {
+TEST_P(ServicesTest, SocialSignInNeedsAnAccessTokenForThatId) {
     Record fb{{"userName", "Ann Lee"}, {"avatar", "https://pics.example/1.png"}, {"email", "ann@example.com"},
               {"type", "fb"}, {"fb_id", "100200300"}, {"gender", "female"}};
     auto c = client();
@@ -285,7 +288,7 @@ TEST_F(ServicesTest, SocialSignInNeedsAnAccessTokenForThatId) {
     EXPECT_EQ(sql("SELECT COUNT(*) FROM players")[0], "1");
 }
 
-TEST_F(ServicesTest, BadInputIsAnsweredNeverCrashes) {
+TEST_P(ServicesTest, BadInputIsAnsweredNeverCrashes) {
     auto c = client();
     EXPECT_EQ(c->post(rt::Bytes{0x00, 0x03, 0xFF}).httpStatus, 400);
     AmfAnswer unknown = c->call("palvena/palvena_casino/jackpot", Record{});
@@ -299,7 +302,7 @@ TEST_F(ServicesTest, BadInputIsAnsweredNeverCrashes) {
     EXPECT_EQ(registerPlayer(*c, "still-works").message(), "Successfully inserted");
 }
 
-TEST_F(ServicesTest, AVersionZeroRequestGetsPlainAmf0WithDoubles) {
+TEST_P(ServicesTest, AVersionZeroRequestGetsPlainAmf0WithDoubles) {
     auto c = client();
     AmfAnswer a = c->call(kRegister, Record{{"userName", "old"}, {"pass", "x"}, {"type", "email"}}, 0);
     EXPECT_EQ(a.message(), "Successfully inserted");
@@ -320,7 +323,7 @@ TEST(AssetPaths, NothingOutsideTheAssetFolderIsServed) {
         EXPECT_FALSE(web::resolve_asset(root, bad)) << bad;
 }
 
-TEST_F(ServicesTest, AssetServerServesFilesUnderItsPrefixOnly) {
+TEST_P(ServicesTest, AssetServerServesFilesUnderItsPrefixOnly) {
     std::ofstream(dir.path() / "assets" / "FB_SHARE" / "Levelup.png") << "picture";
     rt::HttpClient http;
     auto get = [&](const std::string& path) {
@@ -338,5 +341,36 @@ TEST_F(ServicesTest, AssetServerServesFilesUnderItsPrefixOnly) {
     EXPECT_EQ(get("/lumvex_assets/..%2F..%2Fdata/orvanta.db").status, 404);
     EXPECT_EQ(get("/lumvex_assets/%2E%2E/data/orvanta.db").status, 404);
 }
+
+TEST_P(ServicesTest, TwoServersOnOneDatabaseNeverOverspendEither) {
+    if (backend() != "postgres") GTEST_SKIP() << "one SQLite file belongs to one server";
+    registerPlayer(*client(), "ann");  // 5000 coins
+    web::WebConfig second = config;
+    auto other = start_web_host(second);
+    const std::string gateways[] = {gateway(), other->baseUrl() + web::kGatewayPath};
+    constexpr int kThreads = 12;
+    std::vector<std::unique_ptr<AmfClient>> clients;
+    for (int i = 0; i < kThreads; ++i) {
+        clients.push_back(std::make_unique<AmfClient>(gateways[i % 2]));
+        clients.back()->call(kLogin, Record{{"userName", "ann"}, {"pass", "5f4dcc3b5aa765d61d8327deb882cf99"}});
+    }
+    ASSERT_EQ(coins("ann"), 6000);
+    std::vector<std::string> answers(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            answers[i] = clients[i]->call(kPlay, Record{{"name", "ann"}, {"bet_money", 1000}, {"game_id", "solitaire_1_card"}})
+                             .message();
+        });
+    for (auto& t : threads) t.join();
+    int started = 0;
+    for (const auto& a : answers) started += a == "solitaire_1_card Successfully Started";
+    EXPECT_EQ(started, 6);
+    EXPECT_EQ(coins("ann"), 0);
+    expectLedgerBalances();
+}
+
+// Every service test runs on both storages behind the one interface.
+INSTANTIATE_TEST_SUITE_P(Storage, ServicesTest, ::testing::Values("sqlite", "postgres"));
 
 } // namespace

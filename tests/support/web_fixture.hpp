@@ -2,7 +2,13 @@
 // A real web host on an ephemeral loopback port with a fresh database.
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "db.hpp"
 
 #include "support/amf_client.hpp"
 #include "support/temp_dir.hpp"
@@ -10,8 +16,8 @@
 
 /// Starts a web host keeping its database in `dir`/server (fast hashing, for tests).
 /// `port` 0 picks a free one. Fails the test when it cannot start.
-inline std::unique_ptr<web::WebServer> start_web_host(const std::filesystem::path& dir, int port = 0,
-                                                     const std::string& social_key = "test-social-key") {
+inline web::WebConfig test_web_config(const std::filesystem::path& dir, int port = 0,
+                                      const std::string& social_key = "test-social-key") {
     web::WebConfig c;
     c.dataDir = dir / "server";
     c.assetsDir = dir / "assets";
@@ -19,10 +25,35 @@ inline std::unique_ptr<web::WebServer> start_web_host(const std::filesystem::pat
     c.socialKey = social_key;
     c.port = port;
     std::filesystem::create_directories(c.assetsDir / "FB_SHARE");
+    return c;
+}
+
+inline std::unique_ptr<web::WebServer> start_web_host(const web::WebConfig& c) {
     auto server = std::make_unique<web::WebServer>(c);
     auto err = server->start();
     EXPECT_FALSE(err) << *err;
     return server;
+}
+
+inline std::unique_ptr<web::WebServer> start_web_host(const std::filesystem::path& dir, int port = 0) {
+    return start_web_host(test_web_config(dir, port));
+}
+
+/// A fresh, empty schema in the test PostgreSQL database named by ORVANTA_TEST_PG (a libpq
+/// connection string); gives the connection string that uses it, or "" when none is set.
+inline std::string fresh_pg_schema() {
+    const char* base = std::getenv("ORVANTA_TEST_PG");
+    if (!base || !*base) return {};
+    std::string schema = "t" + std::to_string(std::random_device{}()) + std::to_string(::getpid());
+    PGconn* conn = PQconnectdb(base);
+    if (PQstatus(conn) != CONNECTION_OK) {
+        ADD_FAILURE() << "cannot reach the test database: " << PQerrorMessage(conn);
+        PQfinish(conn);
+        return {};
+    }
+    PQclear(PQexec(conn, ("DROP SCHEMA IF EXISTS " + schema + " CASCADE; CREATE SCHEMA " + schema).c_str()));
+    PQfinish(conn);
+    return std::string(base) + " options='-csearch_path=" + schema + "'";
 }
 
 /// Rows of a query on a database file, each row's columns joined by '|'.
@@ -40,13 +71,36 @@ inline std::vector<std::string> sql_rows(const std::filesystem::path& db_file, c
     return rows;
 }
 
-class WebFixture : public ::testing::Test {
+/// The web host on SQLite, or on PostgreSQL for tests instantiated with "postgres".
+class WebFixture : public ::testing::TestWithParam<std::string> {
 protected:
-    void SetUp() override { server = start_web_host(dir.path(), 0, socialKey); }
+    void SetUp() override {
+        config = test_web_config(dir.path(), 0, socialKey);
+        if (backend() == "postgres") {
+            config.postgres = fresh_pg_schema();
+            if (config.postgres.empty()) GTEST_SKIP() << "set ORVANTA_TEST_PG to a test database (scripts/test.sh does)";
+        }
+        server = start_web_host(config);
+    }
     void TearDown() override { server.reset(); }
+    std::string backend() const {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        return info && info->value_param() && std::string(info->value_param()).find("postgres") != std::string::npos
+                   ? "postgres" : "sqlite";
+    }
     std::string gateway() const { return server->baseUrl() + web::kGatewayPath; }
     std::unique_ptr<AmfClient> client() { return std::make_unique<AmfClient>(gateway()); }
-    std::vector<std::string> sql(const std::string& q) { return sql_rows(dir.path() / "server" / "orvanta.db", q); }
+    /// Rows of a query on the server's storage, columns joined by '|'.
+    std::vector<std::string> sql(const std::string& q) {
+        auto db = web::open_storage(config);
+        std::vector<std::string> out;
+        for (const auto& r : db->query(q)) {
+            std::string row;
+            for (std::size_t i = 0; i < r.cols.size(); ++i) row += (i ? "|" : "") + (r.cols[i] ? *r.cols[i] : "NULL");
+            out.push_back(row);
+        }
+        return out;
+    }
     /// Registers `name` on `c` (which then holds its session).
     AmfAnswer registerPlayer(AmfClient& c, const std::string& name, const std::string& pass = "5f4dcc3b5aa765d61d8327deb882cf99") {
         return c.call("palvena/palvena_registration/user_registration",
@@ -55,5 +109,6 @@ protected:
 
     const std::string socialKey = "test-social-key";
     TempDir dir;
+    web::WebConfig config;
     std::unique_ptr<web::WebServer> server;
 };
