@@ -1,5 +1,5 @@
 #pragma once
-// The AMF remoting endpoint: one HTTP body in, one out, answered the way the PHP remoting
+// The AMF remoting endpoint: one HTTP body in, one out, answered the way the production
 // gateways behind this path answer (version-0 replies, faults as status messages at 200).
 
 #include <string>

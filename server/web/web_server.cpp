@@ -72,7 +72,7 @@ std::optional<std::string> WebServer::start() {
         rt::Bytes body(req.body.begin(), req.body.end());
         GatewayReply reply = gateway_->handle(body, req.get_header_value("Cookie"));
         res.status = reply.status;
-        // The reply echoes the request's type, as the PHP gateways do.
+        // The reply echoes the request's type, as the production gateways do.
         std::string type = req.get_header_value("Content-Type");
         if (reply.status != 200 || type.empty()) type = reply.contentType;
         res.set_content(std::string(reply.body.begin(), reply.body.end()), type);
