@@ -27,6 +27,8 @@ public:
     /// Fills a rectangle with rounded corners (`radius` in local units) under transform `m`.
     /// The default draws it as a polygon; backends may draw upright ones faster.
     virtual void fillRoundedRect(const Rect& local, double radius, const Matrix& m, Color color);
+    /// Draws the ring of width `width` just outside a rounded rectangle (its stroke).
+    virtual void strokeRoundedRect(const Rect& local, double radius, double width, const Matrix& m, Color color);
     /// Draws text laid out in `box` (local units) under transform `m`.
     virtual void drawText(const std::string& text, const TextStyle& style, const Rect& box,
                           const Matrix& m, double alpha, const Tint& tint) = 0;

@@ -77,32 +77,34 @@ void Painter::fillRoundedRect(const Rect& local, double radius, const Matrix& m,
     fillPolygon(global, color);
 }
 
+void Painter::strokeRoundedRect(const Rect& local, double radius, double width, const Matrix& m, Color color) {
+    ShapePart part;
+    part.box = local;
+    part.radius = radius;
+    auto outer = outline(part, width), inner = outline(part);
+    for (std::size_t i = 0; i < outer.size() && outer.size() == inner.size(); ++i) {
+        std::size_t j = (i + 1) % outer.size();
+        fillPolygon({m.apply(outer[i]), m.apply(outer[j]), m.apply(inner[j]), m.apply(inner[i])}, color);
+    }
+}
+
 void Shape::paint(Painter& painter, const Matrix& m, double alpha, const Tint& tint) const {
     for (const auto& part : parts) {
         bool stroked = part.strokeWidth > 0 && part.stroke.a > 0;
-        if (stroked && part.fill.a < 255 && part.kind != ShapePart::Kind::Polygon) {
-            // A see-through fill must not show the stroke colour beneath it: draw a ring.
+        if (part.kind == ShapePart::Kind::Rect) {
+            // The stroke is a ring around the fill, so a see-through fill never shows it.
+            if (stroked) painter.strokeRoundedRect(part.box, part.radius, part.strokeWidth, m, shade(part.stroke, alpha, tint));
+            if (part.fill.a > 0) painter.fillRoundedRect(part.box, part.radius, m, shade(part.fill, alpha, tint));
+            continue;
+        }
+        if (stroked && part.fill.a < 255 && part.kind == ShapePart::Kind::Ellipse) {
             auto outer = outline(part, part.strokeWidth), inner = outline(part);
             Color s = shade(part.stroke, alpha, tint);
-            for (std::size_t i = 0; i < outer.size() && outer.size() == inner.size(); ++i) {
+            for (std::size_t i = 0; i < outer.size(); ++i) {
                 std::size_t j = (i + 1) % outer.size();
                 painter.fillPolygon({m.apply(outer[i]), m.apply(outer[j]), m.apply(inner[j]), m.apply(inner[i])}, s);
             }
-            if (part.fill.a > 0) {
-                std::vector<Point> g;
-                for (auto& q : inner) g.push_back(m.apply(q));
-                painter.fillPolygon(g, shade(part.fill, alpha, tint));
-            }
-            continue;
-        }
-        if (part.kind == ShapePart::Kind::Rect) {
-            if (stroked) {
-                double g = part.strokeWidth;
-                painter.fillRoundedRect({part.box.x - g, part.box.y - g, part.box.w + 2 * g, part.box.h + 2 * g},
-                                        part.radius > 0 ? part.radius + g : 0, m, shade(part.stroke, alpha, tint));
-            }
-            if (part.fill.a > 0) painter.fillRoundedRect(part.box, part.radius, m, shade(part.fill, alpha, tint));
-            continue;
+            stroked = false;
         }
         auto draw = [&](const std::vector<Point>& local, Color c) {
             std::vector<Point> global;

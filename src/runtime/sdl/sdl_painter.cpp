@@ -132,11 +132,62 @@ void SdlPainter::fillRoundedRect(const Rect& local, double radius, const Matrix&
     SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
 }
 
+void SdlPainter::strokeRoundedRect(const Rect& local, double radius, double width, const Matrix& m, Color c) {
+    if (c.a == 0 || local.empty() || width <= 0) return;
+    if (m.b != 0 || m.c != 0 || m.a <= 0 || m.d <= 0) {
+        Painter::strokeRoundedRect(local, radius, width, m, c);
+        return;
+    }
+    // Upright: four edge bands as rectangles and the corner arcs as thin quads.
+    const float sx = static_cast<float>(m.a * sx_), sy = static_cast<float>(m.d * sy_);
+    const float x0 = static_cast<float>((m.a * local.x + m.tx) * sx_ + ox_);
+    const float y0 = static_cast<float>((m.d * local.y + m.ty) * sy_ + oy_);
+    const float w = static_cast<float>(local.w) * sx, h = static_cast<float>(local.h) * sy;
+    const float gx = static_cast<float>(width) * sx, gy = static_cast<float>(width) * sy;
+    const float rx = std::min(static_cast<float>(radius) * sx, w / 2), ry = std::min(static_cast<float>(radius) * sy, h / 2);
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_FRect bands[4] = {{x0 + rx, y0 - gy, w - 2 * rx, gy},
+                          {x0 + rx, y0 + h, w - 2 * rx, gy},
+                          {x0 - gx, y0 + ry, gx, h - 2 * ry},
+                          {x0 + w, y0 + ry, gx, h - 2 * ry}};
+    SDL_RenderFillRectsF(renderer_, bands, 4);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_Color col = sdl(c);
+    std::vector<SDL_Vertex> v;
+    const int steps = 6;
+    const float cx[4] = {x0 + w - rx, x0 + w - rx, x0 + rx, x0 + rx};
+    const float cy[4] = {y0 + ry, y0 + h - ry, y0 + h - ry, y0 + ry};
+    for (int k = 0; k < 4; ++k) {
+        double from = -90.0 + 90.0 * k;
+        for (int i = 0; i < steps; ++i) {
+            double a0 = (from + 90.0 * i / steps) * M_PI / 180.0, a1 = (from + 90.0 * (i + 1) / steps) * M_PI / 180.0;
+            auto at = [&](double a, float ex, float ey) {
+                return SDL_Vertex{{cx[k] + ex * static_cast<float>(std::cos(a)), cy[k] + ey * static_cast<float>(std::sin(a))}, col, {0, 0}};
+            };
+            SDL_Vertex o0 = at(a0, rx + gx, ry + gy), o1 = at(a1, rx + gx, ry + gy), i0 = at(a0, rx, ry), i1 = at(a1, rx, ry);
+            v.insert(v.end(), {o0, o1, i1, o0, i1, i0});
+        }
+    }
+    SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+}
+
 void SdlPainter::texturedQuad(SDL_Texture* tex, const Point q[4], Color c) {
     SDL_Color col = sdl(c);
     auto vert = [&](const Point& p, float u, float w) {
         return SDL_Vertex{{static_cast<float>(p.x * sx_ + ox_), static_cast<float>(p.y * sy_ + oy_)}, col, {u, w}};
     };
+    if (q[0].y == q[1].y && q[0].x == q[3].x && q[1].x > q[0].x && q[3].y > q[0].y) {
+        // Upright and not mirrored: a plain copy is much cheaper than textured triangles.
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        SDL_FRect dst{static_cast<float>(q[0].x * sx_ + ox_), static_cast<float>(q[0].y * sy_ + oy_),
+                      static_cast<float>((q[1].x - q[0].x) * sx_), static_cast<float>((q[3].y - q[0].y) * sy_)};
+        SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+        return;
+    }
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
     SDL_Vertex v[4] = {vert(q[0], 0, 0), vert(q[1], 1, 0), vert(q[2], 1, 1), vert(q[3], 0, 1)};
     int idx[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);

@@ -35,6 +35,7 @@ public:
 
     void fillPolygon(const std::vector<Point>& points, Color color) override;
     void fillRoundedRect(const Rect& local, double radius, const Matrix& m, Color color) override;
+    void strokeRoundedRect(const Rect& local, double radius, double width, const Matrix& m, Color color) override;
     void drawText(const std::string& text, const TextStyle& style, const Rect& box, const Matrix& m, double alpha,
                   const Tint& tint) override;
     void drawImage(const std::string& key, const Bytes* bytes, const Rect& box, const Matrix& m, double alpha,
