@@ -133,6 +133,7 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
                     script_resume_ms = rt.scheduler().nowMs() + std::max(step.waitMs, rt.frameMs());
                 } else {
                     script_running = false;
+                    rt.quit();  // a script run ends with its script, as it does headless
                 }
             }
             int ow = 1, oh = 1;
