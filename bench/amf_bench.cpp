@@ -8,9 +8,18 @@
 namespace {
 
 rt::Record typical_answer() {
-    return rt::Record{{"message", "User name and password correct"}, {"userName", "ann"}, {"level", 12}, {"xp", 5230},
-                      {"total_coins", 183450}, {"reqXp", 7800}, {"goldCoins", 340}, {"day", 3}, {"bonusAmount", 1000},
-                      {"hours", 7}, {"minutes", 41}, {"promo_coins", 0}};
+    return rt::Record{{"message", "User name and password correct"},
+                      {"userName", "ann"},
+                      {"level", 12},
+                      {"xp", 5230},
+                      {"total_coins", 183450},
+                      {"reqXp", 7800},
+                      {"goldCoins", 340},
+                      {"day", 3},
+                      {"bonusAmount", 1000},
+                      {"hours", 7},
+                      {"minutes", 41},
+                      {"promo_coins", 0}};
 }
 
 rt::Record leaderboard(int rows) {
@@ -51,4 +60,4 @@ BENCHMARK_CAPTURE(decode, leaderboard500_amf3, leaderboard(500), amf::ObjectEnco
 BENCHMARK_CAPTURE(encode, leaderboard500_amf0, leaderboard(500), amf::ObjectEncoding::Amf0);
 BENCHMARK_CAPTURE(decode, leaderboard500_amf0, leaderboard(500), amf::ObjectEncoding::Amf0);
 
-} // namespace
+}  // namespace

@@ -75,4 +75,4 @@ void BM_FrameUpdateAndRender(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameUpdateAndRender)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

@@ -32,7 +32,7 @@ bool post(rt::HttpClient& http, const std::string& url, rt::Bytes body) {
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     int clients = argc > 1 ? std::stoi(argv[1]) : 32;
@@ -54,14 +54,16 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<rt::HttpClient>> https;
     for (int i = 0; i < clients; ++i) {
         https.push_back(std::make_unique<rt::HttpClient>());
-        post(*https.back(), url, call("palvena/palvena_registration/user_registration",
-                                      rt::Record{{"userName", "bench" + std::to_string(i)}, {"pass", "x"}, {"type", "email"}}));
+        post(*https.back(), url,
+             call("palvena/palvena_registration/user_registration",
+                  rt::Record{{"userName", "bench" + std::to_string(i)}, {"pass", "x"}, {"type", "email"}}));
     }
     auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     for (int i = 0; i < clients; ++i)
         threads.emplace_back([&, i] {
-            rt::Bytes body = call("palvena/palvena_levelup/levelUp", rt::Record{{"userName", "bench" + std::to_string(i)}, {"xp", 10}});
+            rt::Bytes body = call("palvena/palvena_levelup/levelUp",
+                                  rt::Record{{"userName", "bench" + std::to_string(i)}, {"xp", 10}});
             for (int n = 0; n < per_client; ++n) {
                 auto t0 = std::chrono::steady_clock::now();
                 if (!post(*https[static_cast<std::size_t>(i)], url, body)) ++failures[static_cast<std::size_t>(i)];

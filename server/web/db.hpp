@@ -42,4 +42,4 @@ std::unique_ptr<Db> open_sqlite(const std::string& file);
 /// schema is created when missing).
 std::unique_ptr<Db> open_postgres(const std::string& conninfo);
 
-} // namespace web
+}  // namespace web

@@ -63,14 +63,15 @@ GatewayReply Gateway::handle(const rt::Bytes& body, const std::string& cookies) 
         } catch (const std::exception& e) {
             rt::log::error("gateway: " + target + " failed: " + e.what());
             out.target = m.response + "/onStatus";
-            out.body = rt::Value(rt::Record{{"faultCode", "ServerError"}, {"faultString", "the server could not answer"},
-                                            {"faultDetail", ""}});
+            out.body = rt::Value(rt::Record{
+                {"faultCode", "ServerError"}, {"faultString", "the server could not answer"}, {"faultDetail", ""}});
         }
         answer.messages.push_back(std::move(out));
     }
     reply.sessionToken = caller.openedToken;
-    reply.body = amf::encode_packet(answer, request.version == 3 ? amf::ObjectEncoding::Amf3 : amf::ObjectEncoding::Amf0);
+    reply.body =
+        amf::encode_packet(answer, request.version == 3 ? amf::ObjectEncoding::Amf3 : amf::ObjectEncoding::Amf0);
     return reply;
 }
 
-} // namespace web
+}  // namespace web

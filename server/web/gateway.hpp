@@ -32,4 +32,4 @@ private:
 /// The value of cookie `name` in a Cookie header, or "".
 std::string cookie_value(const std::string& header, const std::string& name);
 
-} // namespace web
+}  // namespace web

@@ -1,7 +1,6 @@
 // orvanta-server: the game server and asset server the app talks to.
 
 #include <CLI/CLI.hpp>
-
 #include <csignal>
 #include <iostream>
 
@@ -10,8 +9,10 @@
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
-void on_signal(int) { g_stop = 1; }
-} // namespace
+void on_signal(int) {
+    g_stop = 1;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"orvanta-server: game server (AMF gateway) and asset server"};

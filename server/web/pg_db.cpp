@@ -14,8 +14,10 @@ std::string numbered(const std::string& sql) {
     std::string out;
     int n = 0;
     for (char c : sql) {
-        if (c == '?') out += "$" + std::to_string(++n);
-        else out += c;
+        if (c == '?')
+            out += "$" + std::to_string(++n);
+        else
+            out += c;
     }
     return out;
 }
@@ -39,7 +41,9 @@ public:
     }
     ~PgDb() override { PQfinish(conn_); }
 
-    void exec(const std::string& sql, const std::vector<Param>& params) override { run(numbered(sql), params, nullptr); }
+    void exec(const std::string& sql, const std::vector<Param>& params) override {
+        run(numbered(sql), params, nullptr);
+    }
 
     std::vector<Row> query(const std::string& sql, const std::vector<Param>& params) override {
         std::vector<Row> rows;
@@ -76,9 +80,12 @@ private:
         for (std::size_t i = 0; i < params.size(); ++i) {
             const Param& p = params[i];
             if (std::holds_alternative<std::nullptr_t>(p)) continue;
-            if (auto* n = std::get_if<std::int64_t>(&p)) text[i] = std::to_string(*n);
-            else if (auto* d = std::get_if<double>(&p)) text[i] = std::to_string(*d);
-            else text[i] = std::get<std::string>(p);
+            if (auto* n = std::get_if<std::int64_t>(&p))
+                text[i] = std::to_string(*n);
+            else if (auto* d = std::get_if<double>(&p))
+                text[i] = std::to_string(*d);
+            else
+                text[i] = std::get<std::string>(p);
             values[i] = text[i].c_str();
         }
         PGresult* r = PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(), nullptr,
@@ -94,8 +101,10 @@ private:
         for (int i = 0; i < n; ++i) {
             Row row;
             for (int c = 0; c < cols; ++c) {
-                if (PQgetisnull(r, i, c)) row.cols.emplace_back(std::nullopt);
-                else row.cols.emplace_back(PQgetvalue(r, i, c));
+                if (PQgetisnull(r, i, c))
+                    row.cols.emplace_back(std::nullopt);
+                else
+                    row.cols.emplace_back(PQgetvalue(r, i, c));
             }
             rows->push_back(std::move(row));
         }
@@ -105,8 +114,10 @@ private:
     std::recursive_mutex mutex_;
 };
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<Db> open_postgres(const std::string& conninfo) { return std::make_unique<PgDb>(conninfo); }
+std::unique_ptr<Db> open_postgres(const std::string& conninfo) {
+    return std::make_unique<PgDb>(conninfo);
+}
 
-} // namespace web
+}  // namespace web

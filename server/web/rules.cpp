@@ -21,4 +21,4 @@ SolitaireResult solitaire_result(std::int64_t bet, bool complete, std::int64_t m
     return {2 * bet, bet * minutes / 10, bonus_status == 1 ? bet : 0};
 }
 
-} // namespace web::rules
+}  // namespace web::rules

@@ -13,17 +13,21 @@ inline constexpr std::int64_t kWelcomePromoCoins = 1000;
 inline constexpr std::int64_t kMaxAward = 40;
 
 /// Total experience at which `level` moves up to the next: 100, 300, 600, 1000, ...
-inline std::int64_t xp_for_next_level(std::int64_t level) { return 100 * level * (level + 1) / 2; }
+inline std::int64_t xp_for_next_level(std::int64_t level) {
+    return 100 * level * (level + 1) / 2;
+}
 /// Gold granted on reaching `level`.
-inline std::int64_t gold_for_level(std::int64_t level) { return 5 * level; }
+inline std::int64_t gold_for_level(std::int64_t level) {
+    return 5 * level;
+}
 
 /// Coins of the seven days of the daily-bonus cycle.
 inline constexpr std::array<std::int64_t, 7> kDailyBonus = {500, 750, 1000, 1500, 2000, 3000, 5000};
 
 struct DailyBonus {
-    int day;                  ///< 1..7: the day to collect now; 0: collected today
-    std::int64_t amount;      ///< coins of that day (of tomorrow's day when 0)
-    int hours, minutes;       ///< until the next bonus (next midnight, UTC)
+    int day;              ///< 1..7: the day to collect now; 0: collected today
+    std::int64_t amount;  ///< coins of that day (of tomorrow's day when 0)
+    int hours, minutes;   ///< until the next bonus (next midnight, UTC)
 };
 /// `today` and `last` are days since the epoch (UTC); `last` < 0 when never collected.
 /// Collecting on consecutive days walks the cycle; a missed day starts it again at day 1.
@@ -41,4 +45,4 @@ SolitaireResult solitaire_result(std::int64_t bet, bool complete, std::int64_t m
 /// Blackjack: the most a hand can return for its base stake (split, both hands doubled).
 inline constexpr std::int64_t kBlackjackMaxReturn = 8;
 
-} // namespace web::rules
+}  // namespace web::rules

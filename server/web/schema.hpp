@@ -57,7 +57,7 @@ inline std::vector<const char*> schema_statements() {
         " at INTEGER NOT NULL)",
     };
 }
-} // namespace web
+}  // namespace web
 
 namespace web {
 inline std::vector<std::string> pg_schema_statements() {
@@ -74,4 +74,4 @@ inline std::vector<std::string> pg_schema_statements() {
     }
     return out;
 }
-} // namespace web
+}  // namespace web

@@ -29,12 +29,13 @@ std::string mac(const std::string& key, const std::string& message) {
     crypto_auth_hmacsha256(out, reinterpret_cast<const unsigned char*>(message.data()), message.size(), k);
     return hex(out, sizeof out);
 }
-} // namespace
+}  // namespace
 
 std::string hash_password(const std::string& pass, HashCost cost) {
     init();
     char out[crypto_pwhash_STRBYTES];
-    unsigned long long ops = cost == HashCost::Interactive ? crypto_pwhash_OPSLIMIT_INTERACTIVE : crypto_pwhash_OPSLIMIT_MIN;
+    unsigned long long ops =
+        cost == HashCost::Interactive ? crypto_pwhash_OPSLIMIT_INTERACTIVE : crypto_pwhash_OPSLIMIT_MIN;
     std::size_t mem = cost == HashCost::Interactive ? crypto_pwhash_MEMLIMIT_INTERACTIVE : crypto_pwhash_MEMLIMIT_MIN;
     if (crypto_pwhash_str_alg(out, pass.data(), pass.size(), ops, mem, crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("out of memory while hashing");
@@ -54,7 +55,9 @@ std::string new_token() {
     return hex(b, sizeof b);
 }
 
-std::string token_digest(const std::string& token) { return rt::sha256_hex(token); }
+std::string token_digest(const std::string& token) {
+    return rt::sha256_hex(token);
+}
 
 std::string sign_social_token(const std::string& key, const std::string& fb_id, std::int64_t expires_at) {
     init();
@@ -80,4 +83,4 @@ bool verify_social_token(const std::string& key, const std::string& token, const
     return given.size() == want.size() && sodium_memcmp(given.data(), want.data(), want.size()) == 0;
 }
 
-} // namespace web
+}  // namespace web

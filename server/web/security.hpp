@@ -25,4 +25,4 @@ std::string token_digest(const std::string& token);
 std::string sign_social_token(const std::string& key, const std::string& fb_id, std::int64_t expires_at);
 bool verify_social_token(const std::string& key, const std::string& token, const std::string& fb_id, std::int64_t now);
 
-} // namespace web
+}  // namespace web

@@ -31,12 +31,15 @@ Value number(std::int64_t n) {
     return Value(static_cast<double>(n));
 }
 
-Record message(const std::string& m) { return Record{{"message", m}}; }
+Record message(const std::string& m) {
+    return Record{{"message", m}};
+}
 
 /// "Andar-500~Bahar-0" → (500, 0).
 std::optional<std::pair<std::int64_t, std::int64_t>> stakes(const std::string& s) {
     auto tilde = s.find('~');
-    if (s.rfind("Andar-", 0) != 0 || tilde == std::string::npos || s.compare(tilde, 7, "~Bahar-") != 0) return std::nullopt;
+    if (s.rfind("Andar-", 0) != 0 || tilde == std::string::npos || s.compare(tilde, 7, "~Bahar-") != 0)
+        return std::nullopt;
     try {
         std::size_t used = 0;
         std::string a = s.substr(6, tilde - 6), b = s.substr(tilde + 7);
@@ -49,7 +52,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> stakes(const std::string& s
         return std::nullopt;
     }
 }
-} // namespace
+}  // namespace
 
 GameServices::GameServices(Db& db, ServiceOptions options) : db_(db), options_(std::move(options)) {
     if (!options_.now) options_.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
@@ -74,9 +77,13 @@ Record GameServices::call(const std::string& service, const std::string& method,
     return (this->*(it->second))(in, caller);
 }
 
-std::optional<GameServices::Player> GameServices::findPlayer(const std::string& where, const std::vector<Param>& params) {
-    auto rows = db_.query("SELECT id, name, pass_hash, coins, gold, xp, level, bonus_streak, last_bonus_day, promo_given "
-                          "FROM players WHERE " + where, params);
+std::optional<GameServices::Player> GameServices::findPlayer(const std::string& where,
+                                                             const std::vector<Param>& params) {
+    auto rows = db_.query(
+        "SELECT id, name, pass_hash, coins, gold, xp, level, bonus_streak, last_bonus_day, promo_given "
+        "FROM players WHERE " +
+            where,
+        params);
     if (rows.empty()) return std::nullopt;
     const Row& r = rows[0];
     Player p;
@@ -102,7 +109,8 @@ GameServices::Player GameServices::requirePlayer(const Caller& c, const Record& 
     return *p;
 }
 
-bool GameServices::moveCoins(std::int64_t player, std::int64_t delta, const std::string& reason, const std::string& ref) {
+bool GameServices::moveCoins(std::int64_t player, std::int64_t delta, const std::string& reason,
+                             const std::string& ref) {
     auto rows = db_.query("SELECT coins FROM players WHERE id = ?", {player});
     if (rows.empty()) return false;
     std::int64_t after = rows[0].integer(0) + delta;
@@ -137,9 +145,10 @@ void GameServices::openSession(std::int64_t player, const std::string& name, Cal
 
 std::optional<std::pair<std::int64_t, std::string>> GameServices::session(const std::string& token) {
     if (token.empty()) return std::nullopt;
-    auto rows = db_.query("SELECT p.id, p.name FROM sessions s JOIN players p ON p.id = s.player_id "
-                          "WHERE s.token_hash = ? AND s.expires_at >= ?",
-                          {token_digest(token), now()});
+    auto rows = db_.query(
+        "SELECT p.id, p.name FROM sessions s JOIN players p ON p.id = s.player_id "
+        "WHERE s.token_hash = ? AND s.expires_at >= ?",
+        {token_digest(token), now()});
     if (rows.empty()) return std::nullopt;
     return std::make_pair(rows[0].integer(0), rows[0].text(1));
 }
@@ -151,11 +160,16 @@ Record GameServices::figures(const Player& p, const char* req_key, bool with_gol
     r.set("level", number(p.level)).set("xp", number(p.xp)).set("total_coins", number(p.coins));
     r.set(req_key, number(rules::xp_for_next_level(p.level)));
     if (with_gold) r.set("goldCoins", number(p.gold));
-    r.set("day", bonus.day).set("bonusAmount", number(bonus.amount)).set("hours", bonus.hours).set("minutes", bonus.minutes);
+    r.set("day", bonus.day)
+        .set("bonusAmount", number(bonus.amount))
+        .set("hours", bonus.hours)
+        .set("minutes", bonus.minutes);
     return r;
 }
 
-std::string GameServices::newRoundId(const std::string& prefix) { return prefix + new_token().substr(0, 20); }
+std::string GameServices::newRoundId(const std::string& prefix) {
+    return prefix + new_token().substr(0, 20);
+}
 
 Record GameServices::login(const Record& in, Caller& c) {
     std::string name = text(in, "userName"), pass = text(in, "pass");
@@ -212,7 +226,8 @@ Record GameServices::registration(const Record& in, Caller& c) {
             if (!p) {
                 // The player's name is the key of every request: a taken one gets the id's tail.
                 std::string unique = name;
-                if (findPlayer("name = ?", {unique})) unique = name + " " + fb_id.substr(fb_id.size() > 4 ? fb_id.size() - 4 : 0);
+                if (findPlayer("name = ?", {unique}))
+                    unique = name + " " + fb_id.substr(fb_id.size() > 4 ? fb_id.size() - 4 : 0);
                 if (findPlayer("name = ?", {unique})) unique = name + " " + fb_id;
                 std::int64_t id = createPlayer(unique, "", in);
                 p = findPlayer("id = ?", {id});
@@ -301,8 +316,9 @@ Record GameServices::manpattanDeal(const Record& in, Caller& c) {
     Record answer = message("0");
     db_.transaction([&] {
         Player p = requirePlayer(c, in, "userName");
-        auto rows = db_.query("SELECT pending_andar, pending_bahar FROM rounds WHERE id = ? AND player_id = ? AND game = 'andarbahar'",
-                              {text(in, "manpattanGameId"), p.id});
+        auto rows = db_.query(
+            "SELECT pending_andar, pending_bahar FROM rounds WHERE id = ? AND player_id = ? AND game = 'andarbahar'",
+            {text(in, "manpattanGameId"), p.id});
         if (rows.empty()) return;
         std::string round = text(in, "manpattanGameId"), status = text(in, "status");
         auto st = stakes(text(in, "andarBahar"));
@@ -322,10 +338,13 @@ Record GameServices::manpattanDeal(const Record& in, Caller& c) {
             // Only the stakes the joker report took can come back, doubled, once.
             if (andar + bahar == 0 || !win || (*win != 2 * andar && *win != 2 * bahar)) return;
             if (*win > 0) moveCoins(p.id, *win, "andar bahar win", round);
-            rt::Record detail{{"joker", in.get("joker")}, {"andarCards", in.get("andarCards")},
-                              {"baharCards", in.get("baharCards")}, {"winAmount", number(*win)}};
-            db_.exec("UPDATE rounds SET pending_andar = 0, pending_bahar = 0, state = 'settled', detail = ? WHERE id = ?",
-                     {rt::to_json(rt::Value(detail)).dump(), round});
+            rt::Record detail{{"joker", in.get("joker")},
+                              {"andarCards", in.get("andarCards")},
+                              {"baharCards", in.get("baharCards")},
+                              {"winAmount", number(*win)}};
+            db_.exec(
+                "UPDATE rounds SET pending_andar = 0, pending_bahar = 0, state = 'settled', detail = ? WHERE id = ?",
+                {rt::to_json(rt::Value(detail)).dump(), round});
             answer = message("1");
         }
     });
@@ -382,7 +401,8 @@ Record GameServices::pilesUpdate(const Record& in, Caller& c) {
     db_.transaction([&] {
         Player p = requirePlayer(c, in, "name");
         std::string round = text(in, "roundId");
-        if (db_.query("SELECT 1 FROM rounds WHERE id = ? AND player_id = ? AND state = 'started'", {round, p.id}).empty())
+        if (db_.query("SELECT 1 FROM rounds WHERE id = ? AND player_id = ? AND state = 'started'", {round, p.id})
+                .empty())
             return;
         std::string f = text(in, "foundation1") + "," + text(in, "foundation2") + "," + text(in, "foundation3") + "," +
                         text(in, "foundation4");
@@ -407,8 +427,10 @@ Record GameServices::blackDetails(const Record& in, Caller& c) {
                 answer = message("You Dont Have Enough Coins To Bet");
                 return;
             }
-            db_.exec("INSERT INTO rounds (id, player_id, game, bet, state, created_at) VALUES (?, ?, 'blackjack', ?, 'bet', ?)",
-                     {id, p.id, *bet, now()});
+            db_.exec(
+                "INSERT INTO rounds (id, player_id, game, bet, state, created_at) VALUES (?, ?, 'blackjack', ?, 'bet', "
+                "?)",
+                {id, p.id, *bet, now()});
             answer = message("Successfully Inserted");
             answer.set("blackjackGameId", id);
         });
@@ -416,12 +438,14 @@ Record GameServices::blackDetails(const Record& in, Caller& c) {
         db_.transaction([&] {
             Player p = requirePlayer(c, in, "userName");
             std::string id = text(in, "blackjackGameId");
-            auto rows = db_.query("SELECT bet FROM rounds WHERE id = ? AND player_id = ? AND game = 'blackjack' AND state = 'bet'",
-                                  {id, p.id});
+            auto rows = db_.query(
+                "SELECT bet FROM rounds WHERE id = ? AND player_id = ? AND game = 'blackjack' AND state = 'bet'",
+                {id, p.id});
             auto win = whole(in, "winMoney");
             if (rows.empty() || !win || *win < 0 || *win > rows[0].integer(0) * rules::kBlackjackMaxReturn) return;
             if (*win > 0) moveCoins(p.id, *win, "blackjack return", id);
-            db_.exec("UPDATE rounds SET state = 'settled', detail = ? WHERE id = ?", {"won " + std::to_string(*win), id});
+            db_.exec("UPDATE rounds SET state = 'settled', detail = ? WHERE id = ?",
+                     {"won " + std::to_string(*win), id});
             answer = message("1");
         });
     } else {
@@ -430,4 +454,4 @@ Record GameServices::blackDetails(const Record& in, Caller& c) {
     return answer;
 }
 
-} // namespace web
+}  // namespace web

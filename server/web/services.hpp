@@ -80,4 +80,4 @@ private:
     std::map<std::string, Handler> handlers_;
 };
 
-} // namespace web
+}  // namespace web

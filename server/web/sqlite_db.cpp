@@ -65,9 +65,12 @@ private:
         for (std::size_t i = 0; i < params.size(); ++i) {
             int idx = static_cast<int>(i + 1);
             const Param& p = params[i];
-            if (std::holds_alternative<std::nullptr_t>(p)) sqlite3_bind_null(st, idx);
-            else if (auto* n = std::get_if<std::int64_t>(&p)) sqlite3_bind_int64(st, idx, *n);
-            else if (auto* d = std::get_if<double>(&p)) sqlite3_bind_double(st, idx, *d);
+            if (std::holds_alternative<std::nullptr_t>(p))
+                sqlite3_bind_null(st, idx);
+            else if (auto* n = std::get_if<std::int64_t>(&p))
+                sqlite3_bind_int64(st, idx, *n);
+            else if (auto* d = std::get_if<double>(&p))
+                sqlite3_bind_double(st, idx, *d);
             else {
                 const auto& s = std::get<std::string>(p);
                 sqlite3_bind_text(st, idx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
@@ -81,8 +84,10 @@ private:
             Row r;
             int n = sqlite3_column_count(st);
             for (int c = 0; c < n; ++c) {
-                if (sqlite3_column_type(st, c) == SQLITE_NULL) r.cols.emplace_back(std::nullopt);
-                else r.cols.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+                if (sqlite3_column_type(st, c) == SQLITE_NULL)
+                    r.cols.emplace_back(std::nullopt);
+                else
+                    r.cols.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
             }
             rows->push_back(std::move(r));
         }
@@ -92,8 +97,10 @@ private:
     std::recursive_mutex mutex_;
 };
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<Db> open_sqlite(const std::string& file) { return std::make_unique<SqliteDb>(file); }
+std::unique_ptr<Db> open_sqlite(const std::string& file) {
+    return std::make_unique<SqliteDb>(file);
+}
 
-} // namespace web
+}  // namespace web

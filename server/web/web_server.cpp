@@ -38,7 +38,7 @@ std::string content_type(const fs::path& p) {
     if (ext == ".json") return "application/json";
     return "application/octet-stream";
 }
-} // namespace
+}  // namespace
 
 std::unique_ptr<Db> open_storage(const WebConfig& config) {
     if (!config.postgres.empty()) return open_postgres(config.postgres);
@@ -49,7 +49,9 @@ std::unique_ptr<Db> open_storage(const WebConfig& config) {
 
 WebServer::WebServer(WebConfig config) : config_(std::move(config)) {}
 
-WebServer::~WebServer() { stop(); }
+WebServer::~WebServer() {
+    stop();
+}
 
 std::optional<std::string> WebServer::start() {
     try {
@@ -67,7 +69,8 @@ std::optional<std::string> WebServer::start() {
     http_->set_payload_max_length(config_.maxBody);
     http_->set_keep_alive_max_count(100);
     http_->set_tcp_nodelay(true);
-    http_->set_keep_alive_timeout(2);  // idle connections must not hold up a stop for long  // small answers must not wait for delayed acknowledgements
+    http_->set_keep_alive_timeout(2);  // idle connections must not hold up a stop for long  // small answers must not
+                                       // wait for delayed acknowledgements
     http_->Post(kGatewayPath, [this](const httplib::Request& req, httplib::Response& res) {
         rt::Bytes body(req.body.begin(), req.body.end());
         GatewayReply reply = gateway_->handle(body, req.get_header_value("Cookie"));
@@ -105,7 +108,8 @@ std::optional<std::string> WebServer::start() {
         s << in.rdbuf();
         res.set_content(s.str(), "image/png");
     });
-    port_ = config_.port == 0 ? http_->bind_to_any_port(config_.host) : (http_->bind_to_port(config_.host, config_.port) ? config_.port : -1);
+    port_ = config_.port == 0 ? http_->bind_to_any_port(config_.host)
+                              : (http_->bind_to_port(config_.host, config_.port) ? config_.port : -1);
     if (port_ <= 0) return "cannot listen on " + config_.host + ":" + std::to_string(config_.port);
     thread_ = std::thread([this] { http_->listen_after_bind(); });
     while (!http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -118,4 +122,4 @@ void WebServer::stop() {
     if (thread_.joinable()) thread_.join();
 }
 
-} // namespace web
+}  // namespace web

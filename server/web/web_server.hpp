@@ -61,4 +61,4 @@ private:
 /// not a regular file, or does not exist.
 std::optional<std::filesystem::path> resolve_asset(const std::filesystem::path& root, const std::string& relative);
 
-} // namespace web
+}  // namespace web

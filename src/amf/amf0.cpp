@@ -4,11 +4,24 @@ namespace amf {
 
 namespace {
 enum Marker : std::uint8_t {
-    kNumber = 0x00, kBoolean = 0x01, kString = 0x02, kObject = 0x03, kNull = 0x05, kUndefined = 0x06,
-    kReference = 0x07, kEcmaArray = 0x08, kObjectEnd = 0x09, kStrictArray = 0x0A, kDate = 0x0B,
-    kLongString = 0x0C, kUnsupported = 0x0D, kXml = 0x0F, kTypedObject = 0x10, kSwitchToAmf3 = 0x11,
+    kNumber = 0x00,
+    kBoolean = 0x01,
+    kString = 0x02,
+    kObject = 0x03,
+    kNull = 0x05,
+    kUndefined = 0x06,
+    kReference = 0x07,
+    kEcmaArray = 0x08,
+    kObjectEnd = 0x09,
+    kStrictArray = 0x0A,
+    kDate = 0x0B,
+    kLongString = 0x0C,
+    kUnsupported = 0x0D,
+    kXml = 0x0F,
+    kTypedObject = 0x10,
+    kSwitchToAmf3 = 0x11,
 };
-} // namespace
+}  // namespace
 
 void Amf0Writer::utf8(const std::string& s) {
     if (s.size() > 0xFFFF) throw std::length_error("name too long for AMF0");
@@ -68,7 +81,9 @@ void Amf0Writer::value(const rt::Value& v) {
     }
 }
 
-std::string Amf0Reader::utf8() { return in_.str(in_.u16()); }
+std::string Amf0Reader::utf8() {
+    return in_.str(in_.u16());
+}
 
 rt::Record Amf0Reader::pairs(int depth) {
     rt::Record r;
@@ -87,59 +102,59 @@ rt::Value Amf0Reader::value(int depth) {
     if (depth > kMaxDepth) throw DecodeError("nesting deeper than " + std::to_string(kMaxDepth));
     std::uint8_t m = in_.u8();
     switch (m) {
-    case kNumber:
-        return rt::Value(in_.f64());
-    case kBoolean:
-        return rt::Value(in_.u8() != 0);
-    case kString:
-        return rt::Value(utf8());
-    case kLongString:
-    case kXml:
-        return rt::Value(in_.str(in_.u32()));
-    case kNull:
-        return rt::Value(rt::Null{});
-    case kUndefined:
-    case kUnsupported:
-        return {};
-    case kObject:
-    case kTypedObject:
-    case kEcmaArray: {
-        std::string cls = m == kTypedObject ? utf8() : std::string();
-        if (m == kEcmaArray) in_.u32();  // the count is only a hint
-        std::size_t slot = objects_.size();
-        objects_.emplace_back();  // references count objects in the order they begin
-        rt::Record r = pairs(depth);
-        r.class_name = cls;
-        objects_[slot] = rt::Value(std::move(r));
-        return objects_[slot];
-    }
-    case kStrictArray: {
-        std::uint32_t n = in_.u32();
-        in_.need(n);
-        std::size_t slot = objects_.size();
-        objects_.emplace_back();
-        rt::List items;
-        items.reserve(n);
-        for (std::uint32_t i = 0; i < n; ++i) items.push_back(value(depth + 1));
-        objects_[slot] = rt::Value(std::move(items));
-        return objects_[slot];
-    }
-    case kReference: {
-        std::uint16_t index = in_.u16();
-        if (index >= objects_.size() || objects_[index].is_undefined())
-            throw DecodeError("AMF0 reference " + std::to_string(index) + " out of range");
-        return objects_[index];
-    }
-    case kDate: {
-        double ms = in_.f64();
-        in_.u16();  // time zone, unused
-        return rt::Value(rt::Date{ms});
-    }
-    case kSwitchToAmf3:
-        if (!amf3_) amf3_ = std::make_unique<Amf3Reader>(in_);
-        return amf3_->value(depth + 1);
-    default:
-        throw DecodeError("unknown AMF0 marker " + std::to_string(m));
+        case kNumber:
+            return rt::Value(in_.f64());
+        case kBoolean:
+            return rt::Value(in_.u8() != 0);
+        case kString:
+            return rt::Value(utf8());
+        case kLongString:
+        case kXml:
+            return rt::Value(in_.str(in_.u32()));
+        case kNull:
+            return rt::Value(rt::Null{});
+        case kUndefined:
+        case kUnsupported:
+            return {};
+        case kObject:
+        case kTypedObject:
+        case kEcmaArray: {
+            std::string cls = m == kTypedObject ? utf8() : std::string();
+            if (m == kEcmaArray) in_.u32();  // the count is only a hint
+            std::size_t slot = objects_.size();
+            objects_.emplace_back();  // references count objects in the order they begin
+            rt::Record r = pairs(depth);
+            r.class_name = cls;
+            objects_[slot] = rt::Value(std::move(r));
+            return objects_[slot];
+        }
+        case kStrictArray: {
+            std::uint32_t n = in_.u32();
+            in_.need(n);
+            std::size_t slot = objects_.size();
+            objects_.emplace_back();
+            rt::List items;
+            items.reserve(n);
+            for (std::uint32_t i = 0; i < n; ++i) items.push_back(value(depth + 1));
+            objects_[slot] = rt::Value(std::move(items));
+            return objects_[slot];
+        }
+        case kReference: {
+            std::uint16_t index = in_.u16();
+            if (index >= objects_.size() || objects_[index].is_undefined())
+                throw DecodeError("AMF0 reference " + std::to_string(index) + " out of range");
+            return objects_[index];
+        }
+        case kDate: {
+            double ms = in_.f64();
+            in_.u16();  // time zone, unused
+            return rt::Value(rt::Date{ms});
+        }
+        case kSwitchToAmf3:
+            if (!amf3_) amf3_ = std::make_unique<Amf3Reader>(in_);
+            return amf3_->value(depth + 1);
+        default:
+            throw DecodeError("unknown AMF0 marker " + std::to_string(m));
     }
 }
 
@@ -156,4 +171,4 @@ rt::Value decode_amf0(const rt::Bytes& b) {
     return v;
 }
 
-} // namespace amf
+}  // namespace amf

@@ -41,4 +41,4 @@ private:
 rt::Bytes encode_amf0(const rt::Value& v);
 rt::Value decode_amf0(const rt::Bytes& b);
 
-} // namespace amf
+}  // namespace amf

@@ -4,9 +4,23 @@ namespace amf {
 
 namespace {
 enum Marker : std::uint8_t {
-    kUndefined = 0x00, kNull = 0x01, kFalse = 0x02, kTrue = 0x03, kInteger = 0x04, kDouble = 0x05,
-    kString = 0x06, kXmlDoc = 0x07, kDate = 0x08, kArray = 0x09, kObject = 0x0A, kXml = 0x0B,
-    kByteArray = 0x0C, kVectorInt = 0x0D, kVectorUint = 0x0E, kVectorDouble = 0x0F, kVectorObject = 0x10,
+    kUndefined = 0x00,
+    kNull = 0x01,
+    kFalse = 0x02,
+    kTrue = 0x03,
+    kInteger = 0x04,
+    kDouble = 0x05,
+    kString = 0x06,
+    kXmlDoc = 0x07,
+    kDate = 0x08,
+    kArray = 0x09,
+    kObject = 0x0A,
+    kXml = 0x0B,
+    kByteArray = 0x0C,
+    kVectorInt = 0x0D,
+    kVectorUint = 0x0E,
+    kVectorDouble = 0x0F,
+    kVectorObject = 0x10,
     kDictionary = 0x11,
 };
 constexpr std::int32_t kIntMin = -(1 << 28);
@@ -16,7 +30,7 @@ constexpr std::uint32_t kMaxLength = 0x0FFFFFFF;
 void check_depth(int depth) {
     if (depth > kMaxDepth) throw DecodeError("nesting deeper than " + std::to_string(kMaxDepth));
 }
-} // namespace
+}  // namespace
 
 // ---- writing ----
 
@@ -203,89 +217,93 @@ rt::Value Amf3Reader::value(int depth) {
     check_depth(depth);
     std::uint8_t m = in_.u8();
     switch (m) {
-    case kUndefined:
-        return {};
-    case kNull:
-        return rt::Value(rt::Null{});
-    case kFalse:
-        return rt::Value(false);
-    case kTrue:
-        return rt::Value(true);
-    case kInteger: {
-        std::uint32_t u = in_.u29();
-        if (u & 0x10000000) u |= 0xE0000000;  // sign-extend bit 28
-        return rt::Value(static_cast<int>(static_cast<std::int32_t>(u)));
-    }
-    case kDouble:
-        return rt::Value(in_.f64());
-    case kString:
-        return rt::Value(string());
-    case kXml:
-    case kXmlDoc: {
-        std::uint32_t h = in_.u29();
-        if (!(h & 1)) return objectRef(h);
-        std::size_t slot = reserve();
-        fill(slot, rt::Value(in_.str(h >> 1)));
-        return objects_[slot];
-    }
-    case kDate: {
-        std::uint32_t h = in_.u29();
-        if (!(h & 1)) return objectRef(h);
-        std::size_t slot = reserve();
-        fill(slot, rt::Value(rt::Date{in_.f64()}));
-        return objects_[slot];
-    }
-    case kArray:
-        return array(in_.u29(), depth);
-    case kObject:
-        return object(in_.u29(), depth);
-    case kByteArray: {
-        std::uint32_t h = in_.u29();
-        if (!(h & 1)) return objectRef(h);
-        std::size_t slot = reserve();
-        fill(slot, rt::Value(in_.bytes(h >> 1)));
-        return objects_[slot];
-    }
-    case kVectorInt:
-    case kVectorUint:
-    case kVectorDouble:
-    case kVectorObject: {
-        std::uint32_t h = in_.u29();
-        if (!(h & 1)) return objectRef(h);
-        std::uint32_t count = h >> 1;
-        in_.u8();  // fixed-length flag
-        std::size_t size = m == kVectorDouble ? 8 : (m == kVectorObject ? 1 : 4);
-        in_.need(static_cast<std::size_t>(count) * size);
-        std::size_t slot = reserve();
-        if (m == kVectorObject) string();  // item type name
-        rt::List items;
-        items.reserve(count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (m == kVectorInt) items.push_back(rt::Value(static_cast<int>(static_cast<std::int32_t>(in_.u32()))));
-            else if (m == kVectorUint) items.push_back(rt::Value(static_cast<double>(in_.u32())));
-            else if (m == kVectorDouble) items.push_back(rt::Value(in_.f64()));
-            else items.push_back(value(depth + 1));
+        case kUndefined:
+            return {};
+        case kNull:
+            return rt::Value(rt::Null{});
+        case kFalse:
+            return rt::Value(false);
+        case kTrue:
+            return rt::Value(true);
+        case kInteger: {
+            std::uint32_t u = in_.u29();
+            if (u & 0x10000000) u |= 0xE0000000;  // sign-extend bit 28
+            return rt::Value(static_cast<int>(static_cast<std::int32_t>(u)));
         }
-        fill(slot, rt::Value(std::move(items)));
-        return objects_[slot];
-    }
-    case kDictionary: {
-        std::uint32_t h = in_.u29();
-        if (!(h & 1)) return objectRef(h);
-        std::uint32_t count = h >> 1;
-        in_.need(static_cast<std::size_t>(count) * 2);
-        in_.u8();  // weak keys
-        std::size_t slot = reserve();
-        rt::Record r;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            rt::Value key = value(depth + 1);
-            r.set(rt::to_text(key), value(depth + 1));
+        case kDouble:
+            return rt::Value(in_.f64());
+        case kString:
+            return rt::Value(string());
+        case kXml:
+        case kXmlDoc: {
+            std::uint32_t h = in_.u29();
+            if (!(h & 1)) return objectRef(h);
+            std::size_t slot = reserve();
+            fill(slot, rt::Value(in_.str(h >> 1)));
+            return objects_[slot];
         }
-        fill(slot, rt::Value(std::move(r)));
-        return objects_[slot];
-    }
-    default:
-        throw DecodeError("unknown AMF3 marker " + std::to_string(m));
+        case kDate: {
+            std::uint32_t h = in_.u29();
+            if (!(h & 1)) return objectRef(h);
+            std::size_t slot = reserve();
+            fill(slot, rt::Value(rt::Date{in_.f64()}));
+            return objects_[slot];
+        }
+        case kArray:
+            return array(in_.u29(), depth);
+        case kObject:
+            return object(in_.u29(), depth);
+        case kByteArray: {
+            std::uint32_t h = in_.u29();
+            if (!(h & 1)) return objectRef(h);
+            std::size_t slot = reserve();
+            fill(slot, rt::Value(in_.bytes(h >> 1)));
+            return objects_[slot];
+        }
+        case kVectorInt:
+        case kVectorUint:
+        case kVectorDouble:
+        case kVectorObject: {
+            std::uint32_t h = in_.u29();
+            if (!(h & 1)) return objectRef(h);
+            std::uint32_t count = h >> 1;
+            in_.u8();  // fixed-length flag
+            std::size_t size = m == kVectorDouble ? 8 : (m == kVectorObject ? 1 : 4);
+            in_.need(static_cast<std::size_t>(count) * size);
+            std::size_t slot = reserve();
+            if (m == kVectorObject) string();  // item type name
+            rt::List items;
+            items.reserve(count);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                if (m == kVectorInt)
+                    items.push_back(rt::Value(static_cast<int>(static_cast<std::int32_t>(in_.u32()))));
+                else if (m == kVectorUint)
+                    items.push_back(rt::Value(static_cast<double>(in_.u32())));
+                else if (m == kVectorDouble)
+                    items.push_back(rt::Value(in_.f64()));
+                else
+                    items.push_back(value(depth + 1));
+            }
+            fill(slot, rt::Value(std::move(items)));
+            return objects_[slot];
+        }
+        case kDictionary: {
+            std::uint32_t h = in_.u29();
+            if (!(h & 1)) return objectRef(h);
+            std::uint32_t count = h >> 1;
+            in_.need(static_cast<std::size_t>(count) * 2);
+            in_.u8();  // weak keys
+            std::size_t slot = reserve();
+            rt::Record r;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                rt::Value key = value(depth + 1);
+                r.set(rt::to_text(key), value(depth + 1));
+            }
+            fill(slot, rt::Value(std::move(r)));
+            return objects_[slot];
+        }
+        default:
+            throw DecodeError("unknown AMF3 marker " + std::to_string(m));
     }
 }
 
@@ -302,4 +320,4 @@ rt::Value decode_amf3(const rt::Bytes& b) {
     return v;
 }
 
-} // namespace amf
+}  // namespace amf

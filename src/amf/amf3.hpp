@@ -58,4 +58,4 @@ rt::Bytes encode_amf3(const rt::Value& v);
 /// Decodes exactly one value; trailing bytes are an error.
 rt::Value decode_amf3(const rt::Bytes& b);
 
-} // namespace amf
+}  // namespace amf

@@ -24,8 +24,9 @@ public:
     bool atEnd() const { return p_ == end_; }
     /// Fails unless `n` more bytes are there (guards every length taken from the input).
     void need(std::size_t n) const {
-        if (n > remaining()) throw DecodeError("truncated input: need " + std::to_string(n) + " bytes, have " +
-                                               std::to_string(remaining()));
+        if (n > remaining())
+            throw DecodeError("truncated input: need " + std::to_string(n) + " bytes, have " +
+                              std::to_string(remaining()));
     }
     std::uint8_t u8() {
         need(1);
@@ -39,7 +40,8 @@ public:
     }
     std::uint32_t u32() {
         need(4);
-        std::uint32_t v = (std::uint32_t(p_[0]) << 24) | (std::uint32_t(p_[1]) << 16) | (std::uint32_t(p_[2]) << 8) | p_[3];
+        std::uint32_t v =
+            (std::uint32_t(p_[0]) << 24) | (std::uint32_t(p_[1]) << 16) | (std::uint32_t(p_[2]) << 8) | p_[3];
         p_ += 4;
         return v;
     }
@@ -122,4 +124,4 @@ private:
     rt::Bytes out_;
 };
 
-} // namespace amf
+}  // namespace amf

@@ -37,7 +37,7 @@ rt::Value read_body(Reader& in) {
     Reader sub(part);
     return Amf0Reader(sub).value();
 }
-} // namespace
+}  // namespace
 
 rt::Bytes encode_packet(const Packet& p, ObjectEncoding encoding) {
     Writer w;
@@ -86,4 +86,4 @@ Packet decode_packet(const rt::Bytes& bytes) {
     return p;
 }
 
-} // namespace amf
+}  // namespace amf

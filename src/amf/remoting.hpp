@@ -34,4 +34,4 @@ Packet decode_packet(const rt::Bytes& bytes);
 
 inline const char* kContentType = "application/x-amf";
 
-} // namespace amf
+}  // namespace amf

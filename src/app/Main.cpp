@@ -18,7 +18,8 @@ Main::Main(rt::Clip& display) : display_(display) {
     if (auto* block = display.getChildByName("block_mc")) block->visible = false;
     if (rt::Runtime* rt = display.runtime()) {
         if (auto* sdk = rt->service<sdk::PushSdk>())
-            push_ = std::make_unique<push>(*sdk, rt->settings().get("push_app_id"), rt->settings().get("push_sender_number"));
+            push_ = std::make_unique<push>(*sdk, rt->settings().get("push_app_id"),
+                                           rt->settings().get("push_sender_number"));
     }
     if (auto* reg = display.getChildByName("reg_mc"))
         if (auto* page = reg->getChildByName("reg_page")) page->visible = false;
@@ -70,7 +71,9 @@ void Main::onBack(rt::Event&) {
     sign_in_screen::show_view(View::Home);
 }
 
-void Main::onAlertOk(rt::Event&) { sign_in_screen::hide_alert(); }
+void Main::onAlertOk(rt::Event&) {
+    sign_in_screen::hide_alert();
+}
 
 void Main::onRegister(rt::Event&) {
     sign_in_screen::arm_alert_ok(this, &Main::onAlertOk);
@@ -86,7 +89,8 @@ void Main::onRegister(rt::Event&) {
         sign_in_screen::show_alert(problem);
         return;
     }
-    Registration::do_registration(rt::Record{{"userName", name}, {"pass", MD5::encrypt(pass)}, {"type", "email"}}, pass);
+    Registration::do_registration(rt::Record{{"userName", name}, {"pass", MD5::encrypt(pass)}, {"type", "email"}},
+                                  pass);
 }
 
 void Main::onSignIn(rt::Event&) {
@@ -114,8 +118,8 @@ void Main::onFbLoginSuccess(rt::Event&) {
 void Main::onFbUserDetails(rt::Event&) {
     Globe& g = Globe::self();
     const rt::Record& p = g.FB_PROFILE;
-    rt::Record fb{{"userName", p.get("name")}, {"avatar", p.get("image")}, {"email", p.get("email")},
-                  {"type", "fb"},              {"fb_id", p.get("id")},     {"gender", p.get("gender")}};
+    rt::Record fb{{"userName", p.get("name")}, {"avatar", p.get("image")}, {"email", p.get("email")}, {"type", "fb"},
+                  {"fb_id", p.get("id")},      {"gender", p.get("gender")}};
     // The web host checks this token: an id alone signs nobody in.
     fb.set("access_token", g.FB_Login->accessToken());
     Registration::do_registration(fb);

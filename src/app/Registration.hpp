@@ -9,4 +9,4 @@ namespace Registration {
 /// Sends `record` unchanged. `typed_password` (not sent) is kept for the remembered record
 /// of an e-mail registration.
 void do_registration(const rt::Record& record, const std::string& typed_password = {});
-} // namespace Registration
+}  // namespace Registration

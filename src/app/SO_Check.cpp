@@ -22,7 +22,10 @@ void SO_Check::Init() {
     if (type == "fb") {
         write_status(rt::to_text(name) + ":" + type + ":" + rt::to_text(rec.get("fb_id")));
         g.FB_LOG = true;
-        rt::Record fb{{"userName", name}, {"type", "fb"}, {"email", rec.get("email")}, {"fb_id", rec.get("fb_id")},
+        rt::Record fb{{"userName", name},
+                      {"type", "fb"},
+                      {"email", rec.get("email")},
+                      {"fb_id", rec.get("fb_id")},
                       {"avatar", rec.get("avatar")}};
         // The web host signs nobody in by a named id alone: the network's token proves it.
         rt::Runtime* rt = g.realStage ? g.realStage->runtime() : nullptr;

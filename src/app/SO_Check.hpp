@@ -3,4 +3,4 @@
 
 namespace SO_Check {
 void Init();
-} // namespace SO_Check
+}  // namespace SO_Check

@@ -1,11 +1,13 @@
 #include "app_settings.hpp"
 
 void define_app_settings(rt::Settings& s) {
-    s.define("web_host", "", "game server and asset server address (http://host:port); empty starts the embedded servers");
+    s.define("web_host", "",
+             "game server and asset server address (http://host:port); empty starts the embedded servers");
     s.define("http_timeout_ms", "15000", "how long a server call may take before it counts as failed");
     s.define("store_link", "https://orvanta.example/store", "store listing link used in share posts");
     s.define("web_link", "https://orvanta.example", "generic web link used in share posts");
-    s.define("ad_sdk_key", "orvanta-ads-7Qm2Xr9Lk4Vb8Nc1Zp6Hs3Wd5Jf0Gt7Ry2Ue9Io4Pa1Sd8Fg", "advertising SDK key (60 characters)", true);
+    s.define("ad_sdk_key", "orvanta-ads-7Qm2Xr9Lk4Vb8Nc1Zp6Hs3Wd5Jf0Gt7Ry2Ue9Io4Pa1Sd8Fg",
+             "advertising SDK key (60 characters)", true);
     s.define("push_app_id", "4f1c2a9e-7b3d-4c8e-9a12-5d6e7f809a1b", "push service application id");
     s.define("push_sender_number", "104938572610", "push sender number (12 digits)");
     s.define("fb_app_id", "7319045288163421", "social network application id (16 digits)");

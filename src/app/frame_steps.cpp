@@ -28,7 +28,7 @@ void lobby_frame(rt::Clip& root) {
     root.stop();
     if (auto* block = root.getChildByName("block_mc")) block->visible = false;
 }
-} // namespace
+}  // namespace
 
 void add_frame_steps(rt::Clip& root) {
     root.addFrameScript(1, [&root] { start_frame(root); });

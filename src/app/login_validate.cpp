@@ -13,7 +13,8 @@
 namespace {
 struct PromoPopup {
     void onOk(rt::Event& e) {
-        if (rt::Element* popup = Globe::self().realStage ? Globe::self().realStage->getChildByName("popup_mc") : nullptr)
+        if (rt::Element* popup =
+                Globe::self().realStage ? Globe::self().realStage->getChildByName("popup_mc") : nullptr)
             popup->visible = false;
         if (e.currentTarget) e.currentTarget->removeEventListener(rt::pointer::CLICK, this, &PromoPopup::onOk);
     }
@@ -33,9 +34,10 @@ void show_promo(std::int32_t coins) {
     root->bringToFront(popup);
     if (auto* t = dynamic_cast<rt::TextField*>(popup->findDescendant("promo_txt")))
         t->text = "You Received " + std::to_string(coins) + " promo Coins...";
-    if (rt::Element* ok = popup->findDescendant("ok_btn")) ok->addEventListener(rt::pointer::CLICK, &g_promo, &PromoPopup::onOk);
+    if (rt::Element* ok = popup->findDescendant("ok_btn"))
+        ok->addEventListener(rt::pointer::CLICK, &g_promo, &PromoPopup::onOk);
 }
-} // namespace
+}  // namespace
 
 void login_validate::init(const rt::Record& record) {
     const rt::Value& password = record.get("password");

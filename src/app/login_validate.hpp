@@ -6,4 +6,4 @@
 namespace login_validate {
 /// `record`: userName, password, login_type.
 void init(const rt::Record& record);
-} // namespace login_validate
+}  // namespace login_validate

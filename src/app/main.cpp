@@ -1,7 +1,6 @@
 // orvanta: the game. Opens a window by default; --headless runs on a virtual clock.
 
 #include <CLI/CLI.hpp>
-
 #include <iostream>
 #include <random>
 
@@ -45,8 +44,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<web::WebServer> embedded;
     rt::Runtime runtime(config);
     define_app_settings(runtime.settings());
-    std::filesystem::path sfile =
-        settings_file.empty() ? rt::Storage::defaultConfigDir() / "settings.json" : std::filesystem::path(settings_file);
+    std::filesystem::path sfile = settings_file.empty() ? rt::Storage::defaultConfigDir() / "settings.json"
+                                                        : std::filesystem::path(settings_file);
     if (auto err = runtime.settings().loadFile(sfile)) {
         std::cerr << err.value() << "\n";
         return 2;

@@ -6,7 +6,7 @@ namespace {
 constexpr double kShownY = -100;
 constexpr double kHiddenY = -750;
 constexpr double kSlideSeconds = 2;
-} // namespace
+}  // namespace
 
 std::shared_ptr<mobile_control> mobile_control::create(rt::Clip& display) {
     std::shared_ptr<mobile_control> mc(new mobile_control(display));
@@ -23,20 +23,22 @@ std::shared_ptr<mobile_control> mobile_control::create(rt::Clip& display) {
     return mc;
 }
 
-mobile_control::~mobile_control() { arm(false); }
+mobile_control::~mobile_control() {
+    arm(false);
+}
 
 void mobile_control::onKeyDown(rt::KeyEvent& e) {
     switch (e.key) {
-    case rt::Key::Back:
-        e.preventDefault();
-        showConfirmation();
-        break;
-    case rt::Key::Menu:
-    case rt::Key::Home:
-        if (rt::Runtime* rt = display_.runtime()) rt->quit();
-        break;
-    default:
-        break;
+        case rt::Key::Back:
+            e.preventDefault();
+            showConfirmation();
+            break;
+        case rt::Key::Menu:
+        case rt::Key::Home:
+            if (rt::Runtime* rt = display_.runtime()) rt->quit();
+            break;
+        default:
+            break;
     }
 }
 
@@ -53,8 +55,10 @@ void mobile_control::arm(bool on) {
     for (auto& weak : {yes_, no_}) {
         auto button = weak.lock();
         if (!button) continue;
-        if (on) button->addEventListener(rt::pointer::CLICK, this, &mobile_control::onConfirmTap);
-        else button->removeEventListener(rt::pointer::CLICK, this, &mobile_control::onConfirmTap);
+        if (on)
+            button->addEventListener(rt::pointer::CLICK, this, &mobile_control::onConfirmTap);
+        else
+            button->removeEventListener(rt::pointer::CLICK, this, &mobile_control::onConfirmTap);
     }
 }
 

@@ -4,17 +4,19 @@
 #include "common/Amfcall.hpp"
 #include "common/card_art.hpp"
 #include "frame_steps.hpp"
-#include "web_server.hpp"
 #include "sdk/ad_sdk.hpp"
 #include "sdk/push_sdk.hpp"
 #include "sdk/simulated_social_sdk.hpp"
+#include "web_server.hpp"
 
 void provide_default_sdks(rt::Runtime& rt) {
     if (!rt.service<sdk::AdSdk>()) rt.provide<sdk::AdSdk>(std::make_shared<sdk::UnavailableAdSdk>(rt));
     if (!rt.service<sdk::PushSdk>()) rt.provide<sdk::PushSdk>(std::make_shared<sdk::UnavailablePushSdk>());
     if (!rt.service<sdk::SocialSdk>()) {
-        if (rt.settings().get("social_sdk") == "off") rt.provide<sdk::SocialSdk>(std::make_shared<sdk::NoSocialSdk>());
-        else rt.provide<sdk::SocialSdk>(std::make_shared<sdk::SimulatedSocialSdk>(rt));
+        if (rt.settings().get("social_sdk") == "off")
+            rt.provide<sdk::SocialSdk>(std::make_shared<sdk::NoSocialSdk>());
+        else
+            rt.provide<sdk::SocialSdk>(std::make_shared<sdk::SimulatedSocialSdk>(rt));
     }
 }
 
@@ -38,7 +40,7 @@ std::optional<std::string> install_app(rt::Runtime& rt) {
 }
 
 std::optional<std::string> open_table(rt::Runtime& rt, const std::string& which) {
-    const SolitaireVariant* v = which == "solitaire1" ? &SolitaireVariant::drawOne()
+    const SolitaireVariant* v = which == "solitaire1"   ? &SolitaireVariant::drawOne()
                                 : which == "solitaire3" ? &SolitaireVariant::drawThree()
                                                         : nullptr;
     if (!v) return "unknown table '" + which + "' (solitaire1 or solitaire3)";

@@ -11,7 +11,7 @@ rt::Runtime* runtime() {
     rt::Clip* root = Globe::self().realStage;
     return root ? root->runtime() : nullptr;
 }
-} // namespace
+}  // namespace
 
 rt::Element* reg_mc() {
     rt::Clip* root = Globe::self().realStage;
@@ -40,7 +40,8 @@ void show_alert(const std::string& text, double y) {
 void hide_alert() {
     rt::Element* r = reg_mc();
     rt::Runtime* rt = runtime();
-    if (rt::Element* alert = r ? r->getChildByName("alert") : nullptr; alert && rt) rt->tweens().slide(*alert, 0, -700, 0.5);
+    if (rt::Element* alert = r ? r->getChildByName("alert") : nullptr; alert && rt)
+        rt->tweens().slide(*alert, 0, -700, 0.5);
 }
 
 std::string field_text(const std::string& path) {
@@ -69,4 +70,4 @@ void take_figures(const rt::Record& a, Answer kind, const rt::Value& request_use
     Globe::setReal(g.Minutes, a.get("minutes"));
 }
 
-} // namespace sign_in_screen
+}  // namespace sign_in_screen

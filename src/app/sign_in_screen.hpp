@@ -23,7 +23,8 @@ template <class Owner>
 void arm_alert_ok(Owner* owner, void (Owner::*member)(rt::Event&)) {
     if (rt::Element* r = reg_mc())
         if (rt::Element* alert = r->getChildByName("alert"))
-            if (rt::Element* ok = alert->findDescendant("ok_btn")) ok->addEventListener(rt::pointer::CLICK, owner, member);
+            if (rt::Element* ok = alert->findDescendant("ok_btn"))
+                ok->addEventListener(rt::pointer::CLICK, owner, member);
 }
 /// The text typed into a field of the sign-in screen ("" when there is no such field).
 std::string field_text(const std::string& path);
@@ -36,4 +37,4 @@ bool lobby_open();
 enum class Answer { SignIn, Registration, Facebook };
 void take_figures(const rt::Record& answer, Answer kind, const rt::Value& request_user_name = {});
 
-} // namespace sign_in_screen
+}  // namespace sign_in_screen

@@ -4,4 +4,4 @@
 namespace startGame {
 /// Shows the lobby frame, builds the lobby and greets the player (once per run).
 void init();
-} // namespace startGame
+}  // namespace startGame

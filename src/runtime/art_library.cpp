@@ -74,7 +74,7 @@ void apply_common(Element& e, const json& n) {
     e.mouseEnabled = flag(n, "mouse", e.mouseEnabled);
     e.mouseChildren = flag(n, "mouseChildren", e.mouseChildren);
 }
-} // namespace
+}  // namespace
 
 std::optional<std::string> ArtLibrary::loadFile(const fs::path& file) {
     std::ifstream in(file);
@@ -134,7 +134,9 @@ Element::Ptr ArtLibrary::build(const std::string& class_name) const {
     return nullptr;
 }
 
-Element::Ptr ArtLibrary::buildNode(const json& node) const { return buildNode(node, fs::path(), 0); }
+Element::Ptr ArtLibrary::buildNode(const json& node) const {
+    return buildNode(node, fs::path(), 0);
+}
 
 std::optional<SoundDef> ArtLibrary::sound(const std::string& class_name) const {
     auto it = sounds_.find(class_name);
@@ -171,8 +173,8 @@ Element::Ptr ArtLibrary::buildNode(const json& n, const fs::path& base, int dept
         auto s = make<Shape>();
         if (auto it = n.find("parts"); it != n.end() && it->is_array())
             for (const auto& p : *it)
-                s->parts.push_back(part_of(p, str(p, "kind") == "ellipse" ? ShapePart::Kind::Ellipse
-                                                                            : ShapePart::Kind::Rect));
+                s->parts.push_back(
+                    part_of(p, str(p, "kind") == "ellipse" ? ShapePart::Kind::Ellipse : ShapePart::Kind::Rect));
         e = s;
     } else if (type == "text" || type == "input") {
         auto t = make<TextField>("", num(n, "w", 100), num(n, "h", 24));
@@ -246,4 +248,4 @@ Element::Ptr ArtLibrary::buildNode(const json& n, const fs::path& base, int dept
     return e;
 }
 
-} // namespace rt
+}  // namespace rt

@@ -6,10 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "runtime/element.hpp"
 
@@ -55,4 +54,4 @@ private:
     std::vector<Generator> generators_;
 };
 
-} // namespace rt
+}  // namespace rt

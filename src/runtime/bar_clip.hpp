@@ -8,7 +8,9 @@ namespace rt {
 
 class BarClip : public Clip {
 public:
-    BarClip(std::string name, int steps, double w, double h) : Clip(std::move(name), steps), width(w), height(h) { stop(); }
+    BarClip(std::string name, int steps, double w, double h) : Clip(std::move(name), steps), width(w), height(h) {
+        stop();
+    }
     double width, height;
     Color track{255, 255, 255, 60};
     Color fill{244, 210, 122, 255};
@@ -27,4 +29,4 @@ protected:
     }
 };
 
-} // namespace rt
+}  // namespace rt

@@ -13,9 +13,11 @@ bool looks_like_picture(const Bytes& b) {
     if (b.size() >= 4 && b[0] == 'G' && b[1] == 'I' && b[2] == 'F' && b[3] == '8') return true;
     return false;
 }
-} // namespace
+}  // namespace
 
-void PictureBox::setPicture(Bytes bytes) { bytes_ = std::make_shared<Bytes>(std::move(bytes)); }
+void PictureBox::setPicture(Bytes bytes) {
+    bytes_ = std::make_shared<Bytes>(std::move(bytes));
+}
 
 void PictureBox::load(const std::string& url) {
     url_ = url;
@@ -39,11 +41,12 @@ void PictureBox::load(const std::string& url) {
             Event e(PICTURE_COMPLETE);
             box->dispatchEvent(e);
         } else {
-            log::debug("picture not loaded: " + box->url_ + " " + (r.error.empty() ? std::to_string(r.status) : r.error));
+            log::debug("picture not loaded: " + box->url_ + " " +
+                       (r.error.empty() ? std::to_string(r.status) : r.error));
             Event e(PICTURE_ERROR);
             box->dispatchEvent(e);
         }
     });
 }
 
-} // namespace rt
+}  // namespace rt

@@ -42,8 +42,9 @@ public:
 
 protected:
     void paint(Painter& p, const Matrix& m, double alpha, const Tint& tint) const override {
-        if (bytes_) p.drawImage("picture:" + url_ + ":" + std::to_string(reinterpret_cast<std::uintptr_t>(bytes_.get())),
-                                bytes_.get(), contentBounds(), m, alpha, tint, true);
+        if (bytes_)
+            p.drawImage("picture:" + url_ + ":" + std::to_string(reinterpret_cast<std::uintptr_t>(bytes_.get())),
+                        bytes_.get(), contentBounds(), m, alpha, tint, true);
     }
 
 private:
@@ -52,4 +53,4 @@ private:
     unsigned generation_ = 0;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -16,7 +16,9 @@ void Clip::gotoAndPlay(int frame) {
     enter(frame);
 }
 
-void Clip::addFrameScript(int frame, std::function<void()> step) { scripts_[frame].push_back(std::move(step)); }
+void Clip::addFrameScript(int frame, std::function<void()> step) {
+    scripts_[frame].push_back(std::move(step));
+}
 
 void Clip::placeOnFrames(Ptr child, int first, int last) {
     timeline_.push_back({std::move(child), first, last});
@@ -62,4 +64,4 @@ void Clip::syncTimeline() {
     }
 }
 
-} // namespace rt
+}  // namespace rt

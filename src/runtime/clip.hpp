@@ -51,4 +51,4 @@ private:
     std::map<int, std::vector<std::function<void()>>> scripts_;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -17,13 +17,19 @@ double pinned(double t) {
     return F(t);
 }
 
-double quartInRaw(double t) { return t * t * t * t; }
+double quartInRaw(double t) {
+    return t * t * t * t;
+}
 double quartOutRaw(double t) {
     double u = t - 1;
     return 1 - u * u * u * u;
 }
-double quartInOutRaw(double t) { return t < 0.5 ? 8 * t * t * t * t : 1 - 8 * std::pow(t - 1, 4); }
-double backInRaw(double t) { return t * t * ((kBack + 1) * t - kBack); }
+double quartInOutRaw(double t) {
+    return t < 0.5 ? 8 * t * t * t * t : 1 - 8 * std::pow(t - 1, 4);
+}
+double backInRaw(double t) {
+    return t * t * ((kBack + 1) * t - kBack);
+}
 double backOutRaw(double t) {
     double u = t - 1;
     return u * u * ((kBack + 1) * u + kBack) + 1;
@@ -64,37 +70,69 @@ double bounceOutRaw(double t) {
     t -= 2.625 / 2.75;
     return 7.5625 * t * t + 0.984375;
 }
-double bounceInRaw(double t) { return 1 - bounceOutRaw(1 - t); }
+double bounceInRaw(double t) {
+    return 1 - bounceOutRaw(1 - t);
+}
 double bounceInOutRaw(double t) {
     return t < 0.5 ? bounceInRaw(t * 2) * 0.5 : bounceOutRaw(t * 2 - 1) * 0.5 + 0.5;
 }
-double linearRaw(double t) { return t; }
-} // namespace
+double linearRaw(double t) {
+    return t;
+}
+}  // namespace
 
-double linear(double t) { return pinned<linearRaw>(t); }
-double quartIn(double t) { return pinned<quartInRaw>(t); }
-double quartOut(double t) { return pinned<quartOutRaw>(t); }
-double quartInOut(double t) { return pinned<quartInOutRaw>(t); }
-double backIn(double t) { return pinned<backInRaw>(t); }
-double backOut(double t) { return pinned<backOutRaw>(t); }
-double backInOut(double t) { return pinned<backInOutRaw>(t); }
-double elasticIn(double t) { return pinned<elasticInRaw>(t); }
-double elasticOut(double t) { return pinned<elasticOutRaw>(t); }
-double elasticInOut(double t) { return pinned<elasticInOutRaw>(t); }
-double bounceIn(double t) { return pinned<bounceInRaw>(t); }
-double bounceOut(double t) { return pinned<bounceOutRaw>(t); }
-double bounceInOut(double t) { return pinned<bounceInOutRaw>(t); }
+double linear(double t) {
+    return pinned<linearRaw>(t);
+}
+double quartIn(double t) {
+    return pinned<quartInRaw>(t);
+}
+double quartOut(double t) {
+    return pinned<quartOutRaw>(t);
+}
+double quartInOut(double t) {
+    return pinned<quartInOutRaw>(t);
+}
+double backIn(double t) {
+    return pinned<backInRaw>(t);
+}
+double backOut(double t) {
+    return pinned<backOutRaw>(t);
+}
+double backInOut(double t) {
+    return pinned<backInOutRaw>(t);
+}
+double elasticIn(double t) {
+    return pinned<elasticInRaw>(t);
+}
+double elasticOut(double t) {
+    return pinned<elasticOutRaw>(t);
+}
+double elasticInOut(double t) {
+    return pinned<elasticInOutRaw>(t);
+}
+double bounceIn(double t) {
+    return pinned<bounceInRaw>(t);
+}
+double bounceOut(double t) {
+    return pinned<bounceOutRaw>(t);
+}
+double bounceInOut(double t) {
+    return pinned<bounceInOutRaw>(t);
+}
 
 Ease byName(const std::string& name) {
     static const std::map<std::string, Ease> table = {
-        {"linear", linear},         {"quartIn", quartIn},       {"quartOut", quartOut},
-        {"quartInOut", quartInOut}, {"backIn", backIn},         {"backOut", backOut},
-        {"backInOut", backInOut},   {"elasticIn", elasticIn},   {"elasticOut", elasticOut},
-        {"elasticInOut", elasticInOut}, {"bounceIn", bounceIn}, {"bounceOut", bounceOut},
+        {"linear", linear},           {"quartIn", quartIn},
+        {"quartOut", quartOut},       {"quartInOut", quartInOut},
+        {"backIn", backIn},           {"backOut", backOut},
+        {"backInOut", backInOut},     {"elasticIn", elasticIn},
+        {"elasticOut", elasticOut},   {"elasticInOut", elasticInOut},
+        {"bounceIn", bounceIn},       {"bounceOut", bounceOut},
         {"bounceInOut", bounceInOut},
     };
     auto it = table.find(name);
     return it == table.end() ? nullptr : it->second;
 }
 
-} // namespace rt::ease
+}  // namespace rt::ease

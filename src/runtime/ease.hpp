@@ -24,6 +24,6 @@ double bounceInOut(double t);
 
 /// Ease by name ("elasticOut", "linear", ...); null for an unknown name.
 Ease byName(const std::string& name);
-} // namespace ease
+}  // namespace ease
 
-} // namespace rt
+}  // namespace rt

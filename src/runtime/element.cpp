@@ -13,7 +13,9 @@ Element::~Element() {
     for (auto& c : children_) c->parent_ = nullptr;
 }
 
-Element* Element::addChild(Ptr child) { return addChildAt(std::move(child), children_.size()); }
+Element* Element::addChild(Ptr child) {
+    return addChildAt(std::move(child), children_.size());
+}
 
 Element* Element::addChildAt(Ptr child, std::size_t index) {
     if (!child || child.get() == this) return nullptr;
@@ -45,7 +47,9 @@ void Element::removeFromParent() {
     if (parent_) parent_->removeChild(this);
 }
 
-void Element::bringToFront(Element* child) { setChildIndex(child, children_.size() - 1); }
+void Element::bringToFront(Element* child) {
+    setChildIndex(child, children_.size() - 1);
+}
 
 std::size_t Element::childIndex(const Element* child) const {
     for (std::size_t i = 0; i < children_.size(); ++i)
@@ -120,7 +124,9 @@ Rect Element::getBounds(const Element* space) const {
     return r;
 }
 
-bool Element::hitTestObject(const Element& other) const { return getBounds().intersects(other.getBounds()); }
+bool Element::hitTestObject(const Element& other) const {
+    return getBounds().intersects(other.getBounds());
+}
 
 Element* Element::hitTarget(Point p) {
     if (!visible) return nullptr;
@@ -164,7 +170,9 @@ void Element::dispatchBubbling(Event& e) {
     }
 }
 
-void Element::hold(const std::string& key, std::shared_ptr<void> object) { held_[key] = std::move(object); }
+void Element::hold(const std::string& key, std::shared_ptr<void> object) {
+    held_[key] = std::move(object);
+}
 
 std::shared_ptr<void> Element::held(const std::string& key) const {
     auto it = held_.find(key);
@@ -186,4 +194,4 @@ void Element::paintTree(Painter& painter, const Matrix& parent_matrix, double pa
     if (mask) painter.popClip();
 }
 
-} // namespace rt
+}  // namespace rt

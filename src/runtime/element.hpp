@@ -23,7 +23,7 @@ inline const std::string DOWN = "mouseDown";
 inline const std::string UP = "mouseUp";
 inline const std::string CLICK = "click";
 inline const std::string RELEASE_OUTSIDE = "releaseOutside";
-} // namespace pointer
+}  // namespace pointer
 
 /// One node of the display tree. Every element can hold children; subclasses add content.
 class Element : public EventDispatcher, public std::enable_shared_from_this<Element> {
@@ -108,8 +108,7 @@ public:
     std::shared_ptr<void> held(const std::string& key) const;
 
     /// Draws content then children (called by the renderer).
-    void paintTree(Painter& painter, const Matrix& parent_matrix, double parent_alpha,
-                   const Tint& parent_tint) const;
+    void paintTree(Painter& painter, const Matrix& parent_matrix, double parent_alpha, const Tint& parent_tint) const;
 
 protected:
     virtual void paint(Painter&, const Matrix&, double /*alpha*/, const Tint&) const {}
@@ -129,4 +128,4 @@ std::shared_ptr<T> make(A&&... args) {
     return std::make_shared<T>(std::forward<A>(args)...);
 }
 
-} // namespace rt
+}  // namespace rt

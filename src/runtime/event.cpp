@@ -35,9 +35,8 @@ bool EventDispatcher::hasEventListener(const std::string& type) const {
 }
 
 std::size_t EventDispatcher::listenerCount(const std::string& type) const {
-    return static_cast<std::size_t>(std::count_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) {
-        return l.type == type && !l.expired();
-    }));
+    return static_cast<std::size_t>(std::count_if(listeners_.begin(), listeners_.end(),
+                                                  [&](const Listener& l) { return l.type == type && !l.expired(); }));
 }
 
 void EventDispatcher::dispatchEvent(Event& e) {
@@ -49,4 +48,4 @@ void EventDispatcher::dispatchEvent(Event& e) {
     for (auto& call : snapshot) call(e);
 }
 
-} // namespace rt
+}  // namespace rt

@@ -81,15 +81,17 @@ public:
     void addWeakEventListener(const std::string& type, const std::shared_ptr<Owner>& owner,
                               void (Owner::*member)(Ev&)) {
         std::weak_ptr<Owner> weak = owner;
-        attach(type, HandlerKey::of(owner.get(), member), [weak, member](Event& e) {
-            if (auto o = weak.lock())
-                if (auto* ev = dynamic_cast<Ev*>(&e)) ((*o).*member)(*ev);
-        }, weak);
+        attach(
+            type, HandlerKey::of(owner.get(), member),
+            [weak, member](Event& e) {
+                if (auto o = weak.lock())
+                    if (auto* ev = dynamic_cast<Ev*>(&e)) ((*o).*member)(*ev);
+            },
+            weak);
     }
 
     /// Attaches a callable under an explicit identity (for code that is not a member function).
-    void attach(const std::string& type, HandlerKey key, std::function<void(Event&)> fn,
-                std::weak_ptr<void> life = {});
+    void attach(const std::string& type, HandlerKey key, std::function<void(Event&)> fn, std::weak_ptr<void> life = {});
     void detach(const std::string& type, const HandlerKey& key);
     /// Detaches every handler that `owner` attached here.
     void detachAll(const void* owner);
@@ -113,4 +115,4 @@ private:
     std::vector<Listener> listeners_;
 };
 
-} // namespace rt
+}  // namespace rt

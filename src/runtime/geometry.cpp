@@ -13,4 +13,4 @@ Color Color::parse(const std::string& s) {
     return {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
 }
 
-} // namespace rt
+}  // namespace rt

@@ -41,14 +41,10 @@ struct Color {
     std::uint8_t r = 0, g = 0, b = 0, a = 255;
     /// Parses "#rrggbb" or "#rrggbbaa"; anything else gives opaque black.
     static Color parse(const std::string& s);
-    static Color rgb(std::uint32_t v) {
-        return {std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v), 255};
-    }
+    static Color rgb(std::uint32_t v) { return {std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v), 255}; }
     /// Linear mix towards `o` by `t` in [0, 1]; alpha is kept.
     Color mixed(Color o, double t) const {
-        auto m = [t](std::uint8_t a, std::uint8_t b) {
-            return std::uint8_t(std::lround(a + (double(b) - a) * t));
-        };
+        auto m = [t](std::uint8_t a, std::uint8_t b) { return std::uint8_t(std::lround(a + (double(b) - a) * t)); };
         return {m(r, o.r), m(g, o.g), m(b, o.b), a};
     }
 };
@@ -70,12 +66,8 @@ struct Matrix {
     }
     /// this applied after `inner`.
     Matrix operator*(const Matrix& inner) const {
-        return {a * inner.a + c * inner.b,
-                b * inner.a + d * inner.b,
-                a * inner.c + c * inner.d,
-                b * inner.c + d * inner.d,
-                a * inner.tx + c * inner.ty + tx,
-                b * inner.tx + d * inner.ty + ty};
+        return {a * inner.a + c * inner.b, b * inner.a + d * inner.b,        a * inner.c + c * inner.d,
+                b * inner.c + d * inner.d, a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
     }
     Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     Matrix inverted() const {
@@ -100,4 +92,4 @@ struct Matrix {
     }
 };
 
-} // namespace rt
+}  // namespace rt

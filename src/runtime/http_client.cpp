@@ -35,7 +35,7 @@ int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, cu
 struct CurlGlobal {
     CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
-} // namespace
+}  // namespace
 
 HttpClient::HttpClient() {
     static CurlGlobal global;
@@ -146,4 +146,4 @@ void HttpClient::deliver() {
         if (done) done(response);
 }
 
-} // namespace rt
+}  // namespace rt

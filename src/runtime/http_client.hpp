@@ -58,4 +58,4 @@ private:
     std::map<std::uint64_t, std::unique_ptr<Transfer>> transfers_;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -73,6 +73,8 @@ void Input::startDrag(Element& e, Rect bounds) {
     dragOffset_ = {0, 0};
 }
 
-void Input::stopDrag() { drag_.reset(); }
+void Input::stopDrag() {
+    drag_.reset();
+}
 
-} // namespace rt
+}  // namespace rt

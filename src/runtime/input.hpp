@@ -47,4 +47,4 @@ private:
     Point dragOffset_;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -37,47 +37,49 @@ nlohmann::json to_json(const Value& v) {
 
 Value from_json(const nlohmann::json& j) {
     switch (j.type()) {
-    case nlohmann::json::value_t::null:
-        return Value(Null{});
-    case nlohmann::json::value_t::boolean:
-        return Value(j.get<bool>());
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned: {
-        auto i = j.get<std::int64_t>();
-        if (i >= INT32_MIN && i <= INT32_MAX) return Value(static_cast<int>(i));
-        return Value(static_cast<double>(i));
-    }
-    case nlohmann::json::value_t::number_float:
-        return Value(j.get<double>());
-    case nlohmann::json::value_t::string:
-        return Value(j.get<std::string>());
-    case nlohmann::json::value_t::binary:
-        return Value(Bytes(j.get_binary().begin(), j.get_binary().end()));
-    case nlohmann::json::value_t::array: {
-        List l;
-        for (const auto& item : j) l.push_back(from_json(item));
-        return Value(std::move(l));
-    }
-    case nlohmann::json::value_t::object: {
-        if (j.size() == 1 && j.contains("$date")) return Value(Date{j["$date"].get<double>()});
-        if (j.size() == 1 && j.contains("$number")) return Value(std::nan(""));
-        if (j.size() == 1 && j.contains("$bytes") && j["$bytes"].is_string()) {
-            const auto s = j["$bytes"].get<std::string>();
-            Bytes b;
-            for (std::size_t i = 0; i + 1 < s.size(); i += 2)
-                b.push_back(static_cast<std::uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
-            return Value(std::move(b));
+        case nlohmann::json::value_t::null:
+            return Value(Null{});
+        case nlohmann::json::value_t::boolean:
+            return Value(j.get<bool>());
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned: {
+            auto i = j.get<std::int64_t>();
+            if (i >= INT32_MIN && i <= INT32_MAX) return Value(static_cast<int>(i));
+            return Value(static_cast<double>(i));
         }
-        Record r;
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            if (it.key() == "$class" && it->is_string()) r.class_name = it->get<std::string>();
-            else r.set(it.key(), from_json(*it));
+        case nlohmann::json::value_t::number_float:
+            return Value(j.get<double>());
+        case nlohmann::json::value_t::string:
+            return Value(j.get<std::string>());
+        case nlohmann::json::value_t::binary:
+            return Value(Bytes(j.get_binary().begin(), j.get_binary().end()));
+        case nlohmann::json::value_t::array: {
+            List l;
+            for (const auto& item : j) l.push_back(from_json(item));
+            return Value(std::move(l));
         }
-        return Value(std::move(r));
-    }
-    default:
-        return Value();
+        case nlohmann::json::value_t::object: {
+            if (j.size() == 1 && j.contains("$date")) return Value(Date{j["$date"].get<double>()});
+            if (j.size() == 1 && j.contains("$number")) return Value(std::nan(""));
+            if (j.size() == 1 && j.contains("$bytes") && j["$bytes"].is_string()) {
+                const auto s = j["$bytes"].get<std::string>();
+                Bytes b;
+                for (std::size_t i = 0; i + 1 < s.size(); i += 2)
+                    b.push_back(static_cast<std::uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
+                return Value(std::move(b));
+            }
+            Record r;
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                if (it.key() == "$class" && it->is_string())
+                    r.class_name = it->get<std::string>();
+                else
+                    r.set(it.key(), from_json(*it));
+            }
+            return Value(std::move(r));
+        }
+        default:
+            return Value();
     }
 }
 
-} // namespace rt
+}  // namespace rt

@@ -11,4 +11,4 @@ nlohmann::json to_json(const Value& v);
 /// Integers that fit 32 bits become Int, other numbers Number.
 Value from_json(const nlohmann::json& j);
 
-} // namespace rt
+}  // namespace rt

@@ -20,7 +20,9 @@ void ListControl::addItem(Record item) {
     selected_ = keep;
 }
 
-void ListControl::removeAll() { setItems({}); }
+void ListControl::removeAll() {
+    setItems({});
+}
 
 const Record* ListControl::selectedItem() const {
     if (selected_ < 0 || selected_ >= static_cast<int>(items_.size())) return nullptr;
@@ -58,4 +60,4 @@ void ListControl::paint(Painter& p, const Matrix& m, double alpha, const Tint& t
     }
 }
 
-} // namespace rt
+}  // namespace rt

@@ -44,4 +44,4 @@ private:
     int selected_ = -1;
 };
 
-} // namespace rt
+}  // namespace rt

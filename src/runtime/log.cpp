@@ -15,10 +15,14 @@ namespace {
 Level g_level = Level::Info;
 int g_fd = -1;
 std::mutex g_mutex;  // the servers log from their own threads
-} // namespace
+}  // namespace
 
-void setLevel(Level l) { g_level = l; }
-Level level() { return g_level; }
+void setLevel(Level l) {
+    g_level = l;
+}
+Level level() {
+    return g_level;
+}
 
 void setFile(const std::string& path) {
     std::lock_guard lock(g_mutex);
@@ -67,4 +71,4 @@ std::string redacted(const Value& v) {
     return to_text(v);
 }
 
-} // namespace rt::log
+}  // namespace rt::log

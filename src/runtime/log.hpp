@@ -16,13 +16,19 @@ Level level();
 void setFile(const std::string& path);
 
 void write(Level level, const std::string& line);
-inline void error(const std::string& line) { write(Level::Error, line); }
-inline void info(const std::string& line) { write(Level::Info, line); }
-inline void debug(const std::string& line) { write(Level::Debug, line); }
+inline void error(const std::string& line) {
+    write(Level::Error, line);
+}
+inline void info(const std::string& line) {
+    write(Level::Info, line);
+}
+inline void debug(const std::string& line) {
+    write(Level::Debug, line);
+}
 
 /// Whether a record key holds a secret (passwords, tokens) that must never be shown.
 bool isSecretKey(const std::string& key);
 /// Text form of a value with every secret field replaced by "***", at any depth.
 std::string redacted(const Value& v);
 
-} // namespace rt::log
+}  // namespace rt::log

@@ -30,14 +30,14 @@ public:
     /// Draws the ring of width `width` just outside a rounded rectangle (its stroke).
     virtual void strokeRoundedRect(const Rect& local, double radius, double width, const Matrix& m, Color color);
     /// Draws text laid out in `box` (local units) under transform `m`.
-    virtual void drawText(const std::string& text, const TextStyle& style, const Rect& box,
-                          const Matrix& m, double alpha, const Tint& tint) = 0;
+    virtual void drawText(const std::string& text, const TextStyle& style, const Rect& box, const Matrix& m,
+                          double alpha, const Tint& tint) = 0;
     /// Draws an image (a file path, or encoded bytes when `bytes` is set) into `box` under `m`.
-    virtual void drawImage(const std::string& key, const Bytes* bytes, const Rect& box, const Matrix& m,
-                           double alpha, const Tint& tint, bool smooth) = 0;
+    virtual void drawImage(const std::string& key, const Bytes* bytes, const Rect& box, const Matrix& m, double alpha,
+                           const Tint& tint, bool smooth) = 0;
     /// Restricts drawing to a stage rectangle until the matching pop.
     virtual void pushClip(const Rect& stage_rect) = 0;
     virtual void popClip() = 0;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -41,4 +41,4 @@ private:
     double last_ = 0;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -33,9 +33,13 @@ bool Runtime::keepAwake(bool on) {
     return ok;
 }
 
-void Runtime::advance(double ms) { advanceTo(scheduler_.nowUs() + ms_to_us(ms)); }
+void Runtime::advance(double ms) {
+    advanceTo(scheduler_.nowUs() + ms_to_us(ms));
+}
 
-void Runtime::advanceFrames(int n) { advanceTo(std::max(scheduler_.nowUs(), frameTimeUs(frames_ + n))); }
+void Runtime::advanceFrames(int n) {
+    advanceTo(std::max(scheduler_.nowUs(), frameTimeUs(frames_ + n)));
+}
 
 void Runtime::advanceTo(std::int64_t target) {
     for (;;) {
@@ -67,7 +71,7 @@ void collectPlaying(Element& e, std::vector<std::shared_ptr<Clip>>& out) {
         out.push_back(std::static_pointer_cast<Clip>(c->shared_from_this()));
     for (const auto& child : e.children()) collectPlaying(*child, out);
 }
-} // namespace
+}  // namespace
 
 void Runtime::runFrame() {
     ++frames_;
@@ -80,4 +84,4 @@ void Runtime::runFrame() {
     stage_->dispatchEvent(enter);
 }
 
-} // namespace rt
+}  // namespace rt

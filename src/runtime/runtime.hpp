@@ -121,4 +121,4 @@ private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -6,12 +6,16 @@
 
 namespace rt {
 
-std::int64_t ms_to_us(double ms) { return static_cast<std::int64_t>(std::llround(ms * 1000.0)); }
+std::int64_t ms_to_us(double ms) {
+    return static_cast<std::int64_t>(std::llround(ms * 1000.0));
+}
 
 Timer::Timer(Scheduler& s, double delay_ms, int repeat_count)
     : delay(delay_ms), repeatCount(repeat_count), scheduler_(s) {}
 
-Timer::~Timer() { scheduler_.remove(this); }
+Timer::~Timer() {
+    scheduler_.remove(this);
+}
 
 void Timer::start() {
     if (running_) return;
@@ -52,7 +56,9 @@ void Scheduler::add(Timer* t) {
     if (std::find(timers_.begin(), timers_.end(), t) == timers_.end()) timers_.push_back(t);
 }
 
-void Scheduler::remove(Timer* t) { std::erase(timers_, t); }
+void Scheduler::remove(Timer* t) {
+    std::erase(timers_, t);
+}
 
 std::uint64_t Scheduler::delayedCall(double ms, std::function<void()> fn) {
     std::uint64_t id = nextSeq();
@@ -104,4 +110,4 @@ bool Scheduler::fireNext(std::int64_t limit_us) {
     return true;
 }
 
-} // namespace rt
+}  // namespace rt

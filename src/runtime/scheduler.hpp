@@ -85,4 +85,4 @@ private:
 
 std::int64_t ms_to_us(double ms);
 
-} // namespace rt
+}  // namespace rt

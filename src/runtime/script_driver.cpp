@@ -46,7 +46,7 @@ bool same(const std::string& actual, const std::string& expected) {
     double a = parse_number(actual), b = parse_number(expected);
     return !std::isnan(a) && !std::isnan(b) && std::fabs(a - b) <= kTolerance;
 }
-} // namespace
+}  // namespace
 
 ScriptDriver::ScriptDriver(std::vector<std::string> lines, std::string source_name)
     : lines_(std::move(lines)), source_(std::move(source_name)) {}
@@ -102,8 +102,10 @@ int ScriptDriver::runHeadless(Runtime& rt, const Screenshot& shot) {
             return 1;
         }
         if (s.kind == Step::Done) return 0;
-        if (s.waitMs < 0) rt.advanceFrames(1);
-        else rt.advance(s.waitMs);
+        if (s.waitMs < 0)
+            rt.advanceFrames(1);
+        else
+            rt.advance(s.waitMs);
         if (rt.quitRequested()) return 0;
     }
 }
@@ -157,10 +159,14 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
     if (cmd == "key") {
         std::string k;
         in >> k;
-        if (k == "back") rt.keyDown(Key::Back);
-        else if (k == "menu") rt.keyDown(Key::Menu);
-        else if (k == "home") rt.keyDown(Key::Home);
-        else return "unknown key '" + k + "' (back, menu or home)";
+        if (k == "back")
+            rt.keyDown(Key::Back);
+        else if (k == "menu")
+            rt.keyDown(Key::Menu);
+        else if (k == "home")
+            rt.keyDown(Key::Home);
+        else
+            return "unknown key '" + k + "' (back, menu or home)";
         return std::nullopt;
     }
     if (cmd == "wait") {
@@ -195,4 +201,4 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
     return "unknown command '" + cmd + "' (tap, type, key, wait, expect, shot)";
 }
 
-} // namespace rt
+}  // namespace rt

@@ -47,9 +47,12 @@ std::optional<std::string> Settings::loadFile(const std::filesystem::path& file)
     if (j.is_discarded() || !j.is_object()) return file.string() + ": not a JSON object";
     for (auto it = j.begin(); it != j.end(); ++it) {
         std::string v;
-        if (it->is_string()) v = it->get<std::string>();
-        else if (it->is_number() || it->is_boolean()) v = it->dump();
-        else return file.string() + ": setting '" + it.key() + "' must be text or a number";
+        if (it->is_string())
+            v = it->get<std::string>();
+        else if (it->is_number() || it->is_boolean())
+            v = it->dump();
+        else
+            return file.string() + ": setting '" + it.key() + "' must be text or a number";
         if (!set(it.key(), v)) return file.string() + ": unknown setting '" + it.key() + "'";
     }
     return std::nullopt;
@@ -65,6 +68,8 @@ std::string Settings::helpText() const {
     return out.str();
 }
 
-std::vector<std::string> Settings::keys() const { return order_; }
+std::vector<std::string> Settings::keys() const {
+    return order_;
+}
 
-} // namespace rt
+}  // namespace rt

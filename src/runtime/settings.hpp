@@ -38,4 +38,4 @@ private:
     std::vector<std::string> order_;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -12,6 +12,8 @@ std::string sha256_hex(const std::string& data) {
     return hex;
 }
 
-std::string sha256_hex(const Bytes& data) { return sha256_hex(std::string(data.begin(), data.end())); }
+std::string sha256_hex(const Bytes& data) {
+    return sha256_hex(std::string(data.begin(), data.end()));
+}
 
-} // namespace rt
+}  // namespace rt

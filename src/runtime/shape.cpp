@@ -18,31 +18,31 @@ Color shade(Color c, double alpha, const Tint& tint) {
     out.a = static_cast<std::uint8_t>(std::lround(c.a * alpha));
     return out;
 }
-} // namespace
+}  // namespace
 
 std::vector<Point> outline(const ShapePart& part, double grow) {
     std::vector<Point> pts;
     Rect b{part.box.x - grow, part.box.y - grow, part.box.w + 2 * grow, part.box.h + 2 * grow};
     switch (part.kind) {
-    case ShapePart::Kind::Polygon:
-        return part.points;
-    case ShapePart::Kind::Ellipse: {
-        const int steps = 40;
-        for (int i = 0; i < steps; ++i) {
-            double a = 2 * M_PI * i / steps;
-            pts.push_back({b.x + b.w / 2 + b.w / 2 * std::cos(a), b.y + b.h / 2 + b.h / 2 * std::sin(a)});
+        case ShapePart::Kind::Polygon:
+            return part.points;
+        case ShapePart::Kind::Ellipse: {
+            const int steps = 40;
+            for (int i = 0; i < steps; ++i) {
+                double a = 2 * M_PI * i / steps;
+                pts.push_back({b.x + b.w / 2 + b.w / 2 * std::cos(a), b.y + b.h / 2 + b.h / 2 * std::sin(a)});
+            }
+            return pts;
         }
-        return pts;
-    }
-    case ShapePart::Kind::Rect: {
-        double r = std::min({part.radius > 0 ? part.radius + grow : 0.0, b.w / 2, b.h / 2});
-        if (r <= 0) return {{b.x, b.y}, {b.x + b.w, b.y}, {b.x + b.w, b.y + b.h}, {b.x, b.y + b.h}};
-        arc(pts, b.x + b.w - r, b.y + r, r, -90);
-        arc(pts, b.x + b.w - r, b.y + b.h - r, r, 0);
-        arc(pts, b.x + r, b.y + b.h - r, r, 90);
-        arc(pts, b.x + r, b.y + r, r, 180);
-        return pts;
-    }
+        case ShapePart::Kind::Rect: {
+            double r = std::min({part.radius > 0 ? part.radius + grow : 0.0, b.w / 2, b.h / 2});
+            if (r <= 0) return {{b.x, b.y}, {b.x + b.w, b.y}, {b.x + b.w, b.y + b.h}, {b.x, b.y + b.h}};
+            arc(pts, b.x + b.w - r, b.y + r, r, -90);
+            arc(pts, b.x + b.w - r, b.y + b.h - r, r, 0);
+            arc(pts, b.x + r, b.y + b.h - r, r, 90);
+            arc(pts, b.x + r, b.y + r, r, 180);
+            return pts;
+        }
     }
     return pts;
 }
@@ -93,7 +93,8 @@ void Shape::paint(Painter& painter, const Matrix& m, double alpha, const Tint& t
         bool stroked = part.strokeWidth > 0 && part.stroke.a > 0;
         if (part.kind == ShapePart::Kind::Rect) {
             // The stroke is a ring around the fill, so a see-through fill never shows it.
-            if (stroked) painter.strokeRoundedRect(part.box, part.radius, part.strokeWidth, m, shade(part.stroke, alpha, tint));
+            if (stroked)
+                painter.strokeRoundedRect(part.box, part.radius, part.strokeWidth, m, shade(part.stroke, alpha, tint));
             if (part.fill.a > 0) painter.fillRoundedRect(part.box, part.radius, m, shade(part.fill, alpha, tint));
             continue;
         }
@@ -117,4 +118,4 @@ void Shape::paint(Painter& painter, const Matrix& m, double alpha, const Tint& t
     }
 }
 
-} // namespace rt
+}  // namespace rt

@@ -9,9 +9,9 @@ namespace rt {
 
 struct ShapePart {
     enum class Kind { Rect, Ellipse, Polygon } kind = Kind::Rect;
-    Rect box;                    // Rect and Ellipse
-    std::vector<Point> points;   // Polygon (convex)
-    double radius = 0;           // corner radius of a Rect
+    Rect box;                   // Rect and Ellipse
+    std::vector<Point> points;  // Polygon (convex)
+    double radius = 0;          // corner radius of a Rect
     Color fill{255, 255, 255, 255};
     Color stroke{0, 0, 0, 0};
     double strokeWidth = 0;
@@ -39,4 +39,4 @@ protected:
 /// Outline of a part as a convex polygon in local units, grown by `grow`.
 std::vector<Point> outline(const ShapePart& part, double grow = 0);
 
-} // namespace rt
+}  // namespace rt

@@ -15,4 +15,4 @@ bool Sound::play(const std::string& class_name, int times) {
     return true;
 }
 
-} // namespace rt
+}  // namespace rt

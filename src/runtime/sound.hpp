@@ -32,4 +32,4 @@ private:
     Output output_;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -33,4 +33,4 @@ private:
     double width_, height_;
 };
 
-} // namespace rt
+}  // namespace rt

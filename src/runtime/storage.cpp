@@ -71,7 +71,7 @@ Record parse_record(const std::string& text) {
     Value v = from_json(j);
     return v.is_record() ? v.as_record() : Record{};
 }
-} // namespace
+}  // namespace
 
 bool LocalRecord::flush() const {
     bool ok = write_file_atomically(file_, to_json(Value(data)).dump(2), 0600);
@@ -131,9 +131,13 @@ fs::path xdg(const char* var, const char* fallback) {
     const char* home = std::getenv("HOME");
     return fs::path(home && *home ? home : "/tmp") / fallback / "orvanta";
 }
-} // namespace
+}  // namespace
 
-fs::path Storage::defaultRoot() { return xdg("XDG_DATA_HOME", ".local/share"); }
-fs::path Storage::defaultConfigDir() { return xdg("XDG_CONFIG_HOME", ".config"); }
+fs::path Storage::defaultRoot() {
+    return xdg("XDG_DATA_HOME", ".local/share");
+}
+fs::path Storage::defaultConfigDir() {
+    return xdg("XDG_CONFIG_HOME", ".config");
+}
 
-} // namespace rt
+}  // namespace rt

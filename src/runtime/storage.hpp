@@ -53,4 +53,4 @@ private:
 
 bool is_safe_name(const std::string& s);
 
-} // namespace rt
+}  // namespace rt

@@ -16,9 +16,12 @@ void TextField::typeText(const std::string& s) {
     for (std::size_t i = 0; i < s.size();) {
         std::size_t len = 1;
         auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0xF0) len = 4;
-        else if (c >= 0xE0) len = 3;
-        else if (c >= 0xC0) len = 2;
+        if (c >= 0xF0)
+            len = 4;
+        else if (c >= 0xE0)
+            len = 3;
+        else if (c >= 0xC0)
+            len = 2;
         if (maxChars && utf8_length(text) >= maxChars) break;
         text += s.substr(i, len);
         i += len;
@@ -65,4 +68,4 @@ void TextField::paint(Painter& p, const Matrix& m, double alpha, const Tint& tin
     }
 }
 
-} // namespace rt
+}  // namespace rt

@@ -10,7 +10,8 @@ inline const std::string TEXT_CHANGE = "change";
 
 class TextField : public Element {
 public:
-    explicit TextField(std::string name = {}, double w = 100, double h = 24) : Element(std::move(name)), width(w), height(h) {}
+    explicit TextField(std::string name = {}, double w = 100, double h = 24)
+        : Element(std::move(name)), width(w), height(h) {}
 
     std::string text;
     TextStyle style;
@@ -45,4 +46,4 @@ protected:
 /// Number of code points in UTF-8 text.
 std::size_t utf8_length(const std::string& s);
 
-} // namespace rt
+}  // namespace rt

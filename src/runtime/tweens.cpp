@@ -6,12 +6,14 @@
 namespace rt {
 
 namespace {
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
+double lerp(double a, double b, double t) {
+    return a + (b - a) * t;
+}
 
 bool none_left(const TweenTo& t) {
     return !t.x && !t.y && !t.alpha && !t.rotation && !t.scaleX && !t.scaleY && !t.tint;
 }
-} // namespace
+}  // namespace
 
 std::uint64_t Tweens::to(const Element::Ptr& target, TweenTo to, TweenOptions options) {
     auto t = std::make_shared<Tween>();
@@ -28,8 +30,7 @@ std::uint64_t Tweens::to(const Element::Ptr& target, TweenTo to, TweenOptions op
     return t->id;
 }
 
-std::uint64_t Tweens::slide(Element& target, double x, double y, double seconds, Ease e,
-                            std::function<void()> done) {
+std::uint64_t Tweens::slide(Element& target, double x, double y, double seconds, Ease e, std::function<void()> done) {
     TweenTo to;
     to.x = x;
     to.y = y;
@@ -162,4 +163,4 @@ bool Tweens::isTweening(const Element* target) const {
                        [&](const auto& t) { return !t->dead && t->target.get() == target; });
 }
 
-} // namespace rt
+}  // namespace rt

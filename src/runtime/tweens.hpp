@@ -71,4 +71,4 @@ private:
     std::vector<std::shared_ptr<Tween>> tweens_;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -85,10 +85,14 @@ double parse_number(const std::string& s) {
 std::int32_t to_int(const Value& v) {
     double d;
     if (v.is_int()) return v.as_int();
-    if (v.is_double()) d = v.as_double();
-    else if (v.is_string()) d = parse_number(v.as_string());
-    else if (v.is_bool()) return v.as_bool() ? 1 : 0;
-    else return 0;
+    if (v.is_double())
+        d = v.as_double();
+    else if (v.is_string())
+        d = parse_number(v.as_string());
+    else if (v.is_bool())
+        return v.as_bool() ? 1 : 0;
+    else
+        return 0;
     if (!std::isfinite(d)) return 0;
     // A 32-bit store keeps the low 32 bits of the truncated value.
     double t = std::trunc(d);
@@ -149,7 +153,9 @@ std::string to_text(const Value& v) {
     return out.str();
 }
 
-std::ostream& operator<<(std::ostream& out, const Value& v) { return out << to_text(v); }
+std::ostream& operator<<(std::ostream& out, const Value& v) {
+    return out << to_text(v);
+}
 
 bool message_is(const Value& message, const std::string& expected) {
     if (message.is_string()) return message.as_string() == expected;
@@ -157,4 +163,4 @@ bool message_is(const Value& message, const std::string& expected) {
     return false;
 }
 
-} // namespace rt
+}  // namespace rt

@@ -37,9 +37,8 @@ struct Null {
 /// One dynamic value. Int is the 32-bit integer kind; Number the 64-bit real kind.
 class Value {
 public:
-    using Storage = std::variant<Undefined, Null, bool, std::int32_t, double, std::string,
-                                 std::shared_ptr<List>, std::shared_ptr<Record>, Date,
-                                 std::shared_ptr<Bytes>>;
+    using Storage = std::variant<Undefined, Null, bool, std::int32_t, double, std::string, std::shared_ptr<List>,
+                                 std::shared_ptr<Record>, Date, std::shared_ptr<Bytes>>;
 
     Value() = default;
     Value(Null) : v_(Null{}) {}
@@ -150,4 +149,4 @@ std::ostream& operator<<(std::ostream& out, const Value& v);
 /// Parses decimal text (leading and trailing white space allowed). Empty or malformed gives NaN.
 double parse_number(const std::string& s);
 
-} // namespace rt
+}  // namespace rt

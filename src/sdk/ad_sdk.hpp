@@ -40,4 +40,4 @@ private:
     rt::Runtime& rt_;
 };
 
-} // namespace sdk
+}  // namespace sdk

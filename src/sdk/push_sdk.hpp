@@ -21,4 +21,4 @@ public:
     void init(const std::string&, const std::string&, bool) override {}
 };
 
-} // namespace sdk
+}  // namespace sdk

@@ -23,16 +23,20 @@ std::vector<std::string> split(const std::string& s) {
     }
     return out;
 }
-} // namespace
+}  // namespace
 
 SimulatedSocialSdk::SimulatedSocialSdk(rt::Runtime& rt) : rt_(rt) {
     // The network remembers a sign-in between runs, as a real one does.
     if (auto so = rt_.storage().local("social_network")) signedIn_ = so->data.get("signed_in") == rt::Value(true);
 }
 
-void SimulatedSocialSdk::initFacebook(const std::string& app_id, const std::string&) { appId_ = app_id; }
+void SimulatedSocialSdk::initFacebook(const std::string& app_id, const std::string&) {
+    appId_ = app_id;
+}
 
-void SimulatedSocialSdk::subscribe(std::weak_ptr<SocialListener> listener) { listeners_.push_back(std::move(listener)); }
+void SimulatedSocialSdk::subscribe(std::weak_ptr<SocialListener> listener) {
+    listeners_.push_back(std::move(listener));
+}
 
 template <class F>
 void SimulatedSocialSdk::toListeners(F f) {
@@ -50,7 +54,8 @@ void SimulatedSocialSdk::remember(bool on) {
     }
 }
 
-void SimulatedSocialSdk::ask(const std::string& title, const std::string& body, const std::string& ok_label, Choice choice) {
+void SimulatedSocialSdk::ask(const std::string& title, const std::string& body, const std::string& ok_label,
+                             Choice choice) {
     if (panel_) panel_->removeFromParent();
     panel_ = rt_.art().build(kPanel);
     if (!panel_) {
@@ -64,7 +69,8 @@ void SimulatedSocialSdk::ask(const std::string& title, const std::string& body, 
     if (auto* ok = panel_->findDescendant("social_ok_mc"))
         if (auto* l = dynamic_cast<rt::TextField*>(ok->findDescendant("label"))) l->text = ok_label;
     for (const char* b : {"social_ok_mc", "social_cancel_mc", "social_fail_mc"})
-        if (auto* e = panel_->findDescendant(b)) e->addEventListener(rt::pointer::CLICK, this, &SimulatedSocialSdk::onPanelTap);
+        if (auto* e = panel_->findDescendant(b))
+            e->addEventListener(rt::pointer::CLICK, this, &SimulatedSocialSdk::onPanelTap);
     choice_ = std::move(choice);
     // Over everything the app shows (on the root clip, where scripts find it).
     rt::Element& top = rt_.stage().numChildren() ? *rt_.stage().children().front() : rt_.stage();
@@ -80,9 +86,12 @@ void SimulatedSocialSdk::onPanelTap(rt::Event& e) {
     Choice choice = std::move(choice_);
     choice_ = nullptr;
     if (!choice) return;
-    if (name == "social_ok_mc") choice(DialogOutcome::Finished);
-    else if (name == "social_fail_mc") choice(DialogOutcome::Failed);
-    else choice(DialogOutcome::Cancelled);
+    if (name == "social_ok_mc")
+        choice(DialogOutcome::Finished);
+    else if (name == "social_fail_mc")
+        choice(DialogOutcome::Failed);
+    else
+        choice(DialogOutcome::Cancelled);
 }
 
 void SimulatedSocialSdk::signIn(const std::string& permissions) {
@@ -142,17 +151,22 @@ void SimulatedSocialSdk::share(const std::vector<std::string>& texts, std::funct
     });
 }
 
-void SimulatedSocialSdk::openPage(const std::string& id) { rt::log::info("social network: page " + id + " opened"); }
+void SimulatedSocialSdk::openPage(const std::string& id) {
+    rt::log::info("social network: page " + id + " opened");
+}
 
 void SimulatedSocialSdk::postScore(int, std::function<void(bool, const std::string&)> done) {
     rt_.delayedCall(0, [this, done] { done(signedIn_, signedIn_ ? "" : "not signed in"); });
 }
 
-void SimulatedSocialSdk::graphRequest(const std::string& path, std::function<void(const std::string&, const std::string&)> done) {
+void SimulatedSocialSdk::graphRequest(const std::string& path,
+                                      std::function<void(const std::string&, const std::string&)> done) {
     rt_.delayedCall(0, [this, path, done] {
-        if (signedIn_) done(R"({"data":[],"path":")" + path + "\"}", "");
-        else done("", "not signed in");
+        if (signedIn_)
+            done(R"({"data":[],"path":")" + path + "\"}", "");
+        else
+            done("", "not signed in");
     });
 }
 
-} // namespace sdk
+}  // namespace sdk

@@ -25,7 +25,8 @@ public:
     void share(const std::vector<std::string>& texts, std::function<void(const DialogOutcome&)> done) override;
     void openPage(const std::string& id) override;
     void postScore(int score, std::function<void(bool, const std::string&)> done) override;
-    void graphRequest(const std::string& path, std::function<void(const std::string&, const std::string&)> done) override;
+    void graphRequest(const std::string& path,
+                      std::function<void(const std::string&, const std::string&)> done) override;
 
     /// The name of the panel on screen ("" when none): tests and scripts tap its buttons
     /// social_ok_mc, social_cancel_mc and social_fail_mc.
@@ -47,4 +48,4 @@ private:
     Choice choice_;
 };
 
-} // namespace sdk
+}  // namespace sdk

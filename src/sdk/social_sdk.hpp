@@ -52,7 +52,8 @@ public:
     virtual void share(const std::vector<std::string>& texts, std::function<void(const DialogOutcome&)> done) = 0;
     virtual void openPage(const std::string& id) = 0;
     virtual void postScore(int score, std::function<void(bool ok, const std::string& error)> done) = 0;
-    virtual void graphRequest(const std::string& path, std::function<void(const std::string& json, const std::string& error)> done) = 0;
+    virtual void graphRequest(const std::string& path,
+                              std::function<void(const std::string& json, const std::string& error)> done) = 0;
 };
 
 /// A device without the social SDK: nothing is supported and nothing happens.
@@ -73,4 +74,4 @@ public:
     void graphRequest(const std::string&, std::function<void(const std::string&, const std::string&)>) override {}
 };
 
-} // namespace sdk
+}  // namespace sdk

@@ -80,7 +80,9 @@ TEST(Amf3, DecodesWhatOtherWritersSend) {
              return Value(r);
          }()},
         {"int vector", "0D 05 00 00 00 00 01 FF FF FF FF", Value(rt::List{1, -1})},
-        {"array collection wrapper", "0A 07 43 66 6C 65 78 2E 6D 65 73 73 61 67 69 6E 67 2E 69 6F 2E 41 72 72 61 79 43 6F 6C 6C 65 63 74 69 6F 6E 09 03 01 04 05",
+        {"array collection wrapper",
+         "0A 07 43 66 6C 65 78 2E 6D 65 73 73 61 67 69 6E 67 2E 69 6F 2E 41 72 72 61 79 43 6F 6C 6C 65 63 74 69 6F 6E "
+         "09 03 01 04 05",
          Value(rt::List{5})},
         {"xml as text", "0B 07 3C 61 2F", Value("<a/")},
     };
@@ -93,9 +95,16 @@ TEST(Amf3, DecodesWhatOtherWritersSend) {
 
 TEST(Amf3, RoundTripsEveryKind) {
     rt::Record inner{{"t", "x"}, {"n", 2.25}};
-    rt::Record r{{"userName", "ann"}, {"coins", 1200}, {"big", 3e9}, {"neg", -5}, {"ok", true},
-                 {"none", Value(rt::Null{})}, {"list", rt::List{1, "two", inner, rt::List{}}},
-                 {"nested", inner}, {"when", rt::Date{1.7e12}}, {"blob", Bytes{0, 255}},
+    rt::Record r{{"userName", "ann"},
+                 {"coins", 1200},
+                 {"big", 3e9},
+                 {"neg", -5},
+                 {"ok", true},
+                 {"none", Value(rt::Null{})},
+                 {"list", rt::List{1, "two", inner, rt::List{}}},
+                 {"nested", inner},
+                 {"when", rt::Date{1.7e12}},
+                 {"blob", Bytes{0, 255}},
                  {"unicode", "Grüße ♠"}};
     EXPECT_EQ(amf::decode_amf3(amf::encode_amf3(Value(r))), Value(r));
 }
@@ -155,12 +164,14 @@ TEST(Amf0, LongStringsCountUtf8Bytes) {
 
 TEST(Remoting, CallPacketAsTheAppSendsIt) {
     amf::Packet p;
-    p.messages.push_back({"palvena/palvena_levelup/levelUp", "/1", Value(rt::List{rt::Record{{"userName", "a"}, {"xp", 30}}})});
+    p.messages.push_back(
+        {"palvena/palvena_levelup/levelUp", "/1", Value(rt::List{rt::Record{{"userName", "a"}, {"xp", 30}}})});
     Bytes b = amf::encode_packet(p, amf::ObjectEncoding::Amf3);
-    Bytes want = hex("00 03 00 00 00 01"
-                     "00 1F 70 61 6C 76 65 6E 61 2F 70 61 6C 76 65 6E 61 5F 6C 65 76 65 6C 75 70 2F 6C 65 76 65 6C 55 70"
-                     "00 02 2F 31 00 00 00 1B"
-                     "0A 00 00 00 01 11 0A 0B 01 11 75 73 65 72 4E 61 6D 65 06 03 61 05 78 70 04 1E 01");
+    Bytes want =
+        hex("00 03 00 00 00 01"
+            "00 1F 70 61 6C 76 65 6E 61 2F 70 61 6C 76 65 6E 61 5F 6C 65 76 65 6C 75 70 2F 6C 65 76 65 6C 55 70"
+            "00 02 2F 31 00 00 00 1B"
+            "0A 00 00 00 01 11 0A 0B 01 11 75 73 65 72 4E 61 6D 65 06 03 61 05 78 70 04 1E 01");
     EXPECT_EQ(b, want);
     amf::Packet back = amf::decode_packet(b);
     ASSERT_EQ(back.messages.size(), 1u);
@@ -217,8 +228,10 @@ TEST(Decoder, HostileInputIsRefusedCleanly) {
     };
     for (const auto& c : cases) {
         Bytes b = hex(c.bytes);
-        if (c.amf3) EXPECT_THROW(amf::decode_amf3(b), amf::DecodeError) << c.what;
-        else EXPECT_THROW(amf::decode_amf0(b), amf::DecodeError) << c.what;
+        if (c.amf3)
+            EXPECT_THROW(amf::decode_amf3(b), amf::DecodeError) << c.what;
+        else
+            EXPECT_THROW(amf::decode_amf0(b), amf::DecodeError) << c.what;
     }
 }
 
@@ -244,4 +257,4 @@ TEST(Decoder, PacketWithHostileCountsIsRefused) {
     }
 }
 
-} // namespace
+}  // namespace

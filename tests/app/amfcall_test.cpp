@@ -40,8 +40,9 @@ protected:
     }
     Amfcall& gateway() { return Globe::self().amf_instance; }
     void registerAnn() {
-        gateway().functioncall("palvena/palvena_registration/user_registration",
-                               rt::Record{{"userName", "ann"}, {"pass", MD5::encrypt(std::string("pw"))}, {"type", "email"}});
+        gateway().functioncall(
+            "palvena/palvena_registration/user_registration",
+            rt::Record{{"userName", "ann"}, {"pass", MD5::encrypt(std::string("pw"))}, {"type", "email"}});
     }
     void settle() { runtime->advanceFrames(1); }
     bool overlayShown() { return find("block_mc")->visible; }
@@ -131,8 +132,10 @@ TEST_F(GatewayTest, PasswordsNeverReachTheDebugLog) {
     rt::log::setLevel(rt::log::Level::Debug);
     rt::log::setFile(logfile);
     gateway().functioncall("palvena/palvena_login/login",
-                           rt::Record{{"userName", "ann"}, {"original_password", "typed-secret"},
-                                      {"pass", MD5::encrypt(std::string("typed-secret"))}, {"type", "email"}});
+                           rt::Record{{"userName", "ann"},
+                                      {"original_password", "typed-secret"},
+                                      {"pass", MD5::encrypt(std::string("typed-secret"))},
+                                      {"type", "email"}});
     settle();
     rt::log::setFile("/dev/null");
     rt::log::setLevel(rt::log::Level::Info);
@@ -143,4 +146,4 @@ TEST_F(GatewayTest, PasswordsNeverReachTheDebugLog) {
     EXPECT_EQ(all.find(MD5::encrypt(std::string("typed-secret"))), std::string::npos);
 }
 
-} // namespace
+}  // namespace

@@ -56,4 +56,4 @@ TEST_F(EventBusTest, ExtraFieldsTravelAndARecordWithoutMessageIsStillDelivered) 
     EXPECT_EQ(heard.back(), "relay:undefined");
 }
 
-} // namespace
+}  // namespace

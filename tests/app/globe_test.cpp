@@ -1,8 +1,8 @@
+#include "common/Globe.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "common/Globe.hpp"
 
 namespace {
 
@@ -24,12 +24,8 @@ TEST(GlobeTest, ServerValuesConvertByFieldKind) {
         std::int32_t asInt;
         double asReal;  // NaN: expect NaN
     } cases[] = {
-        {rt::Value(1500), 1500, 1500},
-        {rt::Value("1500"), 1500, 1500},
-        {rt::Value(2.75), 2, 2.75},
-        {rt::Value("abc"), 0, NAN},
-        {rt::Value(), 0, NAN},
-        {rt::Value(rt::Null{}), 0, NAN},
+        {rt::Value(1500), 1500, 1500}, {rt::Value("1500"), 1500, 1500}, {rt::Value(2.75), 2, 2.75},
+        {rt::Value("abc"), 0, NAN},    {rt::Value(), 0, NAN},           {rt::Value(rt::Null{}), 0, NAN},
     };
     for (const auto& c : cases) {
         std::int32_t i = 99;
@@ -37,8 +33,10 @@ TEST(GlobeTest, ServerValuesConvertByFieldKind) {
         Globe::setInt(i, c.v);
         Globe::setReal(d, c.v);
         EXPECT_EQ(i, c.asInt) << rt::to_text(c.v);
-        if (std::isnan(c.asReal)) EXPECT_TRUE(std::isnan(d)) << rt::to_text(c.v);
-        else EXPECT_EQ(d, c.asReal) << rt::to_text(c.v);
+        if (std::isnan(c.asReal))
+            EXPECT_TRUE(std::isnan(d)) << rt::to_text(c.v);
+        else
+            EXPECT_EQ(d, c.asReal) << rt::to_text(c.v);
     }
 }
 
@@ -64,4 +62,4 @@ TEST(GlobeTest, TextFieldsTakeNumbersAsTextAndStayUnsetWhenMissing) {
     EXPECT_FALSE(t.has_value());
 }
 
-} // namespace
+}  // namespace

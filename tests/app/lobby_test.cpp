@@ -16,7 +16,8 @@ namespace {
 TEST(LevelBar, StepRule) {
     struct Case {
         int xp, req, step;
-    } cases[] = {{0, 200, 3}, {9, 200, 5}, {1, 8, 13}, {5, 200, 3}, {7, 200, 4}, {200, 200, 100}, {300, 200, 150}, {10, 0, 3}, {0, 0, 3}};
+    } cases[] = {{0, 200, 3},     {9, 200, 5},     {1, 8, 13}, {5, 200, 3}, {7, 200, 4},
+                 {200, 200, 100}, {300, 200, 150}, {10, 0, 3}, {0, 0, 3}};
     for (const auto& c : cases) EXPECT_EQ(level_manage::bar_step(c.xp, c.req), c.step) << c.xp << "/" << c.req;
 }
 
@@ -60,8 +61,10 @@ TEST_F(LobbyTest, ComingSoonButtonsWriteTheirMessage) {
     struct Case {
         const char* button;
         const char* text;
-    } cases[] = {{"settings_mc", "Settings Page come Soon !!!"}, {"gift_mc", "Gift Page coming soon !!!"},
-                 {"chips_mc", "Free Chips Coming Soon !!!"},    {"leader_mc", "Ledear Board Page come Soon !!!"},
+    } cases[] = {{"settings_mc", "Settings Page come Soon !!!"},
+                 {"gift_mc", "Gift Page coming soon !!!"},
+                 {"chips_mc", "Free Chips Coming Soon !!!"},
+                 {"leader_mc", "Ledear Board Page come Soon !!!"},
                  {"achivement_mc", "Achievements Page come Soon !!!"}};
     for (const auto& c : cases) {
         tap(std::string("hitter_mc.") + c.button);
@@ -84,7 +87,7 @@ TEST_F(LobbyTest, PageSwitchMovesTheTilesAndHidesTheGameTapAreas) {
     EXPECT_EQ(root().getChildByName("Solitare_init"), nullptr);
     tap("Back_mc");
     runtime->advance(3500);
-    const std::pair<const char*, double> page1[] = {{"Card_1", -27}, {"Card_3", 176}, {"Andar_Bahar", 392},
+    const std::pair<const char*, double> page1[] = {{"Card_1", -27},     {"Card_3", 176},   {"Andar_Bahar", 392},
                                                     {"Black_Jack", 574}, {"Rummy_mc", 800}, {"IndianFlush_mc", 1200}};
     for (const auto& [name, x] : page1) EXPECT_EQ(find(name)->x, x) << name;
     EXPECT_TRUE(find("hitter_mc.solitare_mc")->visible);
@@ -149,14 +152,18 @@ TEST_F(LobbyTest, InitHudTwiceLeavesOneShareHandler) {
 }
 
 TEST_F(LobbyTest, RememberedRecordByType) {
-    user_storage::addValues(rt::Record{{"userName", "ann"}, {"original_password", "pw1"}, {"pass", "x"}, {"type", "email"}});
+    user_storage::addValues(
+        rt::Record{{"userName", "ann"}, {"original_password", "pw1"}, {"pass", "x"}, {"type", "email"}});
     rt::Record e = user_storage::fetchValues();
     EXPECT_EQ(e.get("userName"), rt::Value("ann"));
     EXPECT_EQ(e.get("password"), rt::Value("pw1"));
     EXPECT_EQ(e.get("login_type"), rt::Value("email"));
     auto plain = runtime->storage().local("Orvanta");
     EXPECT_FALSE(plain->data.has("password"));  // the password lives only in protected storage
-    user_storage::addValues(rt::Record{{"userName", "Ann Lee"}, {"type", "fb"}, {"email", "a@x"}, {"fb_id", "42"},
+    user_storage::addValues(rt::Record{{"userName", "Ann Lee"},
+                                       {"type", "fb"},
+                                       {"email", "a@x"},
+                                       {"fb_id", "42"},
                                        {"avatar", "http://pics/42/picture?type=large"}});
     Globe::self().FB_LOG = false;
     rt::Record f = user_storage::fetchValues();
@@ -183,7 +190,8 @@ TEST_F(SocialTest, ProfilePictureLinkIsTheSameInBothPlaces) {
     fb->profile();
     runtime->advanceFrames(1);
     EXPECT_EQ(Globe::self().FB_PROFILE.get("image"), rt::Value("http://graph.social.example/42/picture?type=large"));
-    EXPECT_EQ(Globe::self().FB_ImageURL, std::optional<std::string>("http://graph.social.example/42/picture?type=large"));
+    EXPECT_EQ(Globe::self().FB_ImageURL,
+              std::optional<std::string>("http://graph.social.example/42/picture?type=large"));
     EXPECT_EQ(status_text(), "Ann Lee:female:42");
 }
 
@@ -236,4 +244,4 @@ TEST_F(SocialTest, ACancelledSignInLeavesTheShareWaitingForALaterSuccess) {
     EXPECT_EQ(static_cast<rt::TextField*>(find("social_dialog.title_txt"))->text, "Share on Facebook");
 }
 
-} // namespace
+}  // namespace

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "common/MD5.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -39,4 +39,4 @@ TEST(MD5Test, NonAsciiTextIsHashedAsUtf8) {
     EXPECT_EQ(MD5::utf8_of(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 
-} // namespace
+}  // namespace

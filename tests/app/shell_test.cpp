@@ -153,4 +153,4 @@ TEST_F(ShellTest, DevicesWithoutKeepAwakeStartAllTheSame) {
     EXPECT_TRUE(confirm().visible);
 }
 
-} // namespace
+}  // namespace

@@ -44,7 +44,8 @@ TEST(GoldenFiles, DecodeToTheValuesTheirNamesDescribe) {
         {"amf0-hash.bin", Record{{"a", "b"}, {"c", "d"}}},
         {"amf0-strict-array.bin", List{"a", "b", "c", "d"}},
         {"amf0-ecma-ordinal-array.bin", Record{{"0", "a"}, {"1", "b"}, {"2", "c"}, {"3", "d"}}},
-        {"amf0-ref-test.bin", Record{{"0", Record{{"bar", 3.14}, {"foo", "baz"}}}, {"1", Record{{"bar", 3.14}, {"foo", "baz"}}}}},
+        {"amf0-ref-test.bin",
+         Record{{"0", Record{{"bar", 3.14}, {"foo", "baz"}}}, {"1", Record{{"bar", 3.14}, {"foo", "baz"}}}}},
         {"amf0-date.bin", rt::Date{1590796800000}},
         {"amf0-complex-encoded-string.bin", Record{{"shift", "Shift テスト"}, {"utf", "UTF テスト"}, {"zed", 5.0}}},
         {"amf3-0.bin", 0},
@@ -103,8 +104,10 @@ TEST(GoldenFiles, EveryOtherFixtureDecodesOrIsRefusedCleanly) {
                 while (!r.atEnd()) d.value();
             }
         };
-        if (refused.count(name)) EXPECT_THROW(decode_all(), amf::DecodeError) << name;
-        else EXPECT_NO_THROW(decode_all()) << name;
+        if (refused.count(name))
+            EXPECT_THROW(decode_all(), amf::DecodeError) << name;
+        else
+            EXPECT_NO_THROW(decode_all()) << name;
         ++files;
     }
     EXPECT_GT(files, 50);
@@ -113,19 +116,36 @@ TEST(GoldenFiles, EveryOtherFixtureDecodesOrIsRefusedCleanly) {
 class Amf3PeerTest : public ::testing::Test {
 protected:
     static std::vector<std::pair<std::string, Value>> cases() {
-        Record answer{{"message", "User name and password correct"}, {"userName", "ann"}, {"level", 3}, {"xp", 150},
-                      {"total_coins", 6000}, {"reqXp", 300}, {"goldCoins", 15}, {"day", 2}, {"bonusAmount", 750},
-                      {"hours", 5}, {"minutes", 30}};
+        Record answer{{"message", "User name and password correct"},
+                      {"userName", "ann"},
+                      {"level", 3},
+                      {"xp", 150},
+                      {"total_coins", 6000},
+                      {"reqXp", 300},
+                      {"goldCoins", 15},
+                      {"day", 2},
+                      {"bonusAmount", 750},
+                      {"hours", 5},
+                      {"minutes", 30}};
         Record board{{"message", "LeaderBoard Details"},
                      {"details", List{Record{{"userName", "ann"}, {"totalCoins", 9000}},
                                       Record{{"userName", "bob"}, {"totalCoins", 7000}},
                                       Record{{"userName", "cy"}, {"totalCoins", 100}}}}};
         return {
-            {"int_zero", 0}, {"int_max29", 268435455}, {"int_min29", -268435456}, {"int_minus_one", -1},
-            {"beyond29_is_double", 268435456.0}, {"double_half", 0.5}, {"double_big", 3e9}, {"text_empty", ""},
-            {"text_unicode", "Grüße ♠ テスト"}, {"flags_and_null", List{true, false, Value(rt::Null{})}},
-            {"list_repeated_strings", List{"coins", "coins", "xp", "coins"}}, {"answer_record", answer},
-            {"leaderboard", board}, {"date", rt::Date{1700000000000}},
+            {"int_zero", 0},
+            {"int_max29", 268435455},
+            {"int_min29", -268435456},
+            {"int_minus_one", -1},
+            {"beyond29_is_double", 268435456.0},
+            {"double_half", 0.5},
+            {"double_big", 3e9},
+            {"text_empty", ""},
+            {"text_unicode", "Grüße ♠ テスト"},
+            {"flags_and_null", List{true, false, Value(rt::Null{})}},
+            {"list_repeated_strings", List{"coins", "coins", "xp", "coins"}},
+            {"answer_record", answer},
+            {"leaderboard", board},
+            {"date", rt::Date{1700000000000}},
         };
     }
 };
@@ -139,8 +159,8 @@ TEST_F(Amf3PeerTest, BothDirectionsAgree) {
         std::ofstream(dir.path() / "ours" / (name + ".amf3"), std::ios::binary)
             .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
-    std::string cmd = "NODE_PATH='" + kModules.string() + "' '" + ORVANTA_NODE + "' '" + ORVANTA_PEER_SCRIPT +
-                      "' '" + dir.path().string() + "'";
+    std::string cmd = "NODE_PATH='" + kModules.string() + "' '" + ORVANTA_NODE + "' '" + ORVANTA_PEER_SCRIPT + "' '" +
+                      dir.path().string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     for (const auto& [name, want] : cases()) {
         // Theirs, read by us.
@@ -155,4 +175,4 @@ TEST_F(Amf3PeerTest, BothDirectionsAgree) {
     }
 }
 
-} // namespace
+}  // namespace

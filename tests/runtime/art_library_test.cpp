@@ -1,6 +1,7 @@
+#include "runtime/art_library.hpp"
+
 #include <gtest/gtest.h>
 
-#include "runtime/art_library.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/sha256.hpp"
 #include "runtime/text_field.hpp"
@@ -68,8 +69,7 @@ TEST(ArtLibraryTest, PackagesJoinOnlyWhenTheirDigestMatches) {
 }
 
 TEST(ArtLibraryTest, Sha256MatchesTheStandardVectors) {
-    EXPECT_EQ(rt::sha256_hex(std::string("abc")),
-              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(rt::sha256_hex(std::string("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(rt::sha256_hex(std::string()), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
@@ -85,4 +85,4 @@ TEST(ArtLibraryTest, GeneratorsSupplyProceduralArt) {
     EXPECT_FALSE(art.build("chip"));
 }
 
-} // namespace
+}  // namespace

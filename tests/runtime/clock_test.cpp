@@ -131,4 +131,4 @@ TEST_F(ClockTest, BackOutsideAHandlerLeavesTheAppButAPreventedOneDoesNot) {
     EXPECT_TRUE(rt.quitRequested());
 }
 
-} // namespace
+}  // namespace

@@ -129,4 +129,4 @@ TEST_F(DispatcherTest, DetachAllRemovesEveryHandlerOfOneOwner) {
     EXPECT_EQ(journal, (std::vector<std::string>{"b:m"}));
 }
 
-} // namespace
+}  // namespace

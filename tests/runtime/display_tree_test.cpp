@@ -39,7 +39,7 @@ TEST_F(DisplayTreeTest, PathLookupIsBreadthFirstAndTopmostFirst) {
     deep->addChild(rt::make<rt::Element>("ok_btn"));  // depth 3
     a->addChild(deep);
     auto b = rt::make<rt::Element>("alert");
-    auto shallow = rt::make<rt::Element>("ok_btn");   // depth 2
+    auto shallow = rt::make<rt::Element>("ok_btn");  // depth 2
     b->addChild(shallow);
     root->addChild(a);
     root->addChild(b);
@@ -188,4 +188,4 @@ TEST_F(DisplayTreeTest, MaskLimitsWhereTapsLand) {
     EXPECT_EQ(runtime.stage().hitTarget({50, 200}), nullptr);
 }
 
-} // namespace
+}  // namespace

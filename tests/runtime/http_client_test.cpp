@@ -1,9 +1,9 @@
+#include "runtime/http_client.hpp"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <thread>
-
-#include "runtime/http_client.hpp"
 
 namespace {
 
@@ -87,9 +87,11 @@ TEST_F(HttpClientTest, DownloadReportsProgressUpToTheExpectedSize) {
     bool done = false;
     rt::HttpRequest req;
     req.url = url("/big");
-    client.send(req, [&](const rt::HttpResponse& r) {
-        done = r.ok() && r.body.size() == 300000;
-    }, [&](std::uint64_t got, std::uint64_t expected) { steps.push_back({got, expected}); });
+    client.send(
+        req, [&](const rt::HttpResponse& r) { done = r.ok() && r.body.size() == 300000; },
+        [&](std::uint64_t got, std::uint64_t expected) {
+            steps.push_back({got, expected});
+        });
     client.pump(true);
     EXPECT_TRUE(done);
     ASSERT_FALSE(steps.empty());
@@ -137,4 +139,4 @@ TEST_F(HttpClientTest, OnlyWebAddressesAreFetched) {
     EXPECT_TRUE(r.body.empty());
 }
 
-} // namespace
+}  // namespace

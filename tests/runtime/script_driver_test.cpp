@@ -1,7 +1,8 @@
+#include "runtime/script_driver.hpp"
+
 #include <gtest/gtest.h>
 
 #include "runtime/clip.hpp"
-#include "runtime/script_driver.hpp"
 #include "runtime/shape.hpp"
 #include "runtime/text_field.hpp"
 #include "support/temp_dir.hpp"
@@ -36,8 +37,10 @@ protected:
         do {
             s = d.run(runtime, {});
             if (s.kind == rt::ScriptDriver::Step::Wait) {
-                if (s.waitMs < 0) runtime.advanceFrames(1);
-                else runtime.advance(s.waitMs);
+                if (s.waitMs < 0)
+                    runtime.advanceFrames(1);
+                else
+                    runtime.advance(s.waitMs);
             }
         } while (s.kind == rt::ScriptDriver::Step::Wait);
         return s;
@@ -91,4 +94,4 @@ TEST_F(ScriptDriverTest, ScriptStopsWhenTheAppQuits) {
     EXPECT_TRUE(runtime.quitRequested());
 }
 
-} // namespace
+}  // namespace

@@ -1,9 +1,10 @@
+#include "runtime/storage.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 
-#include "runtime/storage.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -83,4 +84,4 @@ TEST(StorageTest, AGarbledFileReadsAsAnEmptyRecord) {
     EXPECT_TRUE(so->data.empty());
 }
 
-} // namespace
+}  // namespace

@@ -8,9 +8,9 @@
 namespace {
 
 TEST(Eases, EveryEaseIsPinnedAtBothEnds) {
-    const char* names[] = {"linear",    "quartIn",   "quartOut",     "quartInOut", "backIn",
-                           "backOut",   "backInOut", "elasticIn",    "elasticOut", "elasticInOut",
-                           "bounceIn",  "bounceOut", "bounceInOut"};
+    const char* names[] = {"linear",   "quartIn",   "quartOut",   "quartInOut", "backIn",
+                           "backOut",  "backInOut", "elasticIn",  "elasticOut", "elasticInOut",
+                           "bounceIn", "bounceOut", "bounceInOut"};
     for (const char* n : names) {
         rt::Ease e = rt::ease::byName(n);
         ASSERT_NE(e, nullptr) << n;
@@ -132,8 +132,7 @@ TEST_F(TweenTest, KillStopsInPlaceAndFinishJumpsToTheEnd) {
 }
 
 TEST_F(TweenTest, CompletionMayStartTheNextTween) {
-    runtime.tweens().slide(*box, 10, 0, 0.5, rt::ease::linear,
-                           [&] { runtime.tweens().slide(*box, 10, 20, 0.5); });
+    runtime.tweens().slide(*box, 10, 0, 0.5, rt::ease::linear, [&] { runtime.tweens().slide(*box, 10, 20, 0.5); });
     runtime.advance(1100);
     EXPECT_EQ(box->x, 10);
     EXPECT_EQ(box->y, 20);
@@ -152,4 +151,4 @@ TEST_F(TweenTest, TintMovesTowardsItsColour) {
     EXPECT_EQ(box->tint.color.r, 255);
 }
 
-} // namespace
+}  // namespace

@@ -1,8 +1,8 @@
+#include "runtime/value.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "runtime/value.hpp"
 
 namespace {
 
@@ -13,10 +13,12 @@ struct IntCase {
 
 TEST(ValueConversions, ToIntDropsFractionsAndGivesZeroForNonNumbers) {
     const IntCase cases[] = {
-        {rt::Value(12), 12},          {rt::Value(12.9), 12},        {rt::Value(-12.9), -12},
-        {rt::Value("42"), 42},        {rt::Value(" 42 "), 42},      {rt::Value("4.75"), 4},
-        {rt::Value("abc"), 0},        {rt::Value("12abc"), 0},      {rt::Value(""), 0},
-        {rt::Value(), 0},             {rt::Value(rt::Null{}), 0},   {rt::Value(std::nan("")), 0},
+        {rt::Value(12), 12},          {rt::Value(12.9), 12},
+        {rt::Value(-12.9), -12},      {rt::Value("42"), 42},
+        {rt::Value(" 42 "), 42},      {rt::Value("4.75"), 4},
+        {rt::Value("abc"), 0},        {rt::Value("12abc"), 0},
+        {rt::Value(""), 0},           {rt::Value(), 0},
+        {rt::Value(rt::Null{}), 0},   {rt::Value(std::nan("")), 0},
         {rt::Value(4294967297.0), 1}, {rt::Value(2147483648.0), INT32_MIN},
         {rt::Value(true), 1},
     };
@@ -78,4 +80,4 @@ TEST(RecordTest, IntAndNumberCompareEqualByValue) {
     EXPECT_EQ(rt::Value(rt::List{1, "a"}), rt::Value(rt::List{1.0, "a"}));
 }
 
-} // namespace
+}  // namespace

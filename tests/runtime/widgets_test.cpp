@@ -91,4 +91,4 @@ TEST_F(WidgetsTest, PictureBoxShowsALoadedPictureAndStaysEmptyOnFailure) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -29,7 +29,9 @@ protected:
         return r.empty() ? -1 : std::stoll(r[0]);
     }
     void expectLedgerBalances() {
-        auto off = sql("SELECT p.name FROM players p WHERE p.coins != (SELECT COALESCE(SUM(delta),0) FROM ledger l WHERE l.player_id = p.id)");
+        auto off =
+            sql("SELECT p.name FROM players p WHERE p.coins != (SELECT COALESCE(SUM(delta),0) FROM ledger l WHERE "
+                "l.player_id = p.id)");
         EXPECT_TRUE(off.empty()) << "balance differs from its ledger for " << off[0];
     }
 };
@@ -54,13 +56,16 @@ TEST_P(ServicesTest, RegistrationGivesTheNewPlayersFiguresAndRefusesATakenName) 
 TEST_P(ServicesTest, SignInChecksThePasswordHashAndGrantsTheWelcomePromoOnce) {
     registerPlayer(*client(), "ann", "hash-of-secret");
     auto c = client();
-    EXPECT_EQ(c->call(kLogin, Record{{"userName", "ann"}, {"original_password", "secret"}, {"pass", "wrong"}, {"type", "email"}})
-                  .message(),
-              "Incorrect user name or password");
+    EXPECT_EQ(
+        c->call(kLogin,
+                Record{{"userName", "ann"}, {"original_password", "secret"}, {"pass", "wrong"}, {"type", "email"}})
+            .message(),
+        "Incorrect user name or password");
     EXPECT_EQ(c->call(kLogin, Record{{"userName", "nobody"}, {"pass", "hash-of-secret"}}).message(),
               "Incorrect user name or password");
-    AmfAnswer ok = c->call(kLogin, Record{{"userName", "ann"}, {"original_password", "secret"}, {"pass", "hash-of-secret"},
-                                          {"type", "email"}});
+    AmfAnswer ok = c->call(
+        kLogin,
+        Record{{"userName", "ann"}, {"original_password", "secret"}, {"pass", "hash-of-secret"}, {"type", "email"}});
     EXPECT_EQ(ok.message(), "User name and password correct");
     EXPECT_EQ(ok["userName"], rt::Value("ann"));
     EXPECT_EQ(ok["promo_coins"], rt::Value(1000));
@@ -94,8 +99,11 @@ TEST_P(ServicesTest, EveryOtherCallNeedsTheSessionOfThePlayerItNames) {
     AmfAnswer anonymous = client()->call(kLevelUp, Record{{"userName", "ann"}, {"xp", 30}});
     EXPECT_TRUE(anonymous.fault);
     EXPECT_EQ(anonymous.httpStatus, 200);
-    AmfAnswer forged = bob->call(kPlay, Record{{"name", "ann"}, {"game_type", "single"}, {"bet_money", 100},
-                                               {"status", "started"}, {"game_id", "solitaire_1_card"}});
+    AmfAnswer forged = bob->call(kPlay, Record{{"name", "ann"},
+                                               {"game_type", "single"},
+                                               {"bet_money", 100},
+                                               {"status", "started"},
+                                               {"game_id", "solitaire_1_card"}});
     EXPECT_TRUE(forged.fault);
     EXPECT_EQ(rt::to_text(forged["faultCode"]), "Forbidden");
     EXPECT_EQ(coins("ann"), 5000);
@@ -122,7 +130,10 @@ TEST_P(ServicesTest, LevelUpAddsTheAwardAndRaisesLevelsWithGold) {
 TEST_P(ServicesTest, SolitaireRoundTakesTheBetAndPaysTheResultOnce) {
     auto c = client();
     registerPlayer(*c, "ann");
-    Record start{{"name", "ann"}, {"game_type", "single"}, {"bet_money", 6000}, {"status", "started"},
+    Record start{{"name", "ann"},
+                 {"game_type", "single"},
+                 {"bet_money", 6000},
+                 {"status", "started"},
                  {"game_id", "solitaire_1_card"}};
     EXPECT_EQ(c->call(kPlay, start).message(), "You Dont Have Enough Coins To Bet");
     start.set("bet_money", 1000);
@@ -133,14 +144,15 @@ TEST_P(ServicesTest, SolitaireRoundTakesTheBetAndPaysTheResultOnce) {
     start.set("game_id", "solitaire_3_card");
     EXPECT_EQ(c->call(kPlay, start).message(), "solitaire_3_card Successfully Started");
 
-    Record piles{{"foundation1", "1HEART"}, {"foundation2", "0"}, {"foundation3", "0"}, {"foundation4", "0"},
-                 {"openCard", 9}, {"roundId", round}, {"name", "ann"}, {"moves", 4}, {"time", 9}};
+    Record piles{{"foundation1", "1HEART"}, {"foundation2", "0"}, {"foundation3", "0"},
+                 {"foundation4", "0"},      {"openCard", 9},      {"roundId", round},
+                 {"name", "ann"},           {"moves", 4},         {"time", 9}};
     EXPECT_EQ(c->call(kPiles, piles).message(), "Piles Successfully Updated");
     piles.set("roundId", "no-such-round");
     EXPECT_EQ(c->call(kPiles, piles).message(), "Piles Not Updated");
 
-    Record done{{"name", "ann"}, {"game_type", "single"}, {"status", "complete"}, {"game_id", "solitaire_1_card"},
-                {"roundId", round}, {"time_finish", 5}, {"bonus_status", 1}, {"moves", "87"}};
+    Record done{{"name", "ann"},    {"game_type", "single"}, {"status", "complete"}, {"game_id", "solitaire_1_card"},
+                {"roundId", round}, {"time_finish", 5},      {"bonus_status", 1},    {"moves", "87"}};
     AmfAnswer r = c->call(kComplete, done);
     EXPECT_EQ(r.message(), "solitaire_gamePlayComplete");
     EXPECT_EQ(r["winningCoins"], rt::Value(2000));
@@ -156,8 +168,12 @@ TEST_P(ServicesTest, AnIncompleteDealPaysNothing) {
     auto c = client();
     registerPlayer(*c, "ann");
     AmfAnswer s = c->call(kPlay, Record{{"name", "ann"}, {"bet_money", "500"}, {"game_id", "solitaire_3_card"}});
-    AmfAnswer r = c->call(kComplete, Record{{"name", "ann"}, {"status", "incomplete"}, {"game_id", "solitaire_3_card"},
-                                            {"roundId", s["roundId"]}, {"time_finish", 0}, {"bonus_status", 1}});
+    AmfAnswer r = c->call(kComplete, Record{{"name", "ann"},
+                                            {"status", "incomplete"},
+                                            {"game_id", "solitaire_3_card"},
+                                            {"roundId", s["roundId"]},
+                                            {"time_finish", 0},
+                                            {"bonus_status", 1}});
     EXPECT_EQ(r["winningCoins"], rt::Value(0));
     EXPECT_EQ(r["bonus"], rt::Value(0));
     EXPECT_EQ(r["totalCoins"], rt::Value(4500));
@@ -193,16 +209,24 @@ TEST_P(ServicesTest, LeaderBoardListsPlayersByCoins) {
 TEST_P(ServicesTest, AndarBaharTakesTheStakesAtTheJokerAndPaysOnlyWhatTheyCanReturn) {
     auto c = client();
     registerPlayer(*c, "ann");
-    AmfAnswer g = c->call(kAbStart, Record{{"userName", "ann"}, {"message", "Give Round Id"}, {"gameName", "andharBahar"},
-                                           {"gameType", "multi"}});
+    AmfAnswer g = c->call(
+        kAbStart,
+        Record{{"userName", "ann"}, {"message", "Give Round Id"}, {"gameName", "andharBahar"}, {"gameType", "multi"}});
     std::string id = rt::to_text(g["manpattanGameId"]);
     ASSERT_FALSE(id.empty());
-    Record joker{{"userName", "ann"}, {"manpattanGameId", id}, {"joker", "spade_12"}, {"status", "joker"},
-                 {"andarBahar", "Andar-300~Bahar-200"}, {"totalBet", 500}};
+    Record joker{{"userName", "ann"},
+                 {"manpattanGameId", id},
+                 {"joker", "spade_12"},
+                 {"status", "joker"},
+                 {"andarBahar", "Andar-300~Bahar-200"},
+                 {"totalBet", 500}};
     EXPECT_EQ(c->call(kAbDeal, joker).message(), "1");
     EXPECT_EQ(coins("ann"), 4500);
     Record win = joker;
-    win.set("status", "win").set("winAmount", 10000).set("loss", "200").set("andarCards", rt::List{"heart_12"})
+    win.set("status", "win")
+        .set("winAmount", 10000)
+        .set("loss", "200")
+        .set("andarCards", rt::List{"heart_12"})
         .set("baharCards", rt::List{});
     EXPECT_EQ(c->call(kAbDeal, win).message(), "0");  // more than the stakes can return
     win.set("winAmount", 600);
@@ -220,21 +244,34 @@ TEST_P(ServicesTest, AndarBaharTakesTheStakesAtTheJokerAndPaysOnlyWhatTheyCanRet
 TEST_P(ServicesTest, BlackjackBetAndResultAreRecordedOnceWithinWhatAHandCanReturn) {
     auto c = client();
     registerPlayer(*c, "ann");
-    EXPECT_EQ(c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", 9000}, {"type", "bet"}, {"gameName", "blackjack"},
-                                         {"gameType", "multi"}}).message(),
-              "You Dont Have Enough Coins To Bet");
-    AmfAnswer bet = c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", 100}, {"type", "bet"}, {"gameName", "blackjack"},
-                                               {"gameType", "multi"}});
+    EXPECT_EQ(
+        c->call(
+             kBlackjack,
+             Record{
+                 {"userName", "ann"}, {"bet", 9000}, {"type", "bet"}, {"gameName", "blackjack"}, {"gameType", "multi"}})
+            .message(),
+        "You Dont Have Enough Coins To Bet");
+    AmfAnswer bet = c->call(
+        kBlackjack,
+        Record{{"userName", "ann"}, {"bet", 100}, {"type", "bet"}, {"gameName", "blackjack"}, {"gameType", "multi"}});
     EXPECT_EQ(bet.message(), "Successfully Inserted");
     rt::Value id = bet["blackjackGameId"];
-    EXPECT_EQ(c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"}, {"winMoney", 5000}})
-                  .message(), "0");
-    EXPECT_EQ(c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"}, {"winMoney", 250}})
-                  .message(), "1");
-    EXPECT_EQ(c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"}, {"winMoney", 250}})
-                  .message(), "0");
-    EXPECT_EQ(c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", ""}, {"type", "win"}, {"winMoney", 0}})
-                  .message(), "0");
+    EXPECT_EQ(
+        c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"}, {"winMoney", 5000}})
+            .message(),
+        "0");
+    EXPECT_EQ(
+        c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"}, {"winMoney", 250}})
+            .message(),
+        "1");
+    EXPECT_EQ(
+        c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"}, {"winMoney", 250}})
+            .message(),
+        "0");
+    EXPECT_EQ(
+        c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", ""}, {"type", "win"}, {"winMoney", 0}})
+            .message(),
+        "0");
     EXPECT_EQ(coins("ann"), 5150);
     expectLedgerBalances();
 }
@@ -253,8 +290,10 @@ TEST_P(ServicesTest, ConcurrentBetsOnOneAccountNeverOverspend) {
     ASSERT_EQ(coins("ann"), 6000);
     for (int i = 0; i < kThreads; ++i)
         threads.emplace_back([&, i] {
-            answers[i] = clients[i]->call(kPlay, Record{{"name", "ann"}, {"bet_money", 1000}, {"game_id", "solitaire_1_card"}})
-                             .message();
+            answers[i] =
+                clients[i]
+                    ->call(kPlay, Record{{"name", "ann"}, {"bet_money", 1000}, {"game_id", "solitaire_1_card"}})
+                    .message();
         });
     for (auto& t : threads) t.join();
     int started = 0, refused = 0;
@@ -269,8 +308,9 @@ TEST_P(ServicesTest, ConcurrentBetsOnOneAccountNeverOverspend) {
 }
 
 TEST_P(ServicesTest, SocialSignInNeedsAnAccessTokenForThatId) {
-    Record fb{{"userName", "Ann Lee"}, {"avatar", "https://pics.example/1.png"}, {"email", "ann@example.com"},
-              {"type", "fb"}, {"fb_id", "100200300"}, {"gender", "female"}};
+    Record fb{{"userName", "Ann Lee"},      {"avatar", "https://pics.example/1.png"},
+              {"email", "ann@example.com"}, {"type", "fb"},
+              {"fb_id", "100200300"},       {"gender", "female"}};
     auto c = client();
     EXPECT_TRUE(c->call(kRegister, fb).fault);
     fb.set("access_token", web::sign_social_token(socialKey, "999", 4102444800));
@@ -318,8 +358,8 @@ TEST(AssetPaths, NothingOutsideTheAssetFolderIsServed) {
     std::filesystem::create_symlink(d.path() / "secret.txt", d.path() / "assets" / "link.txt");
     auto root = d.path() / "assets";
     EXPECT_TRUE(web::resolve_asset(root, "FB_SHARE/Levelup.png"));
-    for (const char* bad : {"../secret.txt", "FB_SHARE/../../secret.txt", "/etc/passwd", "link.txt", "", "FB_SHARE",
-                            "missing.png"})
+    for (const char* bad :
+         {"../secret.txt", "FB_SHARE/../../secret.txt", "/etc/passwd", "link.txt", "", "FB_SHARE", "missing.png"})
         EXPECT_FALSE(web::resolve_asset(root, bad)) << bad;
 }
 
@@ -359,8 +399,10 @@ TEST_P(ServicesTest, TwoServersOnOneDatabaseNeverOverspendEither) {
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
         threads.emplace_back([&, i] {
-            answers[i] = clients[i]->call(kPlay, Record{{"name", "ann"}, {"bet_money", 1000}, {"game_id", "solitaire_1_card"}})
-                             .message();
+            answers[i] =
+                clients[i]
+                    ->call(kPlay, Record{{"name", "ann"}, {"bet_money", 1000}, {"game_id", "solitaire_1_card"}})
+                    .message();
         });
     for (auto& t : threads) t.join();
     int started = 0;
@@ -373,4 +415,4 @@ TEST_P(ServicesTest, TwoServersOnOneDatabaseNeverOverspendEither) {
 // Every service test runs on both storages behind the one interface.
 INSTANTIATE_TEST_SUITE_P(Storage, ServicesTest, ::testing::Values("sqlite", "postgres"));
 
-} // namespace
+}  // namespace

@@ -1,6 +1,5 @@
-#include "solitaire_fixture.hpp"
-
 #include "MiniGame/Solitare/StaticLogic.hpp"
+#include "solitaire_fixture.hpp"
 
 namespace {
 
@@ -43,7 +42,8 @@ TEST_F(DealTest, DeckIsBuiltSuitBySuitAndShuffledByTheHalfUpIndexRule) {
 
 TEST_F(DealTest, PilesStockAndFacesAfterTheDeal) {
     dealWith(0.99);
-    for (int p = 1; p <= 7; ++p) EXPECT_EQ(list("piles" + std::to_string(p) + "Arr").size(), static_cast<std::size_t>(p));
+    for (int p = 1; p <= 7; ++p)
+        EXPECT_EQ(list("piles" + std::to_string(p) + "Arr").size(), static_cast<std::size_t>(p));
     EXPECT_EQ(list("deckClosedArr").size(), 24u);
     EXPECT_TRUE(list("deckOpenedArr").empty());
     for (int f = 1; f <= 4; ++f) EXPECT_TRUE(list("complete" + std::to_string(f) + "Arr").empty());
@@ -56,7 +56,8 @@ TEST_F(DealTest, PilesStockAndFacesAfterTheDeal) {
     settle(3000);
     for (int p = 1; p <= 7; ++p) {
         auto& pile = list("piles" + std::to_string(p) + "Arr");
-        for (std::size_t k = 0; k < pile.size(); ++k) EXPECT_EQ(pile[k]->isOpen(), k + 1 == pile.size()) << p << "/" << k;
+        for (std::size_t k = 0; k < pile.size(); ++k)
+            EXPECT_EQ(pile[k]->isOpen(), k + 1 == pile.size()) << p << "/" << k;
         rt::Element& spot = screen->getMcFromArrStr("piles" + std::to_string(p) + "Arr");
         EXPECT_EQ(pile.back()->y, spot.y + 10.0 * (p - 1));
         EXPECT_EQ(pile.back()->x, spot.x);
@@ -78,7 +79,8 @@ TEST_F(DealTest, StarGoesToTheFirstNonTopCardAfterTheThreshold) {
     struct Case {
         double r;
         int index;  // -1: no star
-    } cases[] = {{4.5 / 27, 6}, {0.0, 3}, {1.5 / 27, 3}, {25.5 / 27, -1}, {26.5 / 27, -1}, {10.5 / 27, 12}, {13.5 / 27, 15}};
+    } cases[] = {{4.5 / 27, 6},   {0.0, 3},        {1.5 / 27, 3},  {25.5 / 27, -1},
+                 {26.5 / 27, -1}, {10.5 / 27, 12}, {13.5 / 27, 15}};
     for (const auto& c : cases) {
         TearDown();
         SetUp();
@@ -125,4 +127,4 @@ TEST_F(DealTest, ATapOnTheStocksFaceDownTopCardReachesTheStockSpot) {
     EXPECT_EQ(list("deckOpenedArr").size(), 1u);
 }
 
-} // namespace
+}  // namespace

@@ -18,9 +18,11 @@ protected:
         gw.functioncall("palvena/palvena_registration/user_registration",
                         rt::Record{{"userName", "ann"}, {"pass", MD5::encrypt(std::string("pw"))}, {"type", "email"}});
         runtime->advanceFrames(1);
-        gw.functioncall("palvena/palvena_game_play/gamePlay",
-                        rt::Record{{"name", "ann"}, {"game_type", "single"}, {"bet_money", 100}, {"status", "started"},
-                                   {"game_id", "solitaire_1_card"}});
+        gw.functioncall("palvena/palvena_game_play/gamePlay", rt::Record{{"name", "ann"},
+                                                                         {"game_type", "single"},
+                                                                         {"bet_money", 100},
+                                                                         {"status", "started"},
+                                                                         {"game_id", "solitaire_1_card"}});
         runtime->advanceFrames(1);
         Globe::self().userName = "ann";
         Globe::self().mini_game_id = rt::to_text(Globe::self().amf_obj.get("roundId"));
@@ -38,7 +40,9 @@ protected:
 };
 
 TEST_F(ReportTest, AFoundationCardIsReportedAndResentOnceAfterTheFirstConfirmation) {
-    openAt({{"piles1Arr", {down("9C"), up("2H")}}, {"complete1Arr", {up("AH")}}, {"piles2Arr", {up("KS")}},
+    openAt({{"piles1Arr", {down("9C"), up("2H")}},
+            {"complete1Arr", {up("AH")}},
+            {"piles2Arr", {up("KS")}},
             {"piles3Arr", {down("4D"), up("QH")}}});
     screen->noOfMoves = 4;
     Globe::self().Move_Count = 4;
@@ -66,7 +70,8 @@ TEST_F(ReportTest, AnAnswerOtherThanTheConfirmationEndsTheReport) {
 
 TEST(FoundationText, CountAndSuitWord) {
     rt::ArtLibrary art;
-    strData::CardList hearts = {std::make_shared<CardBase>("card_3_1", art), std::make_shared<CardBase>("card_3_2", art)};
+    strData::CardList hearts = {std::make_shared<CardBase>("card_3_1", art),
+                                std::make_shared<CardBase>("card_3_2", art)};
     EXPECT_EQ(strData::foundationText(hearts), "2HEART");
     EXPECT_EQ(strData::foundationText({}), "0");
     EXPECT_EQ(strData::foundationText({std::make_shared<CardBase>("card_1_1", art)}), "1DIAMOND");
@@ -74,4 +79,4 @@ TEST(FoundationText, CountAndSuitWord) {
     EXPECT_EQ(strData::foundationText({std::make_shared<CardBase>("card_4_1", art)}), "1SPADE");
 }
 
-} // namespace
+}  // namespace

@@ -14,28 +14,44 @@ TEST_F(SolitaireTest, BestMoveOrderForATap) {
     } cases[] = {
         {"king goes to the first empty pile other than its own",
          {{"piles3Arr", {down("2C"), up("KS")}}, {"piles1Arr", {up("5D")}}, {"piles2Arr", {}}},
-         "piles3Arr", "", "piles2Arr"},
+         "piles3Arr",
+         "",
+         "piles2Arr"},
         {"a king alone at the bottom of its pile still moves",
          {{"piles1Arr", {up("KS")}}, {"piles2Arr", {up("5D")}}},
-         "piles1Arr", "", "piles3Arr"},
-        {"red seven goes to the first black eight", 
+         "piles1Arr",
+         "",
+         "piles3Arr"},
+        {"red seven goes to the first black eight",
          {{"piles1Arr", {up("7H")}}, {"piles2Arr", {up("8S")}}, {"piles5Arr", {up("8C")}}, {"piles3Arr", {up("2D")}}},
-         "piles1Arr", "", "piles2Arr"},
+         "piles1Arr",
+         "",
+         "piles2Arr"},
         {"a top card both accept goes to the foundation",
          {{"piles1Arr", {up("2H")}}, {"complete3Arr", {up("AH")}}, {"piles2Arr", {up("3S")}}},
-         "piles1Arr", "", "complete3Arr"},
+         "piles1Arr",
+         "",
+         "complete3Arr"},
         {"with cards on it, it goes to the pile",
          {{"piles1Arr", {up("2H"), up("AC")}}, {"complete3Arr", {up("AH")}}, {"piles2Arr", {up("3S")}}},
-         "piles1Arr", card("2H"), "piles2Arr"},
+         "piles1Arr",
+         card("2H"),
+         "piles2Arr"},
         {"an ace alone on foundation 1 moves to the next empty one",
          {{"complete1Arr", {up("AD")}}, {"piles1Arr", {up("5S")}}},
-         "complete1Arr", "", "complete2Arr"},
+         "complete1Arr",
+         "",
+         "complete2Arr"},
         {"a foundation's top card can go back to the tableau",
          {{"complete1Arr", {up("AD"), up("2D")}}, {"piles4Arr", {up("3C")}}},
-         "complete1Arr", "", "piles4Arr"},
+         "complete1Arr",
+         "",
+         "piles4Arr"},
         {"the waste's top card plays too",
          {{"deckOpenedArr", {up("QD")}}, {"piles6Arr", {down("4C"), up("KC")}}},
-         "deckOpenedArr", "", "piles6Arr"},
+         "deckOpenedArr",
+         "",
+         "piles6Arr"},
     };
     for (const auto& c : cases) {
         TearDown();
@@ -59,7 +75,8 @@ TEST_F(SolitaireTest, BestMoveOrderForATap) {
 TEST_F(SolitaireTest, ARunMovesTogetherBottomCardFirstAndLandsByTheLayoutRule) {
     openAt({{"piles1Arr", {down("4C"), up("9H"), up("8S"), up("7D")}}, {"piles2Arr", {down("2D"), up("10C")}}});
     tapCard(*list("piles1Arr")[1]);
-    EXPECT_EQ(types("piles2Arr"), (std::vector<std::string>{card("2D"), card("10C"), card("9H"), card("8S"), card("7D")}));
+    EXPECT_EQ(types("piles2Arr"),
+              (std::vector<std::string>{card("2D"), card("10C"), card("9H"), card("8S"), card("7D")}));
     rt::Element& spot = screen->getMcFromArrStr("piles2Arr");
     EXPECT_EQ(list("piles2Arr")[2]->finalPosY, spot.y + 40);
     EXPECT_EQ(list("piles2Arr")[4]->finalPosY, spot.y + 100);
@@ -76,8 +93,13 @@ TEST_F(SolitaireTest, ARunMovesTogetherBottomCardFirstAndLandsByTheLayoutRule) {
 }
 
 TEST_F(SolitaireTest, NoMoveShakesTheCardAndCountsNothing) {
-    openAt({{"piles1Arr", {up("KS")}}, {"piles2Arr", {up("5D")}}, {"piles3Arr", {up("5C")}}, {"piles4Arr", {up("5H")}},
-            {"piles5Arr", {up("5S")}}, {"piles6Arr", {up("6D")}}, {"piles7Arr", {up("6C")}}});
+    openAt({{"piles1Arr", {up("KS")}},
+            {"piles2Arr", {up("5D")}},
+            {"piles3Arr", {up("5C")}},
+            {"piles4Arr", {up("5H")}},
+            {"piles5Arr", {up("5S")}},
+            {"piles6Arr", {up("6D")}},
+            {"piles7Arr", {up("6C")}}});
     auto king = list("piles1Arr").back();
     tapCard(*king);
     EXPECT_EQ(king->curPosArrName, "piles1Arr");
@@ -127,7 +149,8 @@ TEST_F(SolitaireTest, StockDrawsOneOrThreeAndTheWasteFans) {
 }
 
 TEST_F(SolitaireTest, PlayingTheWasteTopBringsTheOlderCardsBackIntoTheFan) {
-    openAt({{"deckOpenedArr", {up("9D"), up("8D"), up("7D"), up("6D"), up("5D"), up("2C")}}, {"piles1Arr", {up("3H")}}}, 3);
+    openAt({{"deckOpenedArr", {up("9D"), up("8D"), up("7D"), up("6D"), up("5D"), up("2C")}}, {"piles1Arr", {up("3H")}}},
+           3);
     rt::Element& spot = screen->getMcFromArrStr("deckOpenedArr");
     tapTop("deckOpenedArr");
     settle();
@@ -223,7 +246,11 @@ TEST_F(SolitaireTest, FillingTheLastFoundationCallsTheWonGameOverOneSecondLater)
         h.push_back(up(std::string(ranks[i]) + "H"));
         if (i < 12) s.push_back(up(std::string(ranks[i]) + "S"));
     }
-    openAt({{"complete1Arr", d}, {"complete2Arr", c}, {"complete3Arr", h}, {"complete4Arr", s}, {"piles1Arr", {up("KS")}}});
+    openAt({{"complete1Arr", d},
+            {"complete2Arr", c},
+            {"complete3Arr", h},
+            {"complete4Arr", s},
+            {"piles1Arr", {up("KS")}}});
     tapTop("piles1Arr");
     EXPECT_EQ(list("complete4Arr").size(), 13u);
     runtime->advance(900);
@@ -235,7 +262,7 @@ TEST_F(SolitaireTest, FillingTheLastFoundationCallsTheWonGameOverOneSecondLater)
     EXPECT_TRUE(screen->lastWon);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -256,4 +283,4 @@ TEST_F(SolitaireTest, ReleaseTestTakesTheFirstOverlappedTargetThatAccepts) {
     EXPECT_EQ(screen->isHitMatchWithCard(*ace), "complete2Arr");
 }
 
-} // namespace
+}  // namespace

@@ -28,8 +28,12 @@ inline std::string card(const std::string& s) {
     int r = rank == "A" ? 1 : rank == "J" ? 11 : rank == "Q" ? 12 : rank == "K" ? 13 : std::stoi(rank);
     return "card_" + std::to_string(su) + "_" + std::to_string(r);
 }
-inline GameScreen::Placed up(const std::string& s) { return {card(s), true}; }
-inline GameScreen::Placed down(const std::string& s) { return {card(s), false}; }
+inline GameScreen::Placed up(const std::string& s) {
+    return {card(s), true};
+}
+inline GameScreen::Placed down(const std::string& s) {
+    return {card(s), false};
+}
 
 class SolitaireTest : public AppFixture {
 protected:

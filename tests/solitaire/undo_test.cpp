@@ -87,7 +87,9 @@ TEST_F(UndoTest, ARunReturnsOntoARefacedCardAtTheLayoutDistances) {
 }
 
 TEST_F(UndoTest, FoundationMovesGoBackToWhereTheyCameFrom) {
-    openAt({{"piles1Arr", {down("5S"), up("2H")}}, {"complete1Arr", {up("AH")}}, {"complete3Arr", {up("AC")}},
+    openAt({{"piles1Arr", {down("5S"), up("2H")}},
+            {"complete1Arr", {up("AH")}},
+            {"complete3Arr", {up("AC")}},
             {"piles3Arr", {up("3S")}}});
     tapTop("piles1Arr");  // 2H to foundation 1
     settle();
@@ -138,4 +140,4 @@ TEST_F(UndoTest, AWasteCardComesBackFirstSixtyBelowThenOntoTheSpotInDrawOne) {
     EXPECT_FALSE(list("deckOpenedArr")[1]->visible);
 }
 
-} // namespace
+}  // namespace

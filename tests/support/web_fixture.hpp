@@ -9,7 +9,6 @@
 #include <random>
 
 #include "db.hpp"
-
 #include "support/amf_client.hpp"
 #include "support/temp_dir.hpp"
 #include "web_server.hpp"
@@ -61,12 +60,15 @@ inline std::vector<std::string> sql_rows(const std::filesystem::path& db_file, c
     sqlite3* db = nullptr;
     sqlite3_open(db_file.c_str(), &db);
     std::vector<std::string> rows;
-    sqlite3_exec(db, query.c_str(), [](void* out, int n, char** v, char**) {
-        std::string row;
-        for (int i = 0; i < n; ++i) row += (i ? "|" : "") + std::string(v[i] ? v[i] : "NULL");
-        static_cast<std::vector<std::string>*>(out)->push_back(row);
-        return 0;
-    }, &rows, nullptr);
+    sqlite3_exec(
+        db, query.c_str(),
+        [](void* out, int n, char** v, char**) {
+            std::string row;
+            for (int i = 0; i < n; ++i) row += (i ? "|" : "") + std::string(v[i] ? v[i] : "NULL");
+            static_cast<std::vector<std::string>*>(out)->push_back(row);
+            return 0;
+        },
+        &rows, nullptr);
     sqlite3_close(db);
     return rows;
 }
@@ -78,7 +80,8 @@ protected:
         config = test_web_config(dir.path(), 0, socialKey);
         if (backend() == "postgres") {
             config.postgres = fresh_pg_schema();
-            if (config.postgres.empty()) GTEST_SKIP() << "set ORVANTA_TEST_PG to a test database (scripts/test.sh does)";
+            if (config.postgres.empty())
+                GTEST_SKIP() << "set ORVANTA_TEST_PG to a test database (scripts/test.sh does)";
         }
         server = start_web_host(config);
     }
@@ -86,7 +89,8 @@ protected:
     std::string backend() const {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         return info && info->value_param() && std::string(info->value_param()).find("postgres") != std::string::npos
-                   ? "postgres" : "sqlite";
+                   ? "postgres"
+                   : "sqlite";
     }
     std::string gateway() const { return server->baseUrl() + web::kGatewayPath; }
     std::unique_ptr<AmfClient> client() { return std::make_unique<AmfClient>(gateway()); }
@@ -102,7 +106,8 @@ protected:
         return out;
     }
     /// Registers `name` on `c` (which then holds its session).
-    AmfAnswer registerPlayer(AmfClient& c, const std::string& name, const std::string& pass = "5f4dcc3b5aa765d61d8327deb882cf99") {
+    AmfAnswer registerPlayer(AmfClient& c, const std::string& name,
+                             const std::string& pass = "5f4dcc3b5aa765d61d8327deb882cf99") {
         return c.call("palvena/palvena_registration/user_registration",
                       rt::Record{{"userName", name}, {"pass", pass}, {"type", "email"}});
     }

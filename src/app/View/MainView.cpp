@@ -11,25 +11,31 @@ struct TilePlace {
     const char* name;
     double x1, y1, x2, y2;
 };
-const TilePlace kTiles[] = {
-    {"Card_1", -27, 90, -1200, 90},      {"Card_3", 176, 90, -900, 90},    {"Andar_Bahar", 392, 90, -600, 90},
-    {"Black_Jack", 574, 90, -300, 90},   {"Rummy_mc", 800, 90, 60, 110},   {"CasinoWar_mc", 1000, 90, 300, 110},
-    {"IndianFlush_mc", 1200, 90, 540, 110}};
+const TilePlace kTiles[] = {{"Card_1", -27, 90, -1200, 90},        {"Card_3", 176, 90, -900, 90},
+                            {"Andar_Bahar", 392, 90, -600, 90},    {"Black_Jack", 574, 90, -300, 90},
+                            {"Rummy_mc", 800, 90, 60, 110},        {"CasinoWar_mc", 1000, 90, 300, 110},
+                            {"IndianFlush_mc", 1200, 90, 540, 110}};
 const char* kGameTaps[] = {"solitare_mc", "solitare3_mc", "mangatha_mc", "blackjack_mc"};
 
 struct Soon {
     const char* button;
     const char* text;
 };
-const Soon kComingSoon[] = {
-    {"settings_mc", "Settings Page come Soon !!!"},   {"mail_mc", "Mail Page come Soon !!!"},
-    {"refer_mc", "Refer Page come Soon !!!"},         {"leader_mc", "Ledear Board Page come Soon !!!"},
-    {"reward_mc", "Rewards Page come Soon !!!"},      {"earn_mc", "Earn Coins Page come Soon !!!"},
-    {"achivement_mc", "Achievements Page come Soon !!!"}, {"offers_mc", "Offers Page come Soon !!!"},
-    {"chips_mc", "Free Chips Coming Soon !!!"},       {"gift_mc", "Gift Page coming soon !!!"}};
+const Soon kComingSoon[] = {{"settings_mc", "Settings Page come Soon !!!"},
+                            {"mail_mc", "Mail Page come Soon !!!"},
+                            {"refer_mc", "Refer Page come Soon !!!"},
+                            {"leader_mc", "Ledear Board Page come Soon !!!"},
+                            {"reward_mc", "Rewards Page come Soon !!!"},
+                            {"earn_mc", "Earn Coins Page come Soon !!!"},
+                            {"achivement_mc", "Achievements Page come Soon !!!"},
+                            {"offers_mc", "Offers Page come Soon !!!"},
+                            {"chips_mc", "Free Chips Coming Soon !!!"},
+                            {"gift_mc", "Gift Page coming soon !!!"}};
 
-rt::TextField* text(rt::Clip& root, const char* name) { return dynamic_cast<rt::TextField*>(root.getChildByName(name)); }
-} // namespace
+rt::TextField* text(rt::Clip& root, const char* name) {
+    return dynamic_cast<rt::TextField*>(root.getChildByName(name));
+}
+}  // namespace
 
 MainView::MainView(rt::Clip& root) : root_(root), share_(std::make_shared<FaceBook_share>()) {
     Globe& g = Globe::self();
@@ -42,7 +48,8 @@ MainView::MainView(rt::Clip& root) : root_(root), share_(std::make_shared<FaceBo
         back->visible = false;
         back->addEventListener(rt::pointer::CLICK, this, &MainView::onPage);
     }
-    if (rt::Element* next = root.getChildByName("Next_mc")) next->addEventListener(rt::pointer::CLICK, this, &MainView::onPage);
+    if (rt::Element* next = root.getChildByName("Next_mc"))
+        next->addEventListener(rt::pointer::CLICK, this, &MainView::onPage);
     if (auto* image = dynamic_cast<rt::PictureBox*>(root.getChildByName("image"))) {
         image->visible = g.FB_LOG;
         if (g.FB_LOG && g.FB_ImageURL) image->load(*g.FB_ImageURL);
@@ -68,8 +75,10 @@ void MainView::armButtons(bool on) {
     rt::Element* hitter = root_.getChildByName("hitter_mc");
     if (!hitter) return;
     for (const auto& child : hitter->children()) {
-        if (on) child->addEventListener(rt::pointer::CLICK, this, &MainView::onButton);
-        else child->removeEventListener(rt::pointer::CLICK, this, &MainView::onButton);
+        if (on)
+            child->addEventListener(rt::pointer::CLICK, this, &MainView::onButton);
+        else
+            child->removeEventListener(rt::pointer::CLICK, this, &MainView::onButton);
     }
 }
 

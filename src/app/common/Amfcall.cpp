@@ -15,9 +15,11 @@ void show_overlay(bool on) {
     if (rt::Clip* root = Globe::self().realStage)
         if (auto* block = root->getChildByName("block_mc")) block->visible = on;
 }
-} // namespace
+}  // namespace
 
-void Amfcall::setDefaultBinding(Binding b) { default_binding() = std::move(b); }
+void Amfcall::setDefaultBinding(Binding b) {
+    default_binding() = std::move(b);
+}
 
 Amfcall::Amfcall() : binding_(default_binding()) {}
 
@@ -45,7 +47,8 @@ void Amfcall::functioncall(const std::string& path, const rt::Record& record) {
 void Amfcall::onReply(const rt::HttpResponse& r, const std::string& path) {
     show_overlay(false);
     if (!r.ok()) {
-        rt::log::info("gateway call " + path + " failed: " + (r.error.empty() ? "HTTP " + std::to_string(r.status) : r.error));
+        rt::log::info("gateway call " + path +
+                      " failed: " + (r.error.empty() ? "HTTP " + std::to_string(r.status) : r.error));
         return;
     }
     amf::Packet answer;

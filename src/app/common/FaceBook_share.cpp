@@ -5,8 +5,11 @@
 #include "common/status_line.hpp"
 
 rt::Record share_post(const std::string& description, const std::string& url, const std::string& image) {
-    return rt::Record{{"intro", "LUMVEX STUDIOS"}, {"caption", "ORVANTA"}, {"description", description},
-                      {"url", url}, {"image", image}};
+    return rt::Record{{"intro", "LUMVEX STUDIOS"},
+                      {"caption", "ORVANTA"},
+                      {"description", description},
+                      {"url", url},
+                      {"image", image}};
 }
 
 void FaceBook_share::init(const rt::Record& post) {
@@ -17,7 +20,8 @@ void FaceBook_share::init(const rt::Record& post) {
     }
     kept_ = post;
     g.FB_Login = Face_Book::create();
-    g.FB_Login->addWeakEventListener(Face_Book::FB_LOGIN_SUCCESS, shared_from_this(), &FaceBook_share::fb_loginSuccess1);
+    g.FB_Login->addWeakEventListener(Face_Book::FB_LOGIN_SUCCESS, shared_from_this(),
+                                     &FaceBook_share::fb_loginSuccess1);
     g.FB_Login->fb_login();
 }
 

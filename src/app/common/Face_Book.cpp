@@ -10,7 +10,7 @@ rt::Runtime* runtime() {
     rt::Clip* root = Globe::self().realStage;
     return root ? root->runtime() : nullptr;
 }
-} // namespace
+}  // namespace
 
 sdk::SocialSdk& Face_Book::sdk() const {
     static sdk::NoSocialSdk none;
@@ -77,7 +77,8 @@ void Face_Book::profile() {
         const sdk::Profile& p = profiles.front();
         Globe& g = Globe::self();
         std::string picture = pictureLink(p.id);
-        g.FB_PROFILE = rt::Record{{"name", p.name}, {"gender", p.gender}, {"image", picture}, {"id", p.id}, {"email", p.email}};
+        g.FB_PROFILE =
+            rt::Record{{"name", p.name}, {"gender", p.gender}, {"image", picture}, {"id", p.id}, {"email", p.email}};
         g.FB_ImageURL = picture;
         write_status(p.name + ":" + p.gender + ":" + p.id);
         fb->send(FB_USER_DETAILS);
@@ -99,17 +100,18 @@ void Face_Book::invite() {
     });
 }
 
-void Face_Book::fbshare(const rt::Record& post) { wallPost(post); }
+void Face_Book::fbshare(const rt::Record& post) {
+    wallPost(post);
+}
 
 void Face_Book::wallPost(const rt::Record& post) {
     write_status(rt::to_text(post.get("image")));
     std::vector<std::string> texts;
     for (const char* k : {"intro", "caption", "description", "url", "image"}) texts.push_back(rt::to_text(post.get(k)));
     sdk().share(texts, [](const sdk::DialogOutcome& o) {
-        rt::log::info(std::string("share dialog: ") +
-                      (o.kind == sdk::DialogOutcome::Finished ? "finished " + o.answer
-                       : o.kind == sdk::DialogOutcome::Failed ? "failed " + o.error
-                                                              : "cancelled"));
+        rt::log::info(std::string("share dialog: ") + (o.kind == sdk::DialogOutcome::Finished ? "finished " + o.answer
+                                                       : o.kind == sdk::DialogOutcome::Failed ? "failed " + o.error
+                                                                                              : "cancelled"));
     });
 }
 
@@ -129,4 +131,6 @@ void Face_Book::ledearBoard() {
     });
 }
 
-std::string Face_Book::accessToken() const { return sdk().accessToken(); }
+std::string Face_Book::accessToken() const {
+    return sdk().accessToken();
+}

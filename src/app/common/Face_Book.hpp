@@ -9,7 +9,9 @@
 #include "runtime/value.hpp"
 #include "sdk/social_sdk.hpp"
 
-class Face_Book : public rt::EventDispatcher, public sdk::SocialListener, public std::enable_shared_from_this<Face_Book> {
+class Face_Book : public rt::EventDispatcher,
+                  public sdk::SocialListener,
+                  public std::enable_shared_from_this<Face_Book> {
 public:
     static inline const std::string FB_LOGIN_SUCCESS = "fb_login_success";
     static inline const std::string FB_USER_DETAILS = "fb_user_details";

@@ -5,7 +5,7 @@ std::unique_ptr<Globe>& instance() {
     static std::unique_ptr<Globe> g;
     return g;
 }
-} // namespace
+}  // namespace
 
 Globe& Globe::self() {
     auto& g = instance();
@@ -13,4 +13,6 @@ Globe& Globe::self() {
     return *g;
 }
 
-void Globe::renewForTests() { instance().reset(); }  // the next use makes a fresh one
+void Globe::renewForTests() {
+    instance().reset();
+}  // the next use makes a fresh one

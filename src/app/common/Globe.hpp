@@ -32,9 +32,7 @@ public:
     /// Real fields: numbers as they are; a missing or non-numeric value gives NaN.
     static void setReal(double& field, const rt::Value& v) { field = rt::to_real(v); }
     /// Text fields: text as it is, numbers in their text form; a missing value leaves it unset.
-    static void setText(Text& field, const rt::Value& v) {
-        field = v.is_nullish() ? Text{} : Text{rt::to_text(v)};
-    }
+    static void setText(Text& field, const rt::Value& v) { field = v.is_nullish() ? Text{} : Text{rt::to_text(v)}; }
 
     rt::Clip* realStage = nullptr;
     Text userName;

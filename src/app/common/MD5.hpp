@@ -10,4 +10,4 @@ std::string encrypt(const std::string& utf8);
 std::string encrypt(const std::u16string& text);
 /// UTF-16 to UTF-8 (an unpaired surrogate becomes U+FFFD).
 std::string utf8_of(const std::u16string& text);
-} // namespace MD5
+}  // namespace MD5

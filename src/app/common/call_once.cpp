@@ -23,7 +23,7 @@ void OneShot::on(rt::Event&) {
     std::erase(waiting(), self);
     fn(g.amf_obj);
 }
-} // namespace
+}  // namespace
 
 void call_once(const std::string& path, const rt::Record& record, std::function<void(const rt::Record&)> on_answer) {
     auto shot = std::make_shared<OneShot>();

@@ -52,8 +52,8 @@ rt::Element::Ptr front(int suit, int rank) {
     corner->rotation = 180;
     card->addChild(corner);
     bool face = rank >= 11;
-    card->addChild(label(face ? kRankText[rank] : kSuitGlyph[suit], -kWidth / 2, -14, kWidth, 44, face ? 34 : 38, ink,
-                         face));
+    card->addChild(
+        label(face ? kRankText[rank] : kSuitGlyph[suit], -kWidth / 2, -14, kWidth, 44, face ? 34 : 38, ink, face));
     if (face) card->addChild(label(kSuitGlyph[suit], -kWidth / 2, 18, kWidth, 22, 18, ink, false));
     return card;
 }
@@ -98,7 +98,8 @@ rt::Element::Ptr star() {
         double a = (-90 + 72 * i) * M_PI / 180;
         rt::ShapePart tip;
         tip.kind = rt::ShapePart::Kind::Polygon;
-        tip.points = {in[static_cast<std::size_t>((i + 4) % 5)], {outer * std::cos(a), outer * std::sin(a)},
+        tip.points = {in[static_cast<std::size_t>((i + 4) % 5)],
+                      {outer * std::cos(a), outer * std::sin(a)},
                       in[static_cast<std::size_t>(i)]};
         tip.fill = gold;
         s->parts.push_back(tip);
@@ -106,7 +107,7 @@ rt::Element::Ptr star() {
     s->mouseEnabled = false;
     return s;
 }
-} // namespace
+}  // namespace
 
 rt::Element::Ptr build(const std::string& name) {
     if (name == "card0") return back();
@@ -114,11 +115,14 @@ rt::Element::Ptr build(const std::string& name) {
     int suit = 0, rank = 0;
     char tail = 0;
     if (std::sscanf(name.c_str(), "card_%d_%d%c", &suit, &rank, &tail) != 2) return nullptr;
-    if (suit < 1 || suit > 4 || rank < 1 || rank > 13 || name != "card_" + std::to_string(suit) + "_" + std::to_string(rank))
+    if (suit < 1 || suit > 4 || rank < 1 || rank > 13 ||
+        name != "card_" + std::to_string(suit) + "_" + std::to_string(rank))
         return nullptr;
     return front(suit, rank);
 }
 
-void install(rt::ArtLibrary& art) { art.addGenerator(build); }
+void install(rt::ArtLibrary& art) {
+    art.addGenerator(build);
+}
 
-} // namespace card_art
+}  // namespace card_art

@@ -15,4 +15,4 @@ void install(rt::ArtLibrary& art);
 /// The picture for one class name, centred on (0, 0); null for a name that is no card art.
 rt::Element::Ptr build(const std::string& class_name);
 
-} // namespace card_art
+}  // namespace card_art

@@ -11,13 +11,15 @@
 namespace {
 constexpr double kOutY = -500;
 
-rt::Clip* root() { return Globe::self().realStage; }
+rt::Clip* root() {
+    return Globe::self().realStage;
+}
 
 void set_text(rt::Element* holder, const char* name, const std::string& text) {
     if (!holder) return;
     if (auto* t = dynamic_cast<rt::TextField*>(holder->getChildByName(name))) t->text = text;
 }
-} // namespace
+}  // namespace
 
 level_manage::level_manage() : share_(std::make_shared<FaceBook_share>()) {}
 
@@ -38,7 +40,8 @@ void level_manage::init_hud() {
     if (rt::Element* panel = r ? r->getChildByName("Level_Up") : nullptr) {
         if (rt::Element* b = panel->findDescendant("FB_Share"))
             b->addEventListener(rt::pointer::CLICK, this, &level_manage::Facebook_Share);
-        if (auto* t = dynamic_cast<rt::TextField*>(panel->findDescendant("level_txt"))) t->text = std::to_string(g.user_level);
+        if (auto* t = dynamic_cast<rt::TextField*>(panel->findDescendant("level_txt")))
+            t->text = std::to_string(g.user_level);
     }
 }
 

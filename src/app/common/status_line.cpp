@@ -8,7 +8,7 @@ rt::TextField* field() {
     rt::Clip* root = Globe::self().realStage;
     return root ? dynamic_cast<rt::TextField*>(root->getChildByName("test_txt")) : nullptr;
 }
-} // namespace
+}  // namespace
 
 void write_status(const std::string& text) {
     if (auto* f = field()) f->text = text;

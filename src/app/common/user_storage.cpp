@@ -13,7 +13,7 @@ rt::Storage* storage() {
     rt::Runtime* rt = root ? root->runtime() : nullptr;
     return rt ? &rt->storage() : nullptr;
 }
-} // namespace
+}  // namespace
 
 void user_storage::addValues(const rt::Record& record) {
     rt::Storage* s = storage();
@@ -46,15 +46,19 @@ rt::Record user_storage::fetchValues() {
     const rt::Record& d = so->data;
     const std::string type = rt::to_text(d.get("login_type"));
     if (type == "email") {
-        return rt::Record{{"userName", d.get("userName")}, {"password", s->readSecret(kSecret).value_or("")},
+        return rt::Record{{"userName", d.get("userName")},
+                          {"password", s->readSecret(kSecret).value_or("")},
                           {"login_type", "email"}};
     }
     if (type == "fb") {
         Globe& g = Globe::self();
         Globe::setText(g.FB_ImageURL, d.get("avatar"));
         g.FB_LOG = true;
-        return rt::Record{{"userName", d.get("userName")}, {"avatar", d.get("avatar")}, {"fb_id", d.get("fb_id")},
-                          {"email", d.get("email")}, {"login_type", "fb"}};
+        return rt::Record{{"userName", d.get("userName")},
+                          {"avatar", d.get("avatar")},
+                          {"fb_id", d.get("fb_id")},
+                          {"email", d.get("email")},
+                          {"login_type", "fb"}};
     }
     return {};
 }

@@ -10,4 +10,4 @@ void addValues(const rt::Record& record);
 /// The remembered record for its login type ("email" or "fb"), or an empty record. An "fb"
 /// record also sets Globe.self.FB_ImageURL and FB_LOG.
 rt::Record fetchValues();
-} // namespace user_storage
+}  // namespace user_storage

@@ -33,4 +33,4 @@ std::optional<std::string> HeadlessBackend::screenshot(const std::filesystem::pa
     return std::nullopt;
 }
 
-} // namespace rt
+}  // namespace rt

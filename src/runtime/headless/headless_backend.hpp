@@ -30,4 +30,4 @@ private:
     std::unique_ptr<SdlPainter> painter_;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -18,7 +18,9 @@ bool ttf_ready() {
     return ok;
 }
 
-SDL_Color sdl(Color c) { return {c.r, c.g, c.b, c.a}; }
+SDL_Color sdl(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 Color modulate(double alpha, const Tint& tint) {
     Color white{255, 255, 255, 255};
@@ -26,7 +28,7 @@ Color modulate(double alpha, const Tint& tint) {
     c.a = static_cast<std::uint8_t>(std::lround(255 * std::clamp(alpha, 0.0, 1.0)));
     return c;
 }
-} // namespace
+}  // namespace
 
 std::filesystem::path font_file(bool bold) {
     const char* dirs[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/", "/usr/local/share/fonts/"};
@@ -112,7 +114,8 @@ void SdlPainter::fillRoundedRect(const Rect& local, double radius, const Matrix&
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         return;
     }
-    SDL_FRect body[3] = {{x0 + rx, y0, w - 2 * rx, h}, {x0, y0 + ry, rx, h - 2 * ry}, {x0 + w - rx, y0 + ry, rx, h - 2 * ry}};
+    SDL_FRect body[3] = {
+        {x0 + rx, y0, w - 2 * rx, h}, {x0, y0 + ry, rx, h - 2 * ry}, {x0 + w - rx, y0 + ry, rx, h - 2 * ry}};
     SDL_RenderFillRectsF(renderer_, body, 3);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_Color col = sdl(c);
@@ -125,8 +128,12 @@ void SdlPainter::fillRoundedRect(const Rect& local, double radius, const Matrix&
         for (int i = 0; i < steps; ++i) {
             double a0 = (from + 90.0 * i / steps) * M_PI / 180.0, a1 = (from + 90.0 * (i + 1) / steps) * M_PI / 180.0;
             v.push_back({{cx[k], cy[k]}, col, {0, 0}});
-            v.push_back({{cx[k] + rx * static_cast<float>(std::cos(a0)), cy[k] + ry * static_cast<float>(std::sin(a0))}, col, {0, 0}});
-            v.push_back({{cx[k] + rx * static_cast<float>(std::cos(a1)), cy[k] + ry * static_cast<float>(std::sin(a1))}, col, {0, 0}});
+            v.push_back({{cx[k] + rx * static_cast<float>(std::cos(a0)), cy[k] + ry * static_cast<float>(std::sin(a0))},
+                         col,
+                         {0, 0}});
+            v.push_back({{cx[k] + rx * static_cast<float>(std::cos(a1)), cy[k] + ry * static_cast<float>(std::sin(a1))},
+                         col,
+                         {0, 0}});
         }
     }
     SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
@@ -144,7 +151,8 @@ void SdlPainter::strokeRoundedRect(const Rect& local, double radius, double widt
     const float y0 = static_cast<float>((m.d * local.y + m.ty) * sy_ + oy_);
     const float w = static_cast<float>(local.w) * sx, h = static_cast<float>(local.h) * sy;
     const float gx = static_cast<float>(width) * sx, gy = static_cast<float>(width) * sy;
-    const float rx = std::min(static_cast<float>(radius) * sx, w / 2), ry = std::min(static_cast<float>(radius) * sy, h / 2);
+    const float rx = std::min(static_cast<float>(radius) * sx, w / 2),
+                ry = std::min(static_cast<float>(radius) * sy, h / 2);
     SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_FRect bands[4] = {{x0 + rx, y0 - gy, w - 2 * rx, gy},
@@ -163,9 +171,13 @@ void SdlPainter::strokeRoundedRect(const Rect& local, double radius, double widt
         for (int i = 0; i < steps; ++i) {
             double a0 = (from + 90.0 * i / steps) * M_PI / 180.0, a1 = (from + 90.0 * (i + 1) / steps) * M_PI / 180.0;
             auto at = [&](double a, float ex, float ey) {
-                return SDL_Vertex{{cx[k] + ex * static_cast<float>(std::cos(a)), cy[k] + ey * static_cast<float>(std::sin(a))}, col, {0, 0}};
+                return SDL_Vertex{
+                    {cx[k] + ex * static_cast<float>(std::cos(a)), cy[k] + ey * static_cast<float>(std::sin(a))},
+                    col,
+                    {0, 0}};
             };
-            SDL_Vertex o0 = at(a0, rx + gx, ry + gy), o1 = at(a1, rx + gx, ry + gy), i0 = at(a0, rx, ry), i1 = at(a1, rx, ry);
+            SDL_Vertex o0 = at(a0, rx + gx, ry + gy), o1 = at(a1, rx + gx, ry + gy), i0 = at(a0, rx, ry),
+                       i1 = at(a1, rx, ry);
             v.insert(v.end(), {o0, o1, i1, o0, i1, i0});
         }
     }
@@ -225,15 +237,17 @@ void SdlPainter::drawText(const std::string& text, const TextStyle& style, const
     }
     double w = it->second.w / k, h = it->second.h / k;
     double x = box.x;
-    if (style.align == TextAlign::Center) x = box.x + (box.w - w) / 2;
-    else if (style.align == TextAlign::Right) x = box.x + box.w - w;
+    if (style.align == TextAlign::Center)
+        x = box.x + (box.w - w) / 2;
+    else if (style.align == TextAlign::Right)
+        x = box.x + box.w - w;
     double y = style.wrap ? box.y : box.y + (box.h - h) / 2;
     Point q[4] = {m.apply({x, y}), m.apply({x + w, y}), m.apply({x + w, y + h}), m.apply({x, y + h})};
     texturedQuad(it->second.tex, q, modulate(alpha * style.color.a / 255.0, tint));
 }
 
-void SdlPainter::drawImage(const std::string& key, const Bytes* bytes, const Rect& box, const Matrix& m,
-                           double alpha, const Tint& tint, bool smooth) {
+void SdlPainter::drawImage(const std::string& key, const Bytes* bytes, const Rect& box, const Matrix& m, double alpha,
+                           const Tint& tint, bool smooth) {
     auto it = images_.find(key);
     if (it == images_.end()) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, smooth ? "1" : "0");
@@ -271,8 +285,10 @@ void SdlPainter::popClip() {
 }
 
 void SdlPainter::applyClip() {
-    if (clips_.empty()) SDL_RenderSetClipRect(renderer_, nullptr);
-    else SDL_RenderSetClipRect(renderer_, &clips_.back());
+    if (clips_.empty())
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    else
+        SDL_RenderSetClipRect(renderer_, &clips_.back());
 }
 
 Placement place_stage(const Stage& stage, int w, int h) {
@@ -302,4 +318,4 @@ std::optional<std::string> save_stage_png(const Stage& stage, const std::filesys
     return err;
 }
 
-} // namespace rt
+}  // namespace rt

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,4 +73,4 @@ std::optional<std::string> save_stage_png(const Stage& stage, const std::filesys
 /// The font file used for text (regular or bold), or empty when none is installed.
 std::filesystem::path font_file(bool bold);
 
-} // namespace rt
+}  // namespace rt

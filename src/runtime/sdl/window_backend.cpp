@@ -52,7 +52,7 @@ Point to_stage(Runtime& rt, SDL_Window* w, int x, int y) {
     Placement p = place_stage(rt.stage(), ww, wh);
     return {(x - p.ox) / p.sx, (y - p.oy) / p.sy};
 }
-} // namespace
+}  // namespace
 
 int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0 &&
@@ -75,8 +75,10 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
         Mixer mixer;
         rt.sound().setOutput([&mixer](const std::string& n, const SoundDef& d, int times) { mixer.play(n, d, times); });
         rt.setKeepAwakeHook([](bool on) {
-            if (on) SDL_DisableScreenSaver();
-            else SDL_EnableScreenSaver();
+            if (on)
+                SDL_DisableScreenSaver();
+            else
+                SDL_EnableScreenSaver();
             return true;
         });
         SdlPainter painter(renderer, 1, 1);
@@ -92,31 +94,37 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
             SDL_Event ev;
             while (SDL_PollEvent(&ev)) {
                 switch (ev.type) {
-                case SDL_QUIT:
-                    rt.quit();
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (ev.button.button == SDL_BUTTON_LEFT) rt.input().pointerDown(to_stage(rt, window, ev.button.x, ev.button.y));
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (ev.button.button == SDL_BUTTON_LEFT) rt.input().pointerUp(to_stage(rt, window, ev.button.x, ev.button.y));
-                    break;
-                case SDL_MOUSEMOTION:
-                    rt.input().pointerMove(to_stage(rt, window, ev.motion.x, ev.motion.y));
-                    break;
-                case SDL_TEXTINPUT:
-                    rt.input().typeText(ev.text.text);
-                    break;
-                case SDL_KEYDOWN: {
-                    SDL_Keycode k = ev.key.keysym.sym;
-                    if (k == SDLK_BACKSPACE && rt.input().focus()) rt.input().backspace();
-                    else if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) rt.keyDown(Key::Back);
-                    else if (k == SDLK_F1 || k == SDLK_MENU) rt.keyDown(Key::Menu);
-                    else if (k == SDLK_HOME || k == SDLK_AC_HOME) rt.keyDown(Key::Home);
-                    break;
-                }
-                default:
-                    break;
+                    case SDL_QUIT:
+                        rt.quit();
+                        break;
+                    case SDL_MOUSEBUTTONDOWN:
+                        if (ev.button.button == SDL_BUTTON_LEFT)
+                            rt.input().pointerDown(to_stage(rt, window, ev.button.x, ev.button.y));
+                        break;
+                    case SDL_MOUSEBUTTONUP:
+                        if (ev.button.button == SDL_BUTTON_LEFT)
+                            rt.input().pointerUp(to_stage(rt, window, ev.button.x, ev.button.y));
+                        break;
+                    case SDL_MOUSEMOTION:
+                        rt.input().pointerMove(to_stage(rt, window, ev.motion.x, ev.motion.y));
+                        break;
+                    case SDL_TEXTINPUT:
+                        rt.input().typeText(ev.text.text);
+                        break;
+                    case SDL_KEYDOWN: {
+                        SDL_Keycode k = ev.key.keysym.sym;
+                        if (k == SDLK_BACKSPACE && rt.input().focus())
+                            rt.input().backspace();
+                        else if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK)
+                            rt.keyDown(Key::Back);
+                        else if (k == SDLK_F1 || k == SDLK_MENU)
+                            rt.keyDown(Key::Menu);
+                        else if (k == SDLK_HOME || k == SDLK_AC_HOME)
+                            rt.keyDown(Key::Home);
+                        break;
+                    }
+                    default:
+                        break;
                 }
             }
             double real_ms =
@@ -153,4 +161,4 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
     return exit_code;
 }
 
-} // namespace rt
+}  // namespace rt

@@ -14,7 +14,8 @@ struct WindowOptions {
 };
 
 /// Runs until the app quits or the window closes. A script, when given, is played in real
-/// time, and the window closes when it ends. Gives the exit code (non-zero when the window could not open or the script failed).
+/// time, and the window closes when it ends. Gives the exit code (non-zero when the window could not open or the script
+/// failed).
 int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script);
 
-} // namespace rt
+}  // namespace rt

@@ -7,7 +7,7 @@
 namespace {
 constexpr double kScale = 0.9;
 constexpr double kTurnSeconds = 0.1;
-} // namespace
+}  // namespace
 
 CardBase::CardBase(const std::string& t, const rt::ArtLibrary& art) : rt::Element(t), type(t), art_(art) {
     std::sscanf(t.c_str(), "card_%d_%d", &cardSet, &cardNumber);

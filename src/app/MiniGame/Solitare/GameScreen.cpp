@@ -11,8 +11,10 @@ constexpr double kOffScreenX = -200;
 constexpr int kDealFrames = 60;
 
 /// Rounds halves up, as the app's random draws do.
-long round_half_up(double v) { return static_cast<long>(std::floor(v + 0.5)); }
-} // namespace
+long round_half_up(double v) {
+    return static_cast<long>(std::floor(v + 0.5));
+}
+}  // namespace
 
 const std::vector<std::string>& GameScreen::listNames() {
     static const std::vector<std::string> names = {
@@ -44,10 +46,10 @@ GameScreen::CardList& GameScreen::getArr(const std::string& name) {
 
 rt::Element& GameScreen::getMcFromArrStr(const std::string& name) {
     static const std::map<std::string, std::string> spots = {
-        {"piles1Arr", "finder1_mc"},    {"piles2Arr", "finder2_mc"},    {"piles3Arr", "finder3_mc"},
-        {"piles4Arr", "finder4_mc"},    {"piles5Arr", "finder5_mc"},    {"piles6Arr", "finder6_mc"},
-        {"piles7Arr", "finder7_mc"},    {"complete1Arr", "match1_mc"},  {"complete2Arr", "match2_mc"},
-        {"complete3Arr", "match3_mc"},  {"complete4Arr", "match4_mc"},  {"deckClosedArr", "getMore_mc"},
+        {"piles1Arr", "finder1_mc"},     {"piles2Arr", "finder2_mc"},   {"piles3Arr", "finder3_mc"},
+        {"piles4Arr", "finder4_mc"},     {"piles5Arr", "finder5_mc"},   {"piles6Arr", "finder6_mc"},
+        {"piles7Arr", "finder7_mc"},     {"complete1Arr", "match1_mc"}, {"complete2Arr", "match2_mc"},
+        {"complete3Arr", "match3_mc"},   {"complete4Arr", "match4_mc"}, {"deckClosedArr", "getMore_mc"},
         {"deckOpenedArr", "openCard_mc"}};
     auto it = spots.find(name);
     if (it != spots.end())

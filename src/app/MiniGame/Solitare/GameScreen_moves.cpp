@@ -14,8 +14,12 @@ constexpr double kNear = 10;
 const std::string kStock = "deckClosedArr";
 const std::string kWaste = "deckOpenedArr";
 
-std::string pile(int p) { return "piles" + std::to_string(p) + "Arr"; }
-std::string foundation(int f) { return "complete" + std::to_string(f) + "Arr"; }
+std::string pile(int p) {
+    return "piles" + std::to_string(p) + "Arr";
+}
+std::string foundation(int f) {
+    return "complete" + std::to_string(f) + "Arr";
+}
 const std::string& kind(const std::string& name) {
     static std::map<std::string, std::string> cache;
     auto it = cache.find(name);
@@ -28,7 +32,7 @@ std::size_t index_of(const GameScreen::CardList& list, const CardBase& card) {
         if (list[i].get() == &card) return i;
     return list.size();
 }
-} // namespace
+}  // namespace
 
 bool GameScreen::accepts(const std::string& name, const CardBase& card) {
     const std::string& k = kind(name);
@@ -89,7 +93,8 @@ std::string GameScreen::isHitMatchWithCard(CardBase& card) {
     rt::Rect box = card.getBounds();
     auto test = [&](const std::string& name) {
         const CardList& list = lists_[name];
-        const rt::Element& target = list.empty() ? getMcFromArrStr(name) : static_cast<const rt::Element&>(*list.back());
+        const rt::Element& target =
+            list.empty() ? getMcFromArrStr(name) : static_cast<const rt::Element&>(*list.back());
         return target.getBounds().intersects(box) && accepts(name, card);
     };
     for (int p = 1; p <= 7; ++p)
@@ -99,7 +104,8 @@ std::string GameScreen::isHitMatchWithCard(CardBase& card) {
     return "";
 }
 
-void GameScreen::swapCard(CardBase& card, CardList& from, std::size_t index, const std::string& toName, bool keepDisplayed) {
+void GameScreen::swapCard(CardBase& card, CardList& from, std::size_t index, const std::string& toName,
+                          bool keepDisplayed) {
     CardList& to = lists_[toName];
     rt::Element& spot = getMcFromArrStr(toName);
     rt::Point rest = kind(toName) == "completeBase" ? rt::Point{spot.x, spot.y} : getBestMovePos(to, spot);
@@ -152,7 +158,8 @@ void GameScreen::setUndoData(const std::string& toName, const std::string& fromN
 void GameScreen::addMoveCnt() {
     ++noOfMoves;
     if (auto* details = findDescendant("gameDetails_mc"))
-        if (auto* t = dynamic_cast<rt::TextField*>(details->findDescendant("moves_txt"))) t->text = std::to_string(noOfMoves);
+        if (auto* t = dynamic_cast<rt::TextField*>(details->findDescendant("moves_txt")))
+            t->text = std::to_string(noOfMoves);
     Globe::self().Move_Count = noOfMoves;
     hintIdleCount = 0;
     checkAutoComplete();
@@ -281,6 +288,8 @@ void GameScreen::onCardMouseAction(rt::PointerEvent& e) {
 
 void GameScreen::onClickMain(rt::Event& e) {
     if (!e.target) return;
-    if (e.target->name == "getMore_mc") changeOpenCard();
-    else if (e.target->name == "undo_mc") undoMoves();
+    if (e.target->name == "getMore_mc")
+        changeOpenCard();
+    else if (e.target->name == "undo_mc")
+        undoMoves();
 }

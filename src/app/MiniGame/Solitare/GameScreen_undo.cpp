@@ -6,7 +6,7 @@
 namespace {
 const std::string kStock = "deckClosedArr";
 const std::string kWaste = "deckOpenedArr";
-} // namespace
+}  // namespace
 
 void GameScreen::undoMoves() {
     sounds_.card_sound("card");

@@ -28,12 +28,15 @@ void SolitaireHolder::start() {
             image->visible = variant_.showsPicture;
             if (variant_.showsPicture && g.FB_ImageURL) image->load(*g.FB_ImageURL);
         }
-        if (rt::Element* back = hud->findDescendant("back_btn")) back->addEventListener(rt::pointer::CLICK, this, &SolitaireHolder::onBack);
+        if (rt::Element* back = hud->findDescendant("back_btn"))
+            back->addEventListener(rt::pointer::CLICK, this, &SolitaireHolder::onBack);
     }
     screen_->setInitCards();
 }
 
-void SolitaireHolder::onBack(rt::Event&) { Globe::self().custom_dispatcher.getData(rt::Record{{"message", variant_.closeMessage}}); }
+void SolitaireHolder::onBack(rt::Event&) {
+    Globe::self().custom_dispatcher.getData(rt::Record{{"message", variant_.closeMessage}});
+}
 
 std::shared_ptr<SolitaireHolder> Solitare_init(rt::Runtime& rt) {
     return std::make_shared<SolitaireHolder>(rt, SolitaireVariant::drawOne());

@@ -9,7 +9,7 @@ std::vector<std::shared_ptr<strData>>& live() {
 }
 const char* kSuitWord[] = {"", "DIAMOND", "CLUB", "HEART", "SPADE"};
 const char* kService = "palvena/palvena_piles_update/pilesUpdate";
-} // namespace
+}  // namespace
 
 std::string strData::foundationText(const CardList& f) {
     if (f.empty()) return "0";
@@ -17,14 +17,17 @@ std::string strData::foundationText(const CardList& f) {
     return std::to_string(f.size()) + (suit >= 1 && suit <= 4 ? kSuitWord[suit] : "");
 }
 
-std::size_t strData::waiting() { return live().size(); }
+std::size_t strData::waiting() {
+    return live().size();
+}
 
 void strData::strData1(const std::array<const CardList*, 7>& piles, const std::array<const CardList*, 4>& foundations) {
     auto r = std::make_shared<strData>();
     int open = 0;
     for (const CardList* p : piles)
         for (const auto& c : *p) open += c->isOpen() ? 1 : 0;
-    for (std::size_t k = 0; k < 4; ++k) r->record_.set("foundation" + std::to_string(k + 1), foundationText(*foundations[k]));
+    for (std::size_t k = 0; k < 4; ++k)
+        r->record_.set("foundation" + std::to_string(k + 1), foundationText(*foundations[k]));
     r->record_.set("openCard", open);
     live().push_back(r);
     r->send();

@@ -15,7 +15,8 @@ public:
 
     /// Builds the report from the seven piles and four foundations and sends it. The reporter
     /// lives until it has heard its answers.
-    static void strData1(const std::array<const CardList*, 7>& piles, const std::array<const CardList*, 4>& foundations);
+    static void strData1(const std::array<const CardList*, 7>& piles,
+                         const std::array<const CardList*, 4>& foundations);
     /// The report's foundation text: the count and the suit word ("5HEART"), or "0".
     static std::string foundationText(const CardList& foundation);
     /// Reporters still waiting for an answer.
