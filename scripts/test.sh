@@ -29,7 +29,11 @@ start_postgres() {
     su postgres -c "psql -qc 'CREATE ROLE \"$(id -un)\" SUPERUSER LOGIN'" >/dev/null
   su postgres -c "psql -qtAc \"SELECT 1 FROM pg_database WHERE datname='orvanta_test'\"" | grep -q 1 ||
     su postgres -c "createdb -O '$(id -un)' orvanta_test"
-  export ORVANTA_TEST_PG="dbname=orvanta_test"
+  if psql -d orvanta_test -qtAc "SELECT 1" >/dev/null 2>&1; then
+    export ORVANTA_TEST_PG="dbname=orvanta_test"
+  else
+    echo "PostgreSQL did not come up: the PostgreSQL storage tests are skipped" >&2
+  fi
 }
 start_postgres
 
