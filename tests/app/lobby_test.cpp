@@ -233,6 +233,31 @@ TEST_F(SocialTest, InvitationOutcomesReachTheStatusLine) {
     }
 }
 
+TEST_F(SocialTest, AFailedSignInOrShareShowsNothingAndSendsNothing) {
+    auto fb = Face_Book::create();
+    struct Heard {
+        int n = 0;
+        void on(rt::Event&) { ++n; }
+    } heard;
+    fb->addEventListener(Face_Book::FB_LOGIN_SUCCESS, &heard, &Heard::on);
+    fb->fb_login();
+    choose("social_fail_mc");
+    EXPECT_EQ(heard.n, 0);
+    EXPECT_EQ(status_text(), "Fb Login Called");
+    EXPECT_FALSE(dialog());
+    fb->fb_login();
+    choose("social_ok_mc");
+    EXPECT_EQ(heard.n, 1);
+    EXPECT_EQ(status_text(), "User Already Logged In...");
+    fb->fbshare(share_post("LEVEL UP", "u", "http://host/p.png"));
+    choose("social_fail_mc");  // only logged
+    EXPECT_EQ(status_text(), "http://host/p.png");
+    EXPECT_FALSE(dialog());
+    fb->fb_login();  // signed in now: at once, before fb_login returns
+    EXPECT_EQ(heard.n, 2);
+    EXPECT_EQ(status_text(), "FB Authenticated 2...");
+}
+
 TEST_F(SocialTest, ACancelledSignInLeavesTheShareWaitingForALaterSuccess) {
     auto share = std::make_shared<FaceBook_share>();
     share->init(share_post("LEVEL UP", "u", "http://host/p.png"));
