@@ -28,6 +28,7 @@ GameScreen::GameScreen(rt::Runtime& rt, const SolitaireVariant& v)
     if (auto art = rt.art().build("gameScreenCls")) addChild(art);
     for (const auto& n : listNames()) lists_[n];
     scratchSpot_ = rt::make<rt::Element>();
+    findSpots();  // the spots are looked up on every move: once is enough
 }
 
 GameScreen::~GameScreen() {
@@ -45,17 +46,21 @@ GameScreen::CardList& GameScreen::getArr(const std::string& name) {
 }
 
 rt::Element& GameScreen::getMcFromArrStr(const std::string& name) {
+    auto it = spots_.find(name);
+    if (it != spots_.end()) return *it->second;
+    scratchSpot_ = rt::make<rt::Element>();
+    return *scratchSpot_;
+}
+
+void GameScreen::findSpots() {
     static const std::map<std::string, std::string> spots = {
         {"piles1Arr", "finder1_mc"},     {"piles2Arr", "finder2_mc"},   {"piles3Arr", "finder3_mc"},
         {"piles4Arr", "finder4_mc"},     {"piles5Arr", "finder5_mc"},   {"piles6Arr", "finder6_mc"},
         {"piles7Arr", "finder7_mc"},     {"complete1Arr", "match1_mc"}, {"complete2Arr", "match2_mc"},
         {"complete3Arr", "match3_mc"},   {"complete4Arr", "match4_mc"}, {"deckClosedArr", "getMore_mc"},
         {"deckOpenedArr", "openCard_mc"}};
-    auto it = spots.find(name);
-    if (it != spots.end())
-        if (rt::Element* e = findDescendant(it->second)) return *e;
-    scratchSpot_ = rt::make<rt::Element>();
-    return *scratchSpot_;
+    for (const auto& [list, spot] : spots)
+        if (rt::Element* e = findDescendant(spot)) spots_[list] = e;
 }
 
 rt::Point GameScreen::getBestMovePos(const CardList& list, const rt::Element& spot) const {

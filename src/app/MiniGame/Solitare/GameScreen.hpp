@@ -96,11 +96,12 @@ private:
     void performMove(CardBase& card, const std::string& toName);
     void shake(CardBase& card);
     void laterEnable(double ms);
-    std::string listOf(const CardBase& card) const { return card.curPosArrName; }
+    void findSpots();
 
     rt::Runtime& rt_;
     sound_controller sounds_;
     std::map<std::string, CardList> lists_;
+    std::map<std::string, rt::Element*> spots_;
     CardList scratch_;
     std::shared_ptr<rt::Element> scratchSpot_;
     bool isCardMoveMatched_ = false;
