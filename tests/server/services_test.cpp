@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -27,6 +28,27 @@ protected:
     std::int64_t coins(const std::string& name) {
         auto r = sql("SELECT coins FROM players WHERE name = '" + name + "'");
         return r.empty() ? -1 : std::stoll(r[0]);
+    }
+    /// Signs "ann" in once through each gateway (the first sign-in adds the 1000 promo coins,
+    /// so she holds 6000), then lets every client bet 1000 at the same moment.
+    std::vector<std::string> betAllAtOnce(const std::vector<std::string>& gateways) {
+        std::vector<std::unique_ptr<AmfClient>> clients;
+        for (const auto& g : gateways) {
+            clients.push_back(std::make_unique<AmfClient>(g));
+            clients.back()->call(kLogin, Record{{"userName", "ann"}, {"pass", "5f4dcc3b5aa765d61d8327deb882cf99"}});
+        }
+        EXPECT_EQ(coins("ann"), 6000);
+        std::vector<std::string> answers(clients.size());
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < clients.size(); ++i)
+            threads.emplace_back([&, i] {
+                answers[i] =
+                    clients[i]
+                        ->call(kPlay, Record{{"name", "ann"}, {"bet_money", 1000}, {"game_id", "solitaire_1_card"}})
+                        .message();
+            });
+        for (auto& t : threads) t.join();
+        return answers;
     }
     void expectLedgerBalances() {
         auto off =
@@ -278,31 +300,9 @@ TEST_P(ServicesTest, BlackjackBetAndResultAreRecordedOnceWithinWhatAHandCanRetur
 
 TEST_P(ServicesTest, ConcurrentBetsOnOneAccountNeverOverspend) {
     registerPlayer(*client(), "ann");  // 5000 coins
-    constexpr int kThreads = 16;
-    std::vector<std::string> answers(kThreads);
-    std::vector<std::thread> threads;
-    std::vector<std::unique_ptr<AmfClient>> clients;
-    for (int i = 0; i < kThreads; ++i) {
-        clients.push_back(client());
-        // Each client signs in (own session); the first sign-in adds the 1000 promo coins.
-        clients.back()->call(kLogin, Record{{"userName", "ann"}, {"pass", "5f4dcc3b5aa765d61d8327deb882cf99"}});
-    }
-    ASSERT_EQ(coins("ann"), 6000);
-    for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&, i] {
-            answers[i] =
-                clients[i]
-                    ->call(kPlay, Record{{"name", "ann"}, {"bet_money", 1000}, {"game_id", "solitaire_1_card"}})
-                    .message();
-        });
-    for (auto& t : threads) t.join();
-    int started = 0, refused = 0;
-    for (const auto& a : answers) {
-        started += a == "solitaire_1_card Successfully Started";
-        refused += a == "You Dont Have Enough Coins To Bet";
-    }
-    EXPECT_EQ(started, 6);
-    EXPECT_EQ(refused, kThreads - 6);
+    auto answers = betAllAtOnce(std::vector<std::string>(16, gateway()));
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), "solitaire_1_card Successfully Started"), 6);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), "You Dont Have Enough Coins To Bet"), 10);
     EXPECT_EQ(coins("ann"), 0);
     expectLedgerBalances();
 }
@@ -385,29 +385,11 @@ TEST_P(ServicesTest, AssetServerServesFilesUnderItsPrefixOnly) {
 TEST_P(ServicesTest, TwoServersOnOneDatabaseNeverOverspendEither) {
     if (backend() != "postgres") GTEST_SKIP() << "one SQLite file belongs to one server";
     registerPlayer(*client(), "ann");  // 5000 coins
-    web::WebConfig second = config;
-    auto other = start_web_host(second);
-    const std::string gateways[] = {gateway(), other->baseUrl() + web::kGatewayPath};
-    constexpr int kThreads = 12;
-    std::vector<std::unique_ptr<AmfClient>> clients;
-    for (int i = 0; i < kThreads; ++i) {
-        clients.push_back(std::make_unique<AmfClient>(gateways[i % 2]));
-        clients.back()->call(kLogin, Record{{"userName", "ann"}, {"pass", "5f4dcc3b5aa765d61d8327deb882cf99"}});
-    }
-    ASSERT_EQ(coins("ann"), 6000);
-    std::vector<std::string> answers(kThreads);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&, i] {
-            answers[i] =
-                clients[i]
-                    ->call(kPlay, Record{{"name", "ann"}, {"bet_money", 1000}, {"game_id", "solitaire_1_card"}})
-                    .message();
-        });
-    for (auto& t : threads) t.join();
-    int started = 0;
-    for (const auto& a : answers) started += a == "solitaire_1_card Successfully Started";
-    EXPECT_EQ(started, 6);
+    auto other = start_web_host(config);
+    std::vector<std::string> gateways;
+    for (int i = 0; i < 12; ++i) gateways.push_back(i % 2 ? other->baseUrl() + web::kGatewayPath : gateway());
+    auto answers = betAllAtOnce(gateways);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), "solitaire_1_card Successfully Started"), 6);
     EXPECT_EQ(coins("ann"), 0);
     expectLedgerBalances();
 }

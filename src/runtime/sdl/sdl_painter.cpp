@@ -93,79 +93,39 @@ void SdlPainter::fillPolygon(const std::vector<Point>& pts, Color c) {
     SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
 }
 
-void SdlPainter::fillRoundedRect(const Rect& local, double radius, const Matrix& m, Color c) {
-    if (c.a == 0 || local.empty()) return;
-    if (m.b != 0 || m.c != 0 || m.a <= 0 || m.d <= 0) {
-        Painter::fillRoundedRect(local, radius, m, c);  // rotated or mirrored: as a polygon
-        return;
-    }
-    // Upright: rectangles for the body, small fans for the corners (far fewer pixels go
-    // through the triangle rasteriser).
-    float x0 = static_cast<float>((m.a * local.x + m.tx) * sx_ + ox_);
-    float y0 = static_cast<float>((m.d * local.y + m.ty) * sy_ + oy_);
-    float w = static_cast<float>(m.a * local.w * sx_), h = static_cast<float>(m.d * local.h * sy_);
-    float rx = static_cast<float>(std::min(radius * m.a * sx_, w / 2.0));
-    float ry = static_cast<float>(std::min(radius * m.d * sy_, h / 2.0));
-    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    if (rx < 0.5f || ry < 0.5f) {
-        SDL_FRect r{x0, y0, w, h};
-        SDL_RenderFillRectF(renderer_, &r);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        return;
-    }
-    SDL_FRect body[3] = {
-        {x0 + rx, y0, w - 2 * rx, h}, {x0, y0 + ry, rx, h - 2 * ry}, {x0 + w - rx, y0 + ry, rx, h - 2 * ry}};
-    SDL_RenderFillRectsF(renderer_, body, 3);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_Color col = sdl(c);
-    std::vector<SDL_Vertex> v;
-    const int steps = 6;
-    const float cx[4] = {x0 + w - rx, x0 + w - rx, x0 + rx, x0 + rx};
-    const float cy[4] = {y0 + ry, y0 + h - ry, y0 + h - ry, y0 + ry};
-    for (int k = 0; k < 4; ++k) {
-        double from = -90.0 + 90.0 * k;
-        for (int i = 0; i < steps; ++i) {
-            double a0 = (from + 90.0 * i / steps) * M_PI / 180.0, a1 = (from + 90.0 * (i + 1) / steps) * M_PI / 180.0;
-            v.push_back({{cx[k], cy[k]}, col, {0, 0}});
-            v.push_back({{cx[k] + rx * static_cast<float>(std::cos(a0)), cy[k] + ry * static_cast<float>(std::sin(a0))},
-                         col,
-                         {0, 0}});
-            v.push_back({{cx[k] + rx * static_cast<float>(std::cos(a1)), cy[k] + ry * static_cast<float>(std::sin(a1))},
-                         col,
-                         {0, 0}});
-        }
-    }
-    SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+namespace {
+bool upright(const Matrix& m) {
+    return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
+}
+}  // namespace
+
+SdlPainter::PixelBox SdlPainter::pixelBox(const Rect& local, double radius, const Matrix& m) const {
+    PixelBox b;
+    b.sx = static_cast<float>(m.a * sx_);
+    b.sy = static_cast<float>(m.d * sy_);
+    b.x0 = static_cast<float>((m.a * local.x + m.tx) * sx_ + ox_);
+    b.y0 = static_cast<float>((m.d * local.y + m.ty) * sy_ + oy_);
+    b.w = static_cast<float>(local.w) * b.sx;
+    b.h = static_cast<float>(local.h) * b.sy;
+    b.rx = std::min(static_cast<float>(radius) * b.sx, b.w / 2);
+    b.ry = std::min(static_cast<float>(radius) * b.sy, b.h / 2);
+    return b;
 }
 
-void SdlPainter::strokeRoundedRect(const Rect& local, double radius, double width, const Matrix& m, Color c) {
-    if (c.a == 0 || local.empty() || width <= 0) return;
-    if (m.b != 0 || m.c != 0 || m.a <= 0 || m.d <= 0) {
-        Painter::strokeRoundedRect(local, radius, width, m, c);
-        return;
-    }
-    // Upright: four edge bands as rectangles and the corner arcs as thin quads.
-    const float sx = static_cast<float>(m.a * sx_), sy = static_cast<float>(m.d * sy_);
-    const float x0 = static_cast<float>((m.a * local.x + m.tx) * sx_ + ox_);
-    const float y0 = static_cast<float>((m.d * local.y + m.ty) * sy_ + oy_);
-    const float w = static_cast<float>(local.w) * sx, h = static_cast<float>(local.h) * sy;
-    const float gx = static_cast<float>(width) * sx, gy = static_cast<float>(width) * sy;
-    const float rx = std::min(static_cast<float>(radius) * sx, w / 2),
-                ry = std::min(static_cast<float>(radius) * sy, h / 2);
+void SdlPainter::fillRects(const SDL_FRect* rects, int n, Color c) {
+    // Opaque colour needs no blending, which is much cheaper in the software renderer.
     SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    SDL_FRect bands[4] = {{x0 + rx, y0 - gy, w - 2 * rx, gy},
-                          {x0 + rx, y0 + h, w - 2 * rx, gy},
-                          {x0 - gx, y0 + ry, gx, h - 2 * ry},
-                          {x0 + w, y0 + ry, gx, h - 2 * ry}};
-    SDL_RenderFillRectsF(renderer_, bands, 4);
+    SDL_RenderFillRectsF(renderer_, rects, n);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SdlPainter::cornerRings(const PixelBox& b, float in_x, float in_y, float out_x, float out_y, Color c) {
     SDL_Color col = sdl(c);
     std::vector<SDL_Vertex> v;
     const int steps = 6;
-    const float cx[4] = {x0 + w - rx, x0 + w - rx, x0 + rx, x0 + rx};
-    const float cy[4] = {y0 + ry, y0 + h - ry, y0 + h - ry, y0 + ry};
+    const float cx[4] = {b.x0 + b.w - b.rx, b.x0 + b.w - b.rx, b.x0 + b.rx, b.x0 + b.rx};
+    const float cy[4] = {b.y0 + b.ry, b.y0 + b.h - b.ry, b.y0 + b.h - b.ry, b.y0 + b.ry};
     for (int k = 0; k < 4; ++k) {
         double from = -90.0 + 90.0 * k;
         for (int i = 0; i < steps; ++i) {
@@ -176,12 +136,50 @@ void SdlPainter::strokeRoundedRect(const Rect& local, double radius, double widt
                     col,
                     {0, 0}};
             };
-            SDL_Vertex o0 = at(a0, rx + gx, ry + gy), o1 = at(a1, rx + gx, ry + gy), i0 = at(a0, rx, ry),
-                       i1 = at(a1, rx, ry);
+            SDL_Vertex o0 = at(a0, out_x, out_y), o1 = at(a1, out_x, out_y), i0 = at(a0, in_x, in_y),
+                       i1 = at(a1, in_x, in_y);
             v.insert(v.end(), {o0, o1, i1, o0, i1, i0});
         }
     }
     SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+}
+
+void SdlPainter::fillRoundedRect(const Rect& local, double radius, const Matrix& m, Color c) {
+    if (c.a == 0 || local.empty()) return;
+    if (!upright(m)) {
+        Painter::fillRoundedRect(local, radius, m, c);  // rotated or mirrored: as a polygon
+        return;
+    }
+    // Upright: rectangles for the body, small fans for the corners (far fewer pixels go
+    // through the triangle rasteriser).
+    PixelBox b = pixelBox(local, radius, m);
+    if (b.rx < 0.5f || b.ry < 0.5f) {
+        SDL_FRect r{b.x0, b.y0, b.w, b.h};
+        fillRects(&r, 1, c);
+        return;
+    }
+    SDL_FRect body[3] = {{b.x0 + b.rx, b.y0, b.w - 2 * b.rx, b.h},
+                         {b.x0, b.y0 + b.ry, b.rx, b.h - 2 * b.ry},
+                         {b.x0 + b.w - b.rx, b.y0 + b.ry, b.rx, b.h - 2 * b.ry}};
+    fillRects(body, 3, c);
+    cornerRings(b, 0, 0, b.rx, b.ry, c);
+}
+
+void SdlPainter::strokeRoundedRect(const Rect& local, double radius, double width, const Matrix& m, Color c) {
+    if (c.a == 0 || local.empty() || width <= 0) return;
+    if (!upright(m)) {
+        Painter::strokeRoundedRect(local, radius, width, m, c);
+        return;
+    }
+    // Upright: four edge bands as rectangles and the corner arcs as thin quads.
+    PixelBox b = pixelBox(local, radius, m);
+    const float gx = static_cast<float>(width) * b.sx, gy = static_cast<float>(width) * b.sy;
+    SDL_FRect bands[4] = {{b.x0 + b.rx, b.y0 - gy, b.w - 2 * b.rx, gy},
+                          {b.x0 + b.rx, b.y0 + b.h, b.w - 2 * b.rx, gy},
+                          {b.x0 - gx, b.y0 + b.ry, gx, b.h - 2 * b.ry},
+                          {b.x0 + b.w, b.y0 + b.ry, gx, b.h - 2 * b.ry}};
+    fillRects(bands, 4, c);
+    cornerRings(b, b.rx, b.ry, b.rx + gx, b.ry + gy, c);
 }
 
 void SdlPainter::texturedQuad(SDL_Texture* tex, const Point q[4], Color c) {

@@ -50,6 +50,14 @@ private:
     };
     TTF_Font* font(int px, bool bold);
     void texturedQuad(SDL_Texture* tex, const Point corners[4], Color c);
+    /// An upright rectangle in output pixels, with its corner radii.
+    struct PixelBox {
+        float x0, y0, w, h, rx, ry, sx, sy;
+    };
+    PixelBox pixelBox(const Rect& local, double radius, const Matrix& m) const;
+    void fillRects(const SDL_FRect* rects, int n, Color c);
+    /// Fills, at each corner, the band between two ellipse arcs (inner radii 0: a fan).
+    void cornerRings(const PixelBox& b, float in_x, float in_y, float out_x, float out_y, Color c);
     void applyClip();
 
     SDL_Renderer* renderer_;
