@@ -38,6 +38,19 @@ std::string content_type(const fs::path& p) {
     if (ext == ".json") return "application/json";
     return "application/octet-stream";
 }
+
+/// Answers with the file's bytes, or 404 when there is none.
+void send_file(httplib::Response& res, const std::optional<fs::path>& file) {
+    if (!file) {
+        res.status = 404;
+        res.set_content("not found", "text/plain");
+        return;
+    }
+    std::ifstream in(*file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    res.set_content(s.str(), content_type(*file));
+}
 }  // namespace
 
 std::unique_ptr<Db> open_storage(const WebConfig& config) {
@@ -68,9 +81,8 @@ std::optional<std::string> WebServer::start() {
     http_->new_task_queue = [n = config_.threads] { return new httplib::ThreadPool(static_cast<std::size_t>(n)); };
     http_->set_payload_max_length(config_.maxBody);
     http_->set_keep_alive_max_count(100);
-    http_->set_tcp_nodelay(true);
-    http_->set_keep_alive_timeout(2);  // idle connections must not hold up a stop for long  // small answers must not
-                                       // wait for delayed acknowledgements
+    http_->set_tcp_nodelay(true);      // small answers must not wait for delayed acknowledgements
+    http_->set_keep_alive_timeout(2);  // idle connections must not hold up a stop for long
     http_->Post(kGatewayPath, [this](const httplib::Request& req, httplib::Response& res) {
         rt::Bytes body(req.body.begin(), req.body.end());
         GatewayReply reply = gateway_->handle(body, req.get_header_value("Cookie"));
@@ -84,29 +96,12 @@ std::optional<std::string> WebServer::start() {
                                              "; Path=/; HttpOnly; SameSite=Strict");
     });
     http_->Get(std::string(kAssetsPrefix) + "(.*)", [this](const httplib::Request& req, httplib::Response& res) {
-        auto file = resolve_asset(config_.assetsDir, req.matches[1]);
-        if (!file) {
-            res.status = 404;
-            res.set_content("not found", "text/plain");
-            return;
-        }
-        std::ifstream in(*file, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        res.set_content(s.str(), content_type(*file));
+        send_file(res, resolve_asset(config_.assetsDir, req.matches[1]));
     });
     // Profile pictures of the simulated social network ("/<id>/picture").
     http_->Get(R"(/(\d+)/picture)", [this](const httplib::Request&, httplib::Response& res) {
         auto file = resolve_asset(config_.assetsDir, "social_avatar.png");
-        if (!file) file = resolve_asset(ORVANTA_ASSETS_DIR, "social_avatar.png");
-        if (!file) {
-            res.status = 404;
-            return;
-        }
-        std::ifstream in(*file, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        res.set_content(s.str(), "image/png");
+        send_file(res, file ? file : resolve_asset(ORVANTA_ASSETS_DIR, "social_avatar.png"));
     });
     port_ = config_.port == 0 ? http_->bind_to_any_port(config_.host)
                               : (http_->bind_to_port(config_.host, config_.port) ? config_.port : -1);

@@ -71,12 +71,8 @@ void Main::onBack(rt::Event&) {
     sign_in_screen::show_view(View::Home);
 }
 
-void Main::onAlertOk(rt::Event&) {
-    sign_in_screen::hide_alert();
-}
-
 void Main::onRegister(rt::Event&) {
-    sign_in_screen::arm_alert_ok(this, &Main::onAlertOk);
+    sign_in_screen::arm_alert_hide();
     const std::string name = sign_in_screen::field_text("reg_page.userName_txt");
     const std::string pass = sign_in_screen::field_text("reg_page.pass_txt");
     const std::string confirm = sign_in_screen::field_text("reg_page.conform_txt");
@@ -94,7 +90,7 @@ void Main::onRegister(rt::Event&) {
 }
 
 void Main::onSignIn(rt::Event&) {
-    sign_in_screen::arm_alert_ok(this, &Main::onAlertOk);
+    sign_in_screen::arm_alert_hide();
     const std::string name = sign_in_screen::field_text("hud_mc.name_txt");
     const std::string pass = sign_in_screen::field_text("hud_mc.pass_txt");
     if (name.empty()) {

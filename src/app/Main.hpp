@@ -16,7 +16,6 @@ private:
     void onBack(rt::Event& e);
     void onRegister(rt::Event& e);
     void onSignIn(rt::Event& e);
-    void onAlertOk(rt::Event& e);
     void onFbLoginSuccess(rt::Event& e);
     void onFbUserDetails(rt::Event& e);
     void arm(const char* path, void (Main::*member)(rt::Event&));

@@ -21,11 +21,6 @@ struct PromoPopup {
 };
 PromoPopup g_promo;
 
-struct AlertOk {
-    void onOk(rt::Event&) { sign_in_screen::hide_alert(); }
-};
-AlertOk g_alert_ok;
-
 void show_promo(std::int32_t coins) {
     rt::Clip* root = Globe::self().realStage;
     rt::Element* popup = root ? root->getChildByName("popup_mc") : nullptr;
@@ -58,7 +53,7 @@ void login_validate::init(const rt::Record& record) {
             startGame::init();
         } else if (rt::message_is(m, "Incorrect user name or password")) {
             sign_in_screen::show_alert("Incorrect user name or password", 0);
-            sign_in_screen::arm_alert_ok(&g_alert_ok, &AlertOk::onOk);
+            sign_in_screen::arm_alert_hide();
         }
     });
 }

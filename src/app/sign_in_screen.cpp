@@ -44,6 +44,17 @@ void hide_alert() {
         rt->tweens().slide(*alert, 0, -700, 0.5);
 }
 
+namespace {
+struct AlertHide {
+    void onOk(rt::Event&) { hide_alert(); }
+};
+AlertHide g_alert_hide;
+}  // namespace
+
+void arm_alert_hide() {
+    arm_alert_ok(&g_alert_hide, &AlertHide::onOk);
+}
+
 std::string field_text(const std::string& path) {
     rt::Element* r = reg_mc();
     auto* f = r ? dynamic_cast<rt::TextField*>(r->findPath(path)) : nullptr;

@@ -18,6 +18,8 @@ void show_view(View view);
 void show_alert(const std::string& text, double y = -100);
 /// Slides the alert out of view, to (0, -700) over 0.5 s.
 void hide_alert();
+/// Arms the alert's OK button to slide the alert out (one handler, however often armed).
+void arm_alert_hide();
 /// Attaches `owner->member` to the alert's OK button (attaching twice changes nothing).
 template <class Owner>
 void arm_alert_ok(Owner* owner, void (Owner::*member)(rt::Event&)) {
