@@ -1,6 +1,7 @@
 #include "MiniGame/Solitare/strData.hpp"
 
 #include "common/Globe.hpp"
+#include "common/call_once.hpp"
 
 namespace {
 std::vector<std::shared_ptr<strData>>& live() {
@@ -39,14 +40,11 @@ void strData::send() {
     record_.set("name", g.userName ? rt::Value(*g.userName) : rt::Value(rt::Null{}));
     record_.set("moves", g.Move_Count);
     record_.set("time", g.Game_Time);
-    g.amf_instance.addWeakEventListener(Amfcall::AMF_RESPONSE, shared_from_this(), &strData::onAnswer);
-    g.amf_instance.functioncall(kService, record_);
+    call_once(kService, record_, [self = shared_from_this()](const rt::Record& answer) { self->onAnswer(answer); });
 }
 
-void strData::onAnswer(rt::Event&) {
-    Globe& g = Globe::self();
-    g.amf_instance.removeEventListener(Amfcall::AMF_RESPONSE, this, &strData::onAnswer);
-    if (!resent_ && rt::message_is(g.amf_obj.get("message"), "Piles Successfully Updated")) {
+void strData::onAnswer(const rt::Record& answer) {
+    if (!resent_ && rt::message_is(answer.get("message"), "Piles Successfully Updated")) {
         resent_ = true;
         send();
         return;

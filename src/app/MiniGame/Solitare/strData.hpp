@@ -24,7 +24,7 @@ public:
 
 private:
     void send();
-    void onAnswer(rt::Event& e);
+    void onAnswer(const rt::Record& answer);
     rt::Record record_;
     bool resent_ = false;
 };
