@@ -21,7 +21,6 @@ public:
     void stop() { playing_ = false; }
     void gotoAndStop(int frame);
     void gotoAndPlay(int frame);
-    void nextFrame() { gotoAndStop(current_ % total_ + 1); }
 
     /// Runs `step` every time the playhead enters `frame`.
     void addFrameScript(int frame, std::function<void()> step);

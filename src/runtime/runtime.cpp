@@ -56,15 +56,6 @@ void Runtime::advanceTo(std::int64_t target) {
     scheduler_.setNow(target);
 }
 
-bool Runtime::advanceUntil(const std::function<bool()>& done, double max_ms) {
-    std::int64_t limit = scheduler_.nowUs() + ms_to_us(max_ms);
-    while (!done()) {
-        if (scheduler_.nowUs() >= limit) return false;
-        advanceFrames(1);
-    }
-    return true;
-}
-
 namespace {
 void collectPlaying(Element& e, std::vector<std::shared_ptr<Clip>>& out) {
     if (auto* c = dynamic_cast<Clip*>(&e); c && c->isPlaying())

@@ -78,8 +78,6 @@ public:
     void advance(double ms);
     /// Runs exactly `n` more frames (and every timer due before the last of them).
     void advanceFrames(int n = 1);
-    /// Runs frames until `done()` holds or `max_ms` of virtual time passed; true if it held.
-    bool advanceUntil(const std::function<bool()>& done, double max_ms);
     std::int64_t frameCount() const { return frames_; }
     double frameMs() const { return 1000.0 / config_.fps; }
 
