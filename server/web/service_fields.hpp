@@ -1,0 +1,38 @@
+#pragma once
+// Reading and writing the loosely typed fields of the app's request and answer records.
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "runtime/value.hpp"
+
+namespace web::fields {
+
+/// A field as text: texts as they are, numbers in their usual decimal form, anything else "".
+inline std::string text(const rt::Record& in, const char* key) {
+    const rt::Value& v = in.get(key);
+    if (v.is_string()) return v.as_string();
+    if (v.is_number()) return rt::to_text(v);
+    return {};
+}
+
+/// A whole number from a number or numeric text; nullopt for anything else.
+inline std::optional<std::int64_t> whole(const rt::Record& in, const char* key) {
+    double d = rt::to_real(in.get(key));
+    if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) > 1e15) return std::nullopt;
+    return static_cast<std::int64_t>(d);
+}
+
+/// An integer answer field: 32-bit where it fits, a double beyond.
+inline rt::Value number(std::int64_t n) {
+    if (n >= INT32_MIN && n <= INT32_MAX) return rt::Value(static_cast<int>(n));
+    return rt::Value(static_cast<double>(n));
+}
+
+inline rt::Record message(const std::string& m) {
+    return rt::Record{{"message", m}};
+}
+
+}  // namespace web::fields
