@@ -1,6 +1,7 @@
 #pragma once
 // orvanta-server: the app's web host. The AMF gateway and the asset files, over HTTP.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,6 +28,9 @@ struct WebConfig {
     HashCost hashCost = HashCost::Interactive;
     std::string socialKey;
     std::size_t maxBody = 1 << 20;
+    /// Seconds since the epoch that the services take as now, for ever; 0: the real clock.
+    /// Lets a test have a bonus due, or a given time left until midnight.
+    std::int64_t clock = 0;
     int threads = 8;
 };
 

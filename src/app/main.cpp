@@ -1,6 +1,7 @@
 // orvanta: the game. Opens a window by default; --headless runs on a virtual clock.
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <iostream>
 #include <random>
 
@@ -67,6 +68,14 @@ int main(int argc, char** argv) {
         wc.assetsDir = ORVANTA_ASSETS_DIR;
         wc.socialKey = runtime.settings().get("social_key");
         wc.threads = 4;
+        if (const std::string& clock = runtime.settings().get("server_clock"); !clock.empty()) {
+            char* end = nullptr;
+            wc.clock = std::strtoll(clock.c_str(), &end, 10);
+            if (*end || wc.clock <= 0) {
+                std::cerr << "server_clock must be seconds since the epoch, not '" << clock << "'\n";
+                return 2;
+            }
+        }
         embedded = std::make_unique<web::WebServer>(wc);
         if (auto err = embedded->start()) {
             std::cerr << "cannot start the embedded web host: " << *err << "\n";

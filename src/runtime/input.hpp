@@ -32,13 +32,22 @@ public:
     void typeText(const std::string& s);
     void backspace();
 
-    /// Moves `e` with the pointer, kept inside `bounds` (in its parent's units).
+    /// Moves `e` with the pointer, kept inside `bounds` (in its parent's units). The point of
+    /// `e` under the pointer stays under it, as under a finger.
     void startDrag(Element& e, Rect bounds);
     void stopDrag();
     Element* dragging() const { return drag_.lock().get(); }
 
+    /// Where the pointer was last seen, in stage units.
+    Point position() const { return position_; }
+
 private:
+    /// The pointer is now at `p`: elements it left hear ROLL_OUT.
+    void hover(Point p, Element* under);
+
     Stage& stage_;
+    Point position_;
+    std::weak_ptr<Element> hovered_;
     std::weak_ptr<Element> pressed_;
     std::weak_ptr<Element> focus_;
     TextField* focusRaw_ = nullptr;

@@ -121,7 +121,9 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         if (!out) return "no element '" + path + "' on the screen";
         return std::nullopt;
     };
-    if (cmd == "tap") {
+    // The middle of the element a path names, on screen; notes when a finger put there would
+    // land on something else.
+    auto aim = [&](const std::string& verb, Point& at) -> std::optional<std::string> {
         std::string path;
         in >> path;
         Element* e = nullptr;
@@ -129,16 +131,38 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         if (!e->isShown()) return "element '" + path + "' is not visible";
         Rect b = e->getBounds().intersected({0, 0, rt.stage().width(), rt.stage().height()});
         if (b.empty()) return "element '" + path + "' is off the screen";
-        // Decide now whether the tap reaches it: the tap itself may take both off the screen.
-        Element* hit = rt.stage().hitTarget(b.center());
+        at = b.center();
+        Element* hit = rt.stage().hitTarget(at);
         bool reached = false;
         for (Element* g = hit; g; g = g->parent())
             if (g == e) reached = true;
         for (Element* g = e; g && !reached; g = g->parent())
             if (g == hit) reached = true;
         if (!reached)
-            std::cerr << "note: tap on '" << path << "' landed on '" << (hit ? hit->pathName() : "nothing") << "'\n";
-        rt.input().tap(b.center());
+            std::cerr << "note: " << verb << " on '" << path << "' landed on '" << (hit ? hit->pathName() : "nothing")
+                      << "'\n";
+        return std::nullopt;
+    };
+    if (cmd == "tap" || cmd == "press") {
+        Point at;
+        // Decided before acting: the tap itself may take the element off the screen.
+        if (auto err = aim(cmd, at)) return err;
+        if (cmd == "tap")
+            rt.input().tap(at);
+        else
+            rt.input().pointerDown(at);
+        return std::nullopt;
+    }
+    if (cmd == "move") {
+        std::string a, b;
+        in >> a >> b;
+        double x = parse_number(a), y = parse_number(b);
+        if (std::isnan(x) || std::isnan(y)) return "move needs a stage point: X Y";
+        rt.input().pointerMove({x, y});
+        return std::nullopt;
+    }
+    if (cmd == "release") {
+        rt.input().pointerUp(rt.input().position());
         return std::nullopt;
     }
     if (cmd == "type") {
@@ -198,7 +222,7 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         if (!shot) return "screenshots are not available here";
         return shot(file);
     }
-    return "unknown command '" + cmd + "' (tap, type, key, wait, expect, shot)";
+    return "unknown command '" + cmd + "' (tap, press, move, release, type, key, wait, expect, shot)";
 }
 
 }  // namespace rt
