@@ -30,6 +30,7 @@ std::optional<std::string> property(Element& e, const std::string& prop) {
     if (prop == "scaleX") return number_text(e.scaleX);
     if (prop == "scaleY") return number_text(e.scaleY);
     if (prop == "name") return e.name;
+    if (prop == "children") return std::to_string(e.numChildren());
     if (prop == "text") {
         if (auto* t = dynamic_cast<TextField*>(&e)) return t->text;
         return std::nullopt;
