@@ -17,6 +17,7 @@
 #include "runtime/value.hpp"
 
 class Face_Book;
+class conn_listener;
 
 class Globe {
 public:
@@ -58,7 +59,7 @@ public:
     /// The latest answer of the game server.
     rt::Record amf_obj;
 
-    std::shared_ptr<void> connection_listen;
+    std::shared_ptr<conn_listener> connection_listen;
     bool ad_coins = false;
     std::shared_ptr<void> Global_Link;
     std::shared_ptr<void> current_Room;
@@ -72,6 +73,8 @@ public:
     Text roundStr;
     double lossAmount = 0;
     double winingAmount = 0;
+    /// Andar Bahar rounds in a row without a stake on the losing side (the hat-trick count).
+    int Hattrick = 0;
     std::vector<std::string> soltaireCards;
     std::vector<rt::Element*> cardArray;
 
