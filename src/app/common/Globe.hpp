@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace rooms {
+class Room;
+}
+
 #include "common/Amfcall.hpp"
 #include "common/level_manage.hpp"
 #include "custom_event/DataDispatcher.hpp"
@@ -18,6 +22,7 @@
 
 class Face_Book;
 class conn_listener;
+class RoomLink;
 
 class Globe {
 public:
@@ -61,8 +66,10 @@ public:
 
     std::shared_ptr<conn_listener> connection_listen;
     bool ad_coins = false;
-    std::shared_ptr<void> Global_Link;
-    std::shared_ptr<void> current_Room;
+    /// The room-server link of the open blackjack visit.
+    std::shared_ptr<RoomLink> Global_Link;
+    /// The table room joined for play.
+    std::shared_ptr<rooms::Room> current_Room;
     rt::Element* table_obj = nullptr;
     rt::Element* manga = nullptr;
     Text mini_game_id;
