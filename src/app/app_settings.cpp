@@ -28,6 +28,8 @@ void define_app_settings(rt::Settings& s) {
     s.define("fb_profile_email", "ann.lee@example.com", "simulated network: the player's e-mail");
     s.define("fb_profile_gender", "female", "simulated network: the player's gender");
     s.define("fb_friend_ids", "100004300,100004301", "simulated network: the friends an invitation reaches");
+    s.define("server_deal_seed", "",
+             "embedded web host, for scripted plays: the seed of every Andar Bahar game (64 hex digits)");
     s.define("art_dir", ORVANTA_ART_DIR, "folder of the app's own art");
     s.define("room_config", ORVANTA_ROOM_CONFIG,
              "the room server's configuration file (config.xml); the embedded room server writes its own");

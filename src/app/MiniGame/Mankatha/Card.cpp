@@ -11,7 +11,7 @@ using namespace table_parts;
 namespace ab = rules::andar_bahar;
 
 namespace {
-rt::Runtime* runtime() {
+rt::Runtime* app_runtime() {
     rt::Clip* r = Globe::self().realStage;
     return r ? r->runtime() : nullptr;
 }
@@ -43,7 +43,7 @@ Card::~Card() {
 }
 
 void Card::playCardSound() {
-    if (rt::Runtime* rt = runtime()) sound_controller(rt->sound()).card_sound("card");
+    if (rt::Runtime* rt = app_runtime()) sound_controller(rt->sound()).card_sound("card");
 }
 
 void Card::CardGen() {
@@ -51,7 +51,7 @@ void Card::CardGen() {
     Bcards.clear();
     baharPos = position_of("bahar_ref").x;
     AndarPos = position_of("andar_ref").x;
-    rt::Runtime* rt = runtime();
+    rt::Runtime* rt = app_runtime();
     rt::Element* cont = part("cont");
     if (!rt || !cont) return;
     rt::Point deck = position_of("card_ref");
@@ -75,7 +75,7 @@ void Card::card_click(rt::Event& e) {
     if (ended_ || !card || backs_.empty()) return;
     auto n = static_cast<std::size_t>(indexNum);
     if (n < 1 || n > backs_.size() || backs_[n - 1].lock().get() != card) return;
-    rt::Runtime* rt = runtime();
+    rt::Runtime* rt = app_runtime();
     rt::Element* cont = part("cont");
     if (!rt || !cont) return;
     if (!deal_) deal_ = std::make_unique<ab::Deal>(Globe::self().soltaireCards);
@@ -100,7 +100,7 @@ void Card::cards_open(rt::Element& card) {
     auto n = static_cast<std::size_t>(indexNum);
     if (n < 1 || n > g.soltaireCards.size() || !deal_) return;
     const std::string name = g.soltaireCards[n - 1];
-    rt::Runtime* rt = runtime();
+    rt::Runtime* rt = app_runtime();
     rt::Element* cont = part("cont");
     if (rt && cont) {
         rt::Element::Ptr face = rt->art().build(name);
@@ -152,7 +152,7 @@ void Card::joker_response(const rt::Record& answer) {
         panel->visible = true;
         Globe::self().realStage->bringToFront(panel);
         std::weak_ptr<rt::Element> w = panel->shared_from_this();
-        if (rt::Runtime* rt = runtime())
+        if (rt::Runtime* rt = app_runtime())
             rt->delayedCall(3000, [w] {
                 if (auto p = w.lock()) p->visible = false;
             });
@@ -221,7 +221,7 @@ void Card::HATTRICK_WIN(rt::Event& e) {
 
 namespace {
 void share(FaceBook_share& s, const char* description, const char* link_setting, const char* picture) {
-    rt::Runtime* rt = runtime();
+    rt::Runtime* rt = app_runtime();
     if (!rt) return;
     s.init(share_post(description, rt->settings().get(link_setting),
                       rt->settings().get("web_host") + "/lumvex_assets/FB_SHARE/" + picture));
