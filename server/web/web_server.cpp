@@ -76,6 +76,7 @@ std::optional<std::string> WebServer::start() {
     opts.hashCost = config_.hashCost;
     opts.socialKey = config_.socialKey;
     if (config_.clock) opts.now = [t = config_.clock] { return t; };
+    opts.fixedDealSeed = config_.fixedDealSeed;
     services_ = std::make_unique<GameServices>(*db_, opts);
     gateway_ = std::make_unique<Gateway>(*services_);
     http_ = std::make_unique<httplib::Server>();

@@ -32,6 +32,9 @@ struct WebConfig {
     /// Lets a test have a bonus due, or a given time left until midnight.
     std::int64_t clock = 0;
     int threads = 8;
+    /// Tests and scripted plays only: every Andar Bahar game gets this seed (64 hex digits)
+    /// instead of a fresh random one.
+    std::string fixedDealSeed;
 };
 
 class Db;

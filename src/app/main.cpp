@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
+        wc.fixedDealSeed = runtime.settings().get("server_deal_seed");
         embedded = std::make_unique<web::WebServer>(wc);
         if (auto err = embedded->start()) {
             std::cerr << "cannot start the embedded web host: " << *err << "\n";

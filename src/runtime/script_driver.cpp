@@ -148,10 +148,13 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         Point at;
         // Decided before acting: the tap itself may take the element off the screen.
         if (auto err = aim(cmd, at)) return err;
-        if (cmd == "tap")
+        if (cmd == "tap") {
             rt.input().tap(at);
-        else
+        } else {
+            // Held down (steppers move while held, a thumb follows `move`) until `release`.
+            pressedAt_ = at;
             rt.input().pointerDown(at);
+        }
         return std::nullopt;
     }
     if (cmd == "move") {
@@ -163,7 +166,9 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         return std::nullopt;
     }
     if (cmd == "release") {
+        if (!pressedAt_) return "release without a press";
         rt.input().pointerUp(rt.input().position());
+        pressedAt_.reset();
         return std::nullopt;
     }
     if (cmd == "type") {

@@ -8,6 +8,7 @@
 #include "MiniGame/Solitare/Solitare_init.hpp"
 #include "View/bonus_countdown.hpp"
 #include "common/FaceBook_share.hpp"
+#include "common/MiniGameLauncher.hpp"
 #include "common/scroll.hpp"
 #include "custom_event/DataEvent.hpp"
 #include "runtime/clip.hpp"
@@ -50,6 +51,7 @@ private:
 
     rt::Clip& root_;
     std::shared_ptr<SolitaireHolder> solitare_main, solitare3_main;
+    std::shared_ptr<MiniGameLauncher> mini_launcher;
     std::shared_ptr<FaceBook_share> share_;
     std::shared_ptr<scroll> scroll_Board;
     std::unique_ptr<rt::Timer> Daily_timer;
