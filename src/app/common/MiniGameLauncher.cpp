@@ -2,8 +2,10 @@
 
 #include "MiniGame/Mankatha/Mangatha.hpp"
 #include "common/Globe.hpp"
+#include "common/RoomLink.hpp"
 #include "common/ads/conn_listener.hpp"
 #include "common/status_line.hpp"
+#include "runtime/list_control.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/text_field.hpp"
@@ -32,18 +34,19 @@ std::string MiniGameLauncher::packagePath(const std::string& game) {
 
 std::shared_ptr<MiniGameLauncher> MiniGameLauncher::create(const std::string& game) {
     std::shared_ptr<MiniGameLauncher> l(new MiniGameLauncher(game));
-    if (game == "mangatha") {
+    if (game == "mangatha")
         l->launchMangatha();
-    } else if (rt::Runtime* rt = runtime()) {
-        // After the caller has kept the launcher, so that the close message finds it.
-        rt->delayedCall(0, [l] { l->fail("this game is not installed yet"); });
-    }
+    else
+        l->launchBlackjack();
     return l;
 }
 
 MiniGameLauncher::~MiniGameLauncher() {
     if (downloading_)
         if (rt::Runtime* rt = runtime()) rt->http().cancel(transfer_);
+    if (auto& link = Globe::self().Global_Link) link->detachAll(this);
+    if (rt::Clip* r = root())
+        if (auto* list = r->findPath("selectionList_mc.roomList")) list->detachAll(this);
 }
 
 std::string MiniGameLauncher::displayName() const {
@@ -57,6 +60,66 @@ void MiniGameLauncher::launchMangatha() {
     Globe& g = Globe::self();
     g.ad_coins = true;
     if (g.connection_listen) g.connection_listen->playAds();
+}
+
+void MiniGameLauncher::launchBlackjack() {
+    write_status("Mini Game Launcher...");
+    auto link = std::make_shared<RoomLink>();
+    Globe::self().Global_Link = link;
+    link->addEventListener(RoomLink::CONNECTED, this, &MiniGameLauncher::onLinkConnected);
+    link->addEventListener(RoomLink::ROOM_JOIN, this, &MiniGameLauncher::onLinkRoomJoin);
+    show_block(true);
+}
+
+void MiniGameLauncher::onLinkConnected(rt::Event&) {
+    if (auto& link = Globe::self().Global_Link) link->userNameReceive(Globe::self().userName.value_or(""), "BlackJack");
+}
+
+void MiniGameLauncher::onLinkRoomJoin(rt::Event&) {
+    if (artAsked_) return;
+    artAsked_ = true;
+    write_status("Load Graphics...");
+    download();
+}
+
+void MiniGameLauncher::artReadyBlackjack(const rt::Element::Ptr& content) {
+    rt::Element* table = content->getChildByName("table_mc");
+    rt::Clip* r = root();
+    if (!table || !r) {
+        fail("the downloaded art has no table");
+        return;
+    }
+    show_block(false);
+    write_status("Load Art Assets Completed...");
+    rt::Element::Ptr keep = table->shared_from_this();
+    content->removeChild(table);
+    table->x = 0;
+    table->y = 0;
+    Globe& g = Globe::self();
+    g.table_obj = table;
+    if (rt::Element* holder = r->getChildByName("holder_mc")) holder->addChild(keep);
+    if (rt::Element* panel = r->getChildByName("selectionList_mc")) {
+        panel->visible = true;
+        r->bringToFront(panel);
+        if (rt::Runtime* rt = runtime()) rt->tweens().slide(*panel, 250, 200, 0.5, rt::ease::quartOut);
+    }
+    if (auto& link = g.Global_Link) {
+        link->addEventListener(RoomLink::LINK_ROOM_LIST, this, &MiniGameLauncher::onLinkRoomList);
+        link->linkData();
+    }
+}
+
+void MiniGameLauncher::onLinkRoomList(rt::Event&) {
+    if (rt::Clip* r = root())
+        if (auto* list = r->findPath("selectionList_mc.roomList"))
+            list->addEventListener(rt::LIST_CHANGE, this, &MiniGameLauncher::onRoomChosen);
+}
+
+void MiniGameLauncher::onRoomChosen(rt::Event& e) {
+    auto* list = dynamic_cast<rt::ListControl*>(e.currentTarget);
+    const rt::Record* item = list ? list->selectedItem() : nullptr;
+    auto& link = Globe::self().Global_Link;
+    if (item && link) link->joinLinkRoom(rt::to_text(item->get("roomName")));
 }
 
 void MiniGameLauncher::download() {
@@ -126,7 +189,10 @@ void MiniGameLauncher::onDownloaded(const rt::HttpResponse& r) {
         fail("the downloaded art has no table");
         return;
     }
-    artReadyMangatha(content);
+    if (game_ == "blackjack")
+        artReadyBlackjack(content);
+    else
+        artReadyMangatha(content);
 }
 
 void MiniGameLauncher::artReadyMangatha(const rt::Element::Ptr& content) {
