@@ -193,30 +193,6 @@ TEST(MoveLog, WritesAndReadsEveryKind) {
     for (const char* bad : {"x", "9a", "1z", "12abc", "w"}) EXPECT_FALSE(parse_log(bad, err)) << bad;
 }
 
-/// Plays the solver's taps as the game would write them.
-std::string won_log(std::uint64_t seed, int draw, bool untilAuto, bool pickBonus = true) {
-    RoundRandom random(seed);
-    Table t(draw);
-    t.dealFrom([&random] { return random.next(); });
-    auto steps = solver::solve(t, untilAuto);
-    if (!steps) return {};
-    MoveLog log;
-    for (const auto& s : *steps) {
-        if (s.kind == solver::Step::Kind::Stock) {
-            t.tapStock() > 0 ? log.draw() : log.recycle();
-        } else {
-            MoveOutcome m = t.move(s.list, s.index, s.to);
-            log.move(s.list, s.to, m.cards);
-            if (m.exposedStar && pickBonus) log.bonusPick();
-        }
-    }
-    if (untilAuto) {
-        if (!t.autoCompleteReady()) return {};  // won outright: no offer to take
-        log.autoComplete();
-    }
-    return log.text();
-}
-
 TEST(Replay, SameSeedSameDeal) {
     RoundRandom a(77), b(77), other(78);
     Table x(1), y(1), z(1);
@@ -235,7 +211,7 @@ TEST(Replay, WonRoundsReplayComplete) {
         for (bool untilAuto : {false, true}) {
             std::string log;
             std::uint64_t seed = 1;
-            for (; seed < 40 && log.empty(); ++seed) log = won_log(seed, draw, untilAuto);
+            for (; seed < 40 && log.empty(); ++seed) log = solver::won_round_log(seed, draw, untilAuto);
             ASSERT_FALSE(log.empty()) << "no solvable seed for draw " << draw;
             ReplayResult r = replay_round(seed - 1, draw, log);
             EXPECT_TRUE(r.valid) << r.error;
@@ -249,7 +225,7 @@ TEST(Replay, WonRoundsReplayComplete) {
 TEST(Replay, ContradictedLogsAreInvalid) {
     std::string log;
     std::uint64_t seed = 1;
-    for (; seed < 40 && log.empty(); ++seed) log = won_log(seed, 1, false);
+    for (; seed < 40 && log.empty(); ++seed) log = solver::won_round_log(seed, 1);
     --seed;
     ASSERT_FALSE(log.empty());
     struct Case {

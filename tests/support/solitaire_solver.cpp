@@ -2,6 +2,9 @@
 
 #include <unordered_set>
 
+#include "rules/solitaire/move_log.hpp"
+#include "rules/solitaire/round_random.hpp"
+
 namespace solver {
 
 using namespace solitaire;
@@ -91,6 +94,36 @@ std::optional<std::vector<Step>> solve(const Table& table, bool untilAutoComplet
     s.maxNodes = maxNodes;
     if (!s.run(table)) return std::nullopt;
     return s.path;
+}
+
+}  // namespace solver
+
+namespace solver {
+
+std::string won_round_log(std::uint64_t seed, int drawCount, bool untilAuto) {
+    RoundRandom random(seed);
+    Table t(drawCount);
+    t.dealFrom([&random] { return random.next(); });
+    auto steps = solve(t, untilAuto);
+    if (!steps) return {};
+    MoveLog log;
+    for (const auto& s : *steps) {
+        if (s.kind == Step::Kind::Stock) {
+            if (t.tapStock() > 0)
+                log.draw();
+            else
+                log.recycle();
+        } else {
+            MoveOutcome m = t.move(s.list, s.index, s.to);
+            log.move(s.list, s.to, m.cards);
+            if (m.exposedStar) log.bonusPick();
+        }
+    }
+    if (untilAuto) {
+        if (!t.autoCompleteReady()) return {};
+        log.autoComplete();
+    }
+    return log.text();
 }
 
 }  // namespace solver
