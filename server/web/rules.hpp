@@ -12,6 +12,10 @@ inline constexpr std::int64_t kStartingCoins = 5000;
 inline constexpr std::int64_t kWelcomePromoCoins = 1000;
 /// The most experience one finished game can award (Andar Bahar with both sides staked).
 inline constexpr std::int64_t kMaxAward = 40;
+/// Experience a settled round earns: a won hand (a completed deal) and a lost one (an
+/// incomplete deal). Andar Bahar earns both when one side won and the other lost.
+inline constexpr std::int64_t kWinXp = 30;
+inline constexpr std::int64_t kLossXp = 10;
 
 /// Total experience at which `level` moves up to the next: 100, 300, 600, 1000, ...
 inline std::int64_t xp_for_next_level(std::int64_t level) {
@@ -43,9 +47,6 @@ struct SolitaireResult {
 /// deal pays nothing.
 SolitaireResult solitaire_result(std::int64_t bet, bool complete, std::int64_t minutes_left, int bonus_status);
 
-/// Experience a settled solitaire round grants: won, timed out.
-inline constexpr std::int64_t kSolitaireWonXp = 30;
-inline constexpr std::int64_t kSolitaireTimedOutXp = 10;
 /// The longest move log a result report may carry.
 inline constexpr std::size_t kMaxSolitaireLog = 64 * 1024;
 

@@ -54,6 +54,10 @@ inline std::vector<const char*> schema_statements() {
         " draw_count INTEGER NOT NULL,"
         " verdict TEXT,"
         " moves TEXT)",
+        // Experience a player has earned by settled rounds and not yet claimed through levelUp.
+        "CREATE TABLE IF NOT EXISTS xp_allowance ("
+        " player_id INTEGER NOT NULL PRIMARY KEY REFERENCES players(id),"
+        " amount INTEGER NOT NULL CHECK (amount >= 0))",
         "CREATE TABLE IF NOT EXISTS piles ("
         " id INTEGER PRIMARY KEY,"
         " round_id TEXT NOT NULL REFERENCES rounds(id),"

@@ -106,8 +106,7 @@ Record GameServices::settleSolitaire(const Record& in, const Player& p, const st
     auto result = rules::solitaire_result(bet, complete, minutes, complete && replay.bonusWon ? 1 : 0);
     if (result.total() > 0) moveCoins(p.id, result.total(), "solitaire result", round);
     bool timedOut = !complete && claimedMinutes == 0 && elapsed + 1 >= solitaire::kRoundSeconds;
-    std::int64_t award = complete ? rules::kSolitaireWonXp : timedOut ? rules::kSolitaireTimedOutXp : 0;
-    (void)award;  // granted to the levelUp allowance once that exists
+    if (complete || timedOut) allowExperience(p.id, complete ? rules::kWinXp : rules::kLossXp);
     db_.exec("UPDATE rounds SET state = ?, detail = ? WHERE id = ?",
              {complete ? std::string("complete") : std::string("incomplete"), "moves " + text(in, "moves"), round});
     db_.exec("UPDATE solitaire_rounds SET verdict = ?, moves = ? WHERE round_id = ?",
