@@ -297,7 +297,7 @@ TEST_P(SolitaireSettlement, ARealRoundIsPaidOnceByTheHostsClock) {
     auto c = newPlayer();
     WonDeal deal = won_deal();
     std::string round = start(*c, deal);
-    clockOffset += 150;  // 7:30 left by the host's clock: 8 minutes, fewer than claimed
+    clockOffset += 140;  // 8:20 left by the host's clock: 8 minutes, fewer than claimed
     AmfAnswer r = c->call(kComplete, report(round, deal.log, 10, 0));
     EXPECT_EQ(r.message(), "solitaire_gamePlayComplete");
     EXPECT_EQ(r["winningCoins"], rt::Value(2000));
