@@ -35,6 +35,9 @@ struct WebConfig {
     std::function<std::int64_t()> now;
     /// The seed of each new solitaire round; empty: a random one. (Tests fix the deal.)
     std::function<std::uint64_t()> roundSeed;
+    /// Tests and scripted plays only: every Andar Bahar game gets this seed (64 hex digits)
+    /// instead of a fresh random one.
+    std::string fixedDealSeed;
 };
 
 class Db;
