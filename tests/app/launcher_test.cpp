@@ -72,7 +72,7 @@ protected:
         EXPECT_EQ(root().getChildByName("holder_mc")->numChildren(), 0u);
         EXPECT_EQ(Globe::self().manga, nullptr);
         EXPECT_EQ(root().currentFrame(), 3);
-        EXPECT_NE(text("msg_txt").find("Andar Bahar could not be opened"), std::string::npos) << text("msg_txt");
+        EXPECT_NE(text("msg_txt").find("Andar Bahar did not open"), std::string::npos) << text("msg_txt");
         EXPECT_NE(text("msg_txt").find(reason), std::string::npos) << text("msg_txt");
     }
 
@@ -103,7 +103,7 @@ TEST_F(LauncherTest, ATamperedPackageIsRefusedAndNothingOfItIsUsed) {
     servePackage(bytes);
     useWebHost();
     openAndarBahar();
-    expectBackInLobby("integrity check");
+    expectBackInLobby("failed the integrity check");
     EXPECT_FALSE(runtime->art().has("game-1"));
 }
 
@@ -112,12 +112,12 @@ TEST_F(LauncherTest, AMissingPackageOrAnAbsentServerBringsThePlayerBack) {
     int closed_port = server->port();
     toLobby(server->baseUrl());
     openAndarBahar();
-    expectBackInLobby("refused the download (HTTP 404)");
+    expectBackInLobby("said HTTP 404");
     // The server goes away: the next launch finds nobody there.
     server.reset();
     runtime->settings().set("web_host", "http://127.0.0.1:" + std::to_string(closed_port));
     openAndarBahar();
-    expectBackInLobby("could not be reached");
+    expectBackInLobby("no answer from the asset server");
 }
 
 TEST_F(LauncherTest, ADownloadThatBreaksOffHalfwayBringsThePlayerBack) {
@@ -147,7 +147,7 @@ TEST_F(LauncherTest, ADownloadWithoutASizeIsNotFollowedBlind) {
         });
     });
     openAndarBahar();
-    expectBackInLobby("did not say how large");
+    expectBackInLobby("size was not given");
 }
 
 TEST_F(LauncherTest, ProgressShowsWholePercentsThenASpaceAndStopsFollowing) {

@@ -86,7 +86,7 @@ void MiniGameLauncher::artReadyBlackjack(const rt::Element::Ptr& content) {
     rt::Element* table = content->getChildByName("table_mc");
     rt::Clip* r = root();
     if (!table || !r) {
-        fail("the downloaded art has no table");
+        fail("its art has no table");
         return;
     }
     show_block(false);
@@ -151,7 +151,7 @@ void MiniGameLauncher::onProgress(std::uint64_t received, std::uint64_t expected
         if (received == 0) return;
         if (rt::Runtime* rt = runtime()) rt->http().cancel(transfer_);
         downloading_ = false;
-        fail("the asset server did not say how large the download is");
+        fail("the download's size was not given");
         return;
     }
     auto percent = received * 100 / expected;
@@ -168,11 +168,11 @@ void MiniGameLauncher::onDownloaded(const rt::HttpResponse& r) {
     downloading_ = false;
     write_status("On Loading...");
     if (!r.error.empty()) {
-        fail(received_ > 0 ? "the download broke off before it was complete" : "the asset server could not be reached");
+        fail(received_ > 0 ? "the download broke off" : "no answer from the asset server");
         return;
     }
     if (!r.ok()) {
-        fail("the asset server refused the download (HTTP " + std::to_string(r.status) + ")");
+        fail("the asset server said HTTP " + std::to_string(r.status));
         return;
     }
     rt::Runtime* rt = runtime();
@@ -180,13 +180,13 @@ void MiniGameLauncher::onDownloaded(const rt::HttpResponse& r) {
     const std::string digest_setting = game_ == "blackjack" ? "package_sha256_blackjack" : "package_sha256_mankatha";
     if (auto err = rt->art().loadPackage(r.body, rt->settings().get(digest_setting))) {
         rt::log::error(*err);
-        fail("the downloaded art did not pass its integrity check");
+        fail("its art failed the integrity check");
         return;
     }
     const std::string content_class = game_ == "blackjack" ? "table1" : "game-1";
     rt::Element::Ptr content = rt->art().build(content_class);
     if (!content) {
-        fail("the downloaded art has no table");
+        fail("its art has no table");
         return;
     }
     if (game_ == "blackjack")
@@ -213,7 +213,7 @@ void MiniGameLauncher::fail(const std::string& reason) {
     write_status(displayName() + " not loaded");
     if (rt::Clip* r = root())
         if (auto* msg = dynamic_cast<rt::TextField*>(r->getChildByName("msg_txt")))
-            msg->text = displayName() + " could not be opened: " + reason + ". Please try again.";
+            msg->text = displayName() + " did not open: " + reason + ". Try again.";
     auto keep = shared_from_this();
     Globe::self().custom_dispatcher.getData(
         rt::Record{{"message", game_ == "blackjack" ? "Close Blackjack" : "Close Mangatha"}});
