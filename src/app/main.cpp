@@ -68,13 +68,15 @@ int main(int argc, char** argv) {
         wc.assetsDir = ORVANTA_ASSETS_DIR;
         wc.socialKey = runtime.settings().get("social_key");
         wc.threads = 4;
+        // A fixed moment lets a test have a bonus due, or a given time left until midnight.
         if (const std::string& clock = runtime.settings().get("server_clock"); !clock.empty()) {
             char* end = nullptr;
-            wc.clock = std::strtoll(clock.c_str(), &end, 10);
-            if (*end || wc.clock <= 0) {
+            std::int64_t at = std::strtoll(clock.c_str(), &end, 10);
+            if (*end || at <= 0) {
                 std::cerr << "server_clock must be seconds since the epoch, not '" << clock << "'\n";
                 return 2;
             }
+            wc.now = [at] { return at; };
         }
         wc.fixedDealSeed = runtime.settings().get("server_deal_seed");
         embedded = std::make_unique<web::WebServer>(wc);

@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         auto config = test_web_config(dir.path());
-        config.clock = kTenPm;
+        config.now = [] { return kTenPm; };
         server = start_web_host(config);
         runtime->settings().set("web_host", server->baseUrl());
         start();
