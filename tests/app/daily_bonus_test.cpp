@@ -175,4 +175,16 @@ TEST_F(DailyBonusTest, TheCountdownGoesOnAwayFromTheLobby) {
     EXPECT_EQ(view->countdown.text(), "5:29:58");
 }
 
+TEST_F(DailyBonusTest, AViewThatIsGoneLeavesNoHandlerOnThePanels) {
+    enterLobby(1, 500);
+    tap("hitter_mc.Leader_Board");
+    settle();
+    root().hold("MainView", nullptr);  // the art stays; taps on it must not reach the view
+    for (const char* path : {"Day_1", "Daily_Bonus.close_mc", "Leader_Board.close_mc", "hitter_mc.Daily_Coins"}) {
+        EXPECT_EQ(find(path)->listenerCount(rt::pointer::CLICK), 0u) << path;
+        tap(path);
+    }
+    EXPECT_EQ(text("coins_txt"), "5000");
+}
+
 }  // namespace

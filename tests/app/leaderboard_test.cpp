@@ -6,7 +6,8 @@
 
 namespace {
 
-// The board on the lobby frame, fed answers the way the gateway announces them.
+// The board on the lobby frame, fed answers the way the gateway announces them. It outlives
+// the runtime here (the fixture's members go last), as nothing should mind.
 class LeaderboardTest : public AppFixture {
 protected:
     void SetUp() override {

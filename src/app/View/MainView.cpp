@@ -75,6 +75,7 @@ MainView::~MainView() {
     Globe::self().custom_dispatcher.detachAll(this);
     Globe::self().amf_instance.detachAll(this);
     armButtons(false);
+    detachBonus();
 }
 
 void MainView::armButtons(bool on) {

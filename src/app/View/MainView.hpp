@@ -50,6 +50,8 @@ private:
     void onCountdown(rt::Event& e);
     void onCollectAnswer(rt::Event& e);
     rt::Element* bonusPart(const std::string& name) const;
+    /// Takes the bonus handlers off the panels and the button (the art outlives the view).
+    void detachBonus();
 
     rt::Clip& root_;
     std::shared_ptr<SolitaireHolder> solitare_main, solitare3_main;

@@ -21,6 +21,15 @@ rt::Element* MainView::bonusPart(const std::string& name) const {
     return panel ? panel->findDescendant(name) : nullptr;
 }
 
+void MainView::detachBonus() {
+    for (const char* panel : {"Daily_Bonus", "Leader_Board"})
+        if (rt::Element* p = root_.getChildByName(panel))
+            if (rt::Element* close = p->findDescendant("close_mc")) close->detachAll(this);
+    for (int day = 1; day <= kTiles; ++day)
+        if (rt::Element* tile = bonusPart(tile_name(day))) tile->detachAll(this);
+    if (rt::Element* daily = root_.findPath("hitter_mc.Daily_Coins")) daily->detachAll(this);
+}
+
 void MainView::startDailyBonus() {
     Globe& g = Globe::self();
     countdown = {g.Hours, g.Minutes, 60};

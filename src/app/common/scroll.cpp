@@ -19,15 +19,25 @@ void write(rt::Element& row, const char* field, const std::string& value) {
 }
 }  // namespace
 
-scroll::scroll(rt::Clip& root) : rt::Element("scroll"), root_(root) {}
+scroll::scroll(rt::Clip& root) : rt::Element("scroll"), root_(root.weak_from_this()) {}
 
 scroll::~scroll() {
     Globe::self().amf_instance.removeEventListener(Amfcall::AMF_RESPONSE, this, &scroll::genClips);
-    if (rt::Stage* s = root_.stage()) s->detachAll(this);
+    rt::Clip* r = root();
+    if (!r) return;
+    if (rt::Stage* s = r->stage()) s->detachAll(this);
+    for (const char* name : {"close_mc", "scrollFace", "btnUp", "btnDown"})
+        if (rt::Element* e = part(name)) e->detachAll(this);
 }
 
 rt::Element* scroll::board() const {
-    return root_.getChildByName("Leader_Board");
+    rt::Clip* r = root();
+    return r ? r->getChildByName("Leader_Board") : nullptr;
+}
+
+rt::Runtime* scroll::boardRuntime() const {
+    rt::Clip* r = root();
+    return r ? r->runtime() : nullptr;
 }
 
 rt::Element* scroll::part(const char* name) const {
@@ -44,7 +54,7 @@ void scroll::Init() {
 void scroll::genClips(rt::Event&) {
     const rt::Record& answer = Globe::self().amf_obj;
     if (!rt::message_is(answer.get("message"), "LeaderBoard Details")) return;
-    rt::Runtime* rt = root_.runtime();
+    rt::Runtime* rt = boardRuntime();
     rt::Element* panel = board();
     rt::Element* content = part("contentMain");
     if (!rt || !panel || !content) return;
@@ -98,7 +108,7 @@ void scroll::initFunc() {
     bool controls = contentHeight >= maskHeight;
     for (const char* name : {"scrollFace", "scrollTrack", "btnUp", "btnDown"})
         if (rt::Element* e = part(name)) e->visible = controls;
-    if (rt::Stage* s = root_.stage()) s->addEventListener(rt::ENTER_FRAME, this, &scroll::checkScrollFun);
+    if (rt::Runtime* rt = boardRuntime()) rt->stage().addEventListener(rt::ENTER_FRAME, this, &scroll::checkScrollFun);
     if (rt::Element* face = part("scrollFace"))
         face->addEventListener(rt::pointer::DOWN, this, &scroll::scroll_downFunc);
     if (rt::Element* up = part("btnUp")) up->addEventListener(rt::pointer::DOWN, this, &scroll::btnup_Down);
@@ -111,7 +121,7 @@ void scroll::initFunc() {
 }
 
 void scroll::scroll_downFunc(rt::Event&) {
-    rt::Runtime* rt = root_.runtime();
+    rt::Runtime* rt = boardRuntime();
     rt::Element* face = part("scrollFace");
     if (!rt || !face) return;
     rt->input().startDrag(*face, {face->x, top, 0, bottom});
@@ -131,7 +141,7 @@ void scroll::scroll_upFunc(rt::Event&) {
 }
 
 void scroll::endDrag() {
-    rt::Runtime* rt = root_.runtime();
+    rt::Runtime* rt = boardRuntime();
     if (!rt) return;
     if (rt->input().dragging() == part("scrollFace")) rt->input().stopDrag();
     rt->stage().removeEventListener(rt::pointer::MOVE, this, &scroll::mouseMoveFun);
@@ -175,7 +185,7 @@ void scroll::checkScrollFun(rt::Event&) {
 }
 
 void scroll::Close_Board(rt::Event&) {
-    if (rt::Runtime* rt = root_.runtime()) {
+    if (rt::Runtime* rt = boardRuntime()) {
         if (rt::Element* panel = board()) rt->tweens().slide(*panel, 0, 500, 2, rt::ease::elasticOut);
         rt->stage().removeEventListener(rt::ENTER_FRAME, this, &scroll::checkScrollFun);
     }

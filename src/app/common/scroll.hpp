@@ -3,9 +3,14 @@
 // stage's Leader_Board panel as a masked column of rows, and scrolls it with a thumb dragged
 // along the track and with up and down buttons that scroll while held.
 
+#include <memory>
 #include <optional>
 
 #include "runtime/clip.hpp"
+
+namespace rt {
+class Runtime;
+}
 
 /// Drives the root clip's Leader_Board panel; never shown itself.
 class scroll : public rt::Element {
@@ -39,11 +44,15 @@ private:
     void checkScrollFun(rt::Event& e);
 
     rt::Element* board() const;
+    rt::Runtime* boardRuntime() const;
     rt::Element* part(const char* name) const;
     void removeRows();
     void endDrag();
 
-    rt::Clip& root_;
+    /// The root clip, if it is still there (the board may outlive it).
+    rt::Clip* root() const { return static_cast<rt::Clip*>(root_.lock().get()); }
+
+    std::weak_ptr<rt::Element> root_;
     /// The y contentMain has in the art, read at the first opening.
     std::optional<double> startY_;
 };
