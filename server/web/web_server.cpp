@@ -86,6 +86,7 @@ std::optional<std::string> WebServer::start() {
     ServiceOptions opts;
     opts.hashCost = config_.hashCost;
     opts.socialKey = config_.socialKey;
+    opts.fixedDealSeed = config_.fixedDealSeed;
     services_ = std::make_unique<GameServices>(*db_, opts);
     gateway_ = std::make_unique<Gateway>(*services_);
     workers_ = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(std::max(1, config_.workers)));

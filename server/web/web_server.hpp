@@ -38,6 +38,9 @@ struct WebConfig {
     std::chrono::milliseconds idleTimeout{5000};
     std::chrono::milliseconds headerTimeout{5000};
     std::chrono::milliseconds bodyTimeout{10000};
+    /// Tests and scripted plays only: every Andar Bahar game gets this seed (64 hex digits)
+    /// instead of a fresh random one.
+    std::string fixedDealSeed;
 };
 
 class Db;
