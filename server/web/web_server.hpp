@@ -2,7 +2,9 @@
 // orvanta-server: the app's web host. The AMF gateway and the asset files, over HTTP.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +40,11 @@ struct WebConfig {
     std::chrono::milliseconds idleTimeout{5000};
     std::chrono::milliseconds headerTimeout{5000};
     std::chrono::milliseconds bodyTimeout{10000};
+    /// Seconds since the epoch; empty: the wall clock. (The headless game puts its own
+    /// virtual clock here, so that rounds take as long for the host as for the player.)
+    std::function<std::int64_t()> now;
+    /// The seed of each new solitaire round; empty: a random one. (Tests fix the deal.)
+    std::function<std::uint64_t()> roundSeed;
     /// Tests and scripted plays only: every Andar Bahar game gets this seed (64 hex digits)
     /// instead of a fresh random one.
     std::string fixedDealSeed;
