@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
         wc.dataDir = config.dataDir / "server";
         wc.assetsDir = ORVANTA_ASSETS_DIR;
         wc.socialKey = runtime.settings().get("social_key");
-        wc.threads = 4;
+        wc.ioThreads = 1;  // one player: a small host
+        wc.workers = 4;
         // A fixed moment lets a test have a bonus due, or a given time left until midnight.
         if (const std::string& clock = runtime.settings().get("server_clock"); !clock.empty()) {
             char* end = nullptr;
