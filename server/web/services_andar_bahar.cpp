@@ -35,6 +35,7 @@ Record GameServices::manpattanGameStart(const Record& in, Caller& c) {
     db_.transaction([&] {
         Player p = requirePlayer(c, in, "userName");
         std::string id = newRoundId("ab-");
+        closeOpenRounds(p.id, "andarbahar");
         db_.exec("INSERT INTO rounds (id, player_id, game, state, created_at) VALUES (?, ?, 'andarbahar', 'open', ?)",
                  {id, p.id, now()});
         answer = message("Round Id");
@@ -55,7 +56,7 @@ Record GameServices::manpattanDeal(const Record& in, Caller& c) {
         auto st = stakes(text(in, "andarBahar"));
         if (status == "joker") {
             auto total = whole(in, "totalBet");
-            if (!st || !total || *total != st->first + st->second || *total <= 0) return;
+            if (!st || !total || *total != st->first + st->second || *total <= 0 || *total > rules::kMaxBet) return;
             if (!moveCoins(p.id, -*total, "andar bahar stake", round)) {
                 answer = message("2");
                 return;
@@ -68,16 +69,19 @@ Record GameServices::manpattanDeal(const Record& in, Caller& c) {
             auto win = whole(in, "winAmount");
             // Only the stakes the joker report took can come back, doubled, once.
             if (andar + bahar == 0 || !win || (*win != 2 * andar && *win != 2 * bahar)) return;
-            if (*win > 0) moveCoins(p.id, *win, "andar bahar win", round);
+            if (*win > 0) credit(p.id, *win, "andar bahar win", round);
             std::int64_t lost = andar + bahar - *win / 2;
             allowExperience(p.id, (lost > 0 ? rules::kLossXp : 0) + (*win > 0 ? rules::kWinXp : 0));
             rt::Record detail{{"joker", in.get("joker")},
                               {"andarCards", in.get("andarCards")},
                               {"baharCards", in.get("baharCards")},
                               {"winAmount", number(*win)}};
+            // The cards of one deal fit in a few hundred bytes; anything larger is not a deal.
+            std::string stored = rt::to_json(rt::Value(detail)).dump();
+            if (stored.size() > kMaxDealDetailBytes) throw Fault("BadRequest", "the reported cards are too long");
             db_.exec(
                 "UPDATE rounds SET pending_andar = 0, pending_bahar = 0, state = 'settled', detail = ? WHERE id = ?",
-                {rt::to_json(rt::Value(detail)).dump(), round});
+                {stored, round});
             answer = message("1");
         }
     });

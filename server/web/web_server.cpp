@@ -75,6 +75,8 @@ std::optional<std::string> WebServer::start() {
     ServiceOptions opts;
     opts.hashCost = config_.hashCost;
     opts.socialKey = config_.socialKey;
+    opts.hashThreads = config_.hashThreads;
+    opts.now = config_.now;
     services_ = std::make_unique<GameServices>(*db_, opts);
     gateway_ = std::make_unique<Gateway>(*services_);
     http_ = std::make_unique<httplib::Server>();
@@ -85,7 +87,7 @@ std::optional<std::string> WebServer::start() {
     http_->set_keep_alive_timeout(2);  // idle connections must not hold up a stop for long
     http_->Post(kGatewayPath, [this](const httplib::Request& req, httplib::Response& res) {
         rt::Bytes body(req.body.begin(), req.body.end());
-        GatewayReply reply = gateway_->handle(body, req.get_header_value("Cookie"));
+        GatewayReply reply = gateway_->handle(body, req.get_header_value("Cookie"), req.remote_addr);
         res.status = reply.status;
         // The reply echoes the request's type, as the production gateways do.
         std::string type = req.get_header_value("Content-Type");

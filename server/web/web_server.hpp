@@ -2,6 +2,7 @@
 // orvanta-server: the app's web host. The AMF gateway and the asset files, over HTTP.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,6 +29,10 @@ struct WebConfig {
     std::string socialKey;
     std::size_t maxBody = 1 << 20;
     int threads = 8;
+    /// Password hashes at once (0: one a core).
+    std::size_t hashThreads = 0;
+    /// Seconds since the epoch; tests move it (empty: the system clock).
+    std::function<std::int64_t()> now;
 };
 
 class Db;

@@ -5,7 +5,9 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 
 #include "db.hpp"
@@ -78,6 +80,7 @@ class WebFixture : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         config = test_web_config(dir.path(), 0, socialKey);
+        config.now = [c = clock] { return c->load(); };
         if (backend() == "postgres") {
             config.postgres = fresh_pg_schema();
             if (config.postgres.empty())
@@ -113,6 +116,10 @@ protected:
     }
 
     const std::string socialKey = "test-social-key";
+    /// The servers' clock (seconds since the epoch): starts at the real time, moves when a test
+    /// moves it.
+    std::shared_ptr<std::atomic<std::int64_t>> clock =
+        std::make_shared<std::atomic<std::int64_t>>(static_cast<std::int64_t>(std::time(nullptr)));
     TempDir dir;
     web::WebConfig config;
     std::unique_ptr<web::WebServer> server;

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "common/MD5.hpp"
+#include "login_validate.hpp"
+#include "runtime/text_field.hpp"
+#include "sign_in_throttle.hpp"
+#include "support/app_fixture.hpp"
+#include "support/service_names.hpp"
+#include "support/web_fixture.hpp"
+
+namespace {
+
+class ThrottledSignInTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        web::WebConfig c = test_web_config(dir.path());
+        c.now = [] { return std::int64_t{1'800'000'000}; };  // still: the back-off cannot run out mid-test
+        server = start_web_host(c);
+        AmfClient(server->baseUrl() + web::kGatewayPath)
+            .call(svc::kRegister, rt::Record{{"userName", "ann"}, {"pass", MD5::encrypt(std::string("pw"))}, {"type", "email"}});
+        runtime->settings().set("web_host", server->baseUrl());
+        runtime->settings().set("http_timeout_ms", "3000");
+        start();
+        runtime->advanceFrames(1);
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        server.reset();
+    }
+    void signIn(const std::string& password) {
+        login_validate::init(rt::Record{{"userName", "ann"}, {"password", password}, {"login_type", "email"}});
+        runtime->advanceFrames(1);
+    }
+    std::string alert() { return dynamic_cast<rt::TextField*>(find("alert.msg_txt"))->text; }
+
+    std::unique_ptr<web::WebServer> server;
+};
+
+TEST_F(ThrottledSignInTest, AHeldBackSignInTellsThePlayerHowLongToWait) {
+    for (int i = 0; i < web::throttle::kAccount.freeFailures; ++i) signIn("wrong");
+    EXPECT_EQ(alert(), "Incorrect user name or password");
+    signIn("pw");
+    EXPECT_EQ(alert(), "Too many sign-in attempts. Try again in 1 second.");
+    EXPECT_EQ(root().currentFrame(), 2);  // still on the sign-in screen
+}
+
+}  // namespace
