@@ -70,7 +70,9 @@ Record GameServices::login(const Record& in, Caller& c) {
         answer.set("retry_after", number(wait));
         return answer;
     }
-    auto found = findPlayer("name_key = ?", {name_key(*name)});
+    // The exact name first: players whose names once differed only in case keep signing in.
+    auto found = findPlayer("name = ?", {*name});
+    if (!found) found = findPlayer("name_key = ?", {name_key(*name)});
     // An unknown name (or a social account, which has no password) is checked against a
     // dummy hash, so that it takes as long as a known one and names cannot be found by timing.
     std::string stored = found && !found->passHash.empty() ? found->passHash : dummyHash_;
