@@ -35,6 +35,8 @@ struct ServiceOptions {
     /// Password hashes at once (0: one a core) and how many more may wait for one.
     std::size_t hashThreads = 0;
     std::size_t hashQueue = 64;
+    /// When set, the seed of every Andar Bahar game (tests); otherwise each gets a fresh one.
+    std::string fixedDealSeed;
 };
 
 class GameServices {
@@ -64,6 +66,10 @@ private:
     rt::Record leaderBoard(const rt::Record& in, Caller& c);
     rt::Record manpattanGameStart(const rt::Record& in, Caller& c);
     rt::Record manpattanDeal(const rt::Record& in, Caller& c);
+    rt::Record andarBaharJoker(const Player& p, const rt::Record& in, const std::string& game);
+    rt::Record andarBaharWin(const Player& p, const rt::Record& in, const std::string& game);
+    /// Keeps a report the server refused, with why, for whoever looks into the account.
+    void recordRefusal(std::int64_t player, const std::string& game, const std::string& why, const rt::Record& in);
     rt::Record gamePlay(const rt::Record& in, Caller& c);
     rt::Record gamePlayComplete(const rt::Record& in, Caller& c);
     rt::Record pilesUpdate(const rt::Record& in, Caller& c);

@@ -33,6 +33,9 @@ struct WebConfig {
     std::size_t hashThreads = 0;
     /// Seconds since the epoch; tests move it (empty: the system clock).
     std::function<std::int64_t()> now;
+    /// Tests and scripted plays only: every Andar Bahar game gets this seed (64 hex digits)
+    /// instead of a fresh random one.
+    std::string fixedDealSeed;
 };
 
 class Db;

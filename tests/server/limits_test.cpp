@@ -2,6 +2,7 @@
 
 #include "rules.hpp"
 #include "runtime/log.hpp"
+#include "support/andar_bahar_reports.hpp"
 #include "support/hostile_amf.hpp"
 #include "support/service_names.hpp"
 #include "support/web_fixture.hpp"
@@ -54,14 +55,12 @@ TEST_P(LimitsTest, ANewRoundClosesTheOpenOneOfThatGameUnpaid) {
     EXPECT_EQ(coins(), 4800);
     EXPECT_EQ(complete(*c, second).message(), "solitaire_gamePlayComplete");
 
-    std::string ab = rt::to_text(c->call(kAbStart, Record{{"userName", "ann"}})["manpattanGameId"]);
-    Record deal{{"userName", "ann"}, {"manpattanGameId", ab},  {"status", "joker"},
-                {"andarBahar", "Andar-100~Bahar-0"}, {"totalBet", 100}};
-    ASSERT_EQ(c->call(kAbDeal, deal).message(), "1");
+    AmfAnswer g = c->call(kAbStart, Record{{"userName", "ann"}});
+    AbReports r = honest_round(rt::to_text(g["manpattanGameId"]), rt::to_text(g["seed"]), 1, 100, 100);
+    ASSERT_EQ(c->call(kAbDeal, r.joker).message(), "1");
     std::int64_t staked = coins();
     c->call(kAbStart, Record{{"userName", "ann"}});
-    deal.set("status", "win").set("winAmount", 200);
-    EXPECT_EQ(c->call(kAbDeal, deal).message(), "0");
+    EXPECT_EQ(c->call(kAbDeal, r.win).message(), "0");
     EXPECT_EQ(coins(), staked);
     EXPECT_EQ(sql("SELECT COUNT(*) FROM rounds WHERE state NOT IN ('abandoned', 'complete', 'settled')")[0], "1");
 }
