@@ -9,7 +9,7 @@
 /// The reports an honest app sends for round `round` of an Andar Bahar game, dealt from the
 /// game's seed as the app deals it, with the given stakes.
 struct AbReports {
-    Record joker, win;
+    rt::Record joker, win;
     bool baharWon = false;
 };
 inline AbReports honest_round(const std::string& id, const std::string& seed, int round, int andar, int bahar) {
@@ -17,7 +17,7 @@ inline AbReports honest_round(const std::string& id, const std::string& seed, in
     ab::Deal deal = ab::play_out(ab::round_deck(seed, round));
     AbReports r;
     r.baharWon = deal.winner() == ab::Side::Bahar;
-    r.joker = Record{{"userName", "ann"},
+    r.joker = rt::Record{{"userName", "ann"},
                      {"manpattanGameId", id},
                      {"joker", deal.joker()},
                      {"status", "joker"},
