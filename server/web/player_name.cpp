@@ -45,7 +45,8 @@ void trim(Chars& chars) {
     std::size_t first = 0, last = chars.size();
     while (first < last && u_isUWhiteSpace(chars[first])) ++first;
     while (last > first && u_isUWhiteSpace(chars[last - 1])) --last;
-    chars = Chars(chars.begin() + static_cast<std::ptrdiff_t>(first), chars.begin() + static_cast<std::ptrdiff_t>(last));
+    chars =
+        Chars(chars.begin() + static_cast<std::ptrdiff_t>(first), chars.begin() + static_cast<std::ptrdiff_t>(last));
 }
 
 std::string encode(const Chars& chars) {

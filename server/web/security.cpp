@@ -5,24 +5,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "runtime/crypto_text.hpp"
 #include "runtime/sha256.hpp"
 
 namespace web {
-
-namespace {
-void init() {
-    static const bool ok = sodium_init() >= 0;
-    if (!ok) throw std::runtime_error("libsodium could not start");
-}
-
-std::string hex(const unsigned char* p, std::size_t n) {
-    std::string out(n * 2 + 1, '\0');
-    sodium_bin2hex(out.data(), out.size(), p, n);
-    out.pop_back();
-    return out;
-}
-
-}  // namespace
 
 namespace {
 struct Params {
@@ -36,7 +22,7 @@ Params params(HashCost cost) {
 }  // namespace
 
 std::string hash_password(const std::string& pass, HashCost cost) {
-    init();
+    rt::crypto_ready();
     char out[crypto_pwhash_STRBYTES];
     Params p = params(cost);
     if (crypto_pwhash_str_alg(out, pass.data(), pass.size(), p.ops, p.mem, crypto_pwhash_ALG_ARGON2ID13) != 0)
@@ -45,22 +31,19 @@ std::string hash_password(const std::string& pass, HashCost cost) {
 }
 
 bool verify_password(const std::string& hash, const std::string& pass) {
-    init();
+    rt::crypto_ready();
     if (hash.empty()) return false;
     return crypto_pwhash_str_verify(hash.c_str(), pass.data(), pass.size()) == 0;
 }
 
 bool needs_rehash(const std::string& hash, HashCost cost) {
-    init();
+    rt::crypto_ready();
     Params p = params(cost);
     return crypto_pwhash_str_needs_rehash(hash.c_str(), p.ops, p.mem) != 0;
 }
 
 std::string new_token() {
-    init();
-    unsigned char b[32];
-    randombytes_buf(b, sizeof b);
-    return hex(b, sizeof b);
+    return rt::random_hex(32);
 }
 
 std::string token_digest(const std::string& token) {

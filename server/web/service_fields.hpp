@@ -43,7 +43,8 @@ inline constexpr std::size_t kMaxDealDetailBytes = 4096;
 /// text(), refused as a bad request when longer than `max` bytes.
 inline std::string bounded(const rt::Record& in, const char* key, std::size_t max) {
     std::string t = text(in, key);
-    if (t.size() > max) throw Fault("BadRequest", std::string(key) + " is longer than " + std::to_string(max) + " bytes");
+    if (t.size() > max)
+        throw Fault("BadRequest", std::string(key) + " is longer than " + std::to_string(max) + " bytes");
     return t;
 }
 

@@ -49,8 +49,7 @@ void GameServices::migrateNameKeys() {
             std::string key = name_key(r.text(1));
             // Names that differ only in case were once separate players: the later ones keep
             // their names, under a key no name can fold to.
-            if (!db_.query("SELECT 1 FROM players WHERE name_key = ?", {key}).empty())
-                key += "\x01" + r.text(0);
+            if (!db_.query("SELECT 1 FROM players WHERE name_key = ?", {key}).empty()) key += "\x01" + r.text(0);
             db_.exec("UPDATE players SET name_key = ? WHERE id = ?", {key, r.integer(0)});
         }
         db_.exec("CREATE UNIQUE INDEX IF NOT EXISTS players_name_key ON players(name_key)");
@@ -115,11 +114,10 @@ void GameServices::closeOpenRounds(std::int64_t player, const std::string& game)
         {player, game});
 }
 
-void GameServices::credit(std::int64_t player, std::int64_t amount, const std::string& reason,
-                          const std::string& ref) {
+void GameServices::credit(std::int64_t player, std::int64_t amount, const std::string& reason, const std::string& ref) {
     if (!moveCoins(player, amount, reason, ref))
-        throw Fault("BalanceLimit", "the balance would pass the house maximum of " +
-                                        std::to_string(rules::kMaxBalance) + " coins");
+        throw Fault("BalanceLimit",
+                    "the balance would pass the house maximum of " + std::to_string(rules::kMaxBalance) + " coins");
 }
 
 std::int64_t GameServices::createPlayer(const std::string& name, const std::string& passHash, const Record& social) {

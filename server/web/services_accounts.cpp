@@ -117,9 +117,7 @@ Record GameServices::registration(const Record& in, Caller& c) {
     if (type == "email") {
         std::string pass = text(in, "pass");
         auto name = clean_name(text(in, "userName"));
-        if (!name)
-            throw Fault("BadRequest", "userName must be 1 to " + std::to_string(kMaxNameChars) +
-                                          " characters, with no control or invisible characters");
+        if (!name) return message("Invalid User Name");
         if (pass.empty() || pass.size() > kMaxPassBytes) throw Fault("BadRequest", "pass is missing or too long");
         std::string hash;
         hashed([&] { hash = hash_password(pass, options_.hashCost); });
@@ -131,12 +129,14 @@ Record GameServices::registration(const Record& in, Caller& c) {
             openSession(id, *name, c);
             answer = figures(*p, "req_xp", false);
             answer.set("message", "Successfully inserted");
+            answer.set("userName", *name);  // trimmed: the name the calls that follow must give
         });
         return answer;
     }
     if (type == "fb") {
         std::string fb_id = text(in, "fb_id");
-        if (fb_id.empty() || fb_id.size() > kMaxSocialIdBytes) throw Fault("BadRequest", "fb_id is missing or too long");
+        if (fb_id.empty() || fb_id.size() > kMaxSocialIdBytes)
+            throw Fault("BadRequest", "fb_id is missing or too long");
         if (options_.socialKey.empty())
             throw Fault("SocialSignInOff", "social sign-in is not set up on this server (no social key)");
         if (!social_token::verify(options_.socialKey, text(in, "access_token"), fb_id, now()))

@@ -125,7 +125,7 @@ void SimulatedSocialSdk::requestProfile(std::function<void(const std::vector<Pro
 std::string SimulatedSocialSdk::accessToken() const {
     if (!signedIn_) return {};
     return social_token::sign(rt_.settings().get("social_key"), rt_.settings().get("fb_profile_id"),
-                                  static_cast<std::int64_t>(std::time(nullptr)) + kTokenSeconds);
+                              static_cast<std::int64_t>(std::time(nullptr)) + kTokenSeconds);
 }
 
 void SimulatedSocialSdk::appRequest(const std::string& title, const std::string& message,

@@ -8,27 +8,17 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "runtime/crypto_text.hpp"
+
 namespace social_token {
 
 namespace {
-void init() {
-    static const bool ok = sodium_init() >= 0;
-    if (!ok) throw std::runtime_error("libsodium could not start");
-}
-
-std::string hex(const unsigned char* p, std::size_t n) {
-    std::string out(n * 2 + 1, '\0');
-    sodium_bin2hex(out.data(), out.size(), p, n);
-    out.pop_back();
-    return out;
-}
-
 std::string mac(const std::string& key, const std::string& message) {
     unsigned char k[crypto_auth_hmacsha256_KEYBYTES] = {};
     crypto_hash_sha256(k, reinterpret_cast<const unsigned char*>(key.data()), key.size());
     unsigned char out[crypto_auth_hmacsha256_BYTES];
     crypto_auth_hmacsha256(out, reinterpret_cast<const unsigned char*>(message.data()), message.size(), k);
-    return hex(out, sizeof out);
+    return rt::to_hex(out, sizeof out);
 }
 
 std::string read_key(const std::filesystem::path& file) {
@@ -40,13 +30,13 @@ std::string read_key(const std::filesystem::path& file) {
 }  // namespace
 
 std::string sign(const std::string& key, const std::string& id, std::int64_t expires_at) {
-    init();
+    rt::crypto_ready();
     std::string body = id + "." + std::to_string(expires_at);
     return body + "." + mac(key, body);
 }
 
 bool verify(const std::string& key, const std::string& token, const std::string& id, std::int64_t now) {
-    init();
+    rt::crypto_ready();
     if (key.empty()) return false;
     auto last = token.rfind('.');
     if (last == std::string::npos) return false;
@@ -64,13 +54,11 @@ bool verify(const std::string& key, const std::string& token, const std::string&
 }
 
 std::string load_or_create_key(const std::filesystem::path& file) {
-    init();
+    rt::crypto_ready();
     if (std::string key = read_key(file); !key.empty()) return key;
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    unsigned char raw[32];
-    randombytes_buf(raw, sizeof raw);
-    std::string key = hex(raw, sizeof raw);
+    std::string key = rt::random_hex(32);
     // Written whole under a temporary name, then linked into place: a second process starting
     // at the same moment never reads half a key, and the one that loses uses the winner's.
     std::filesystem::path temp = file;

@@ -36,17 +36,18 @@ TEST_P(AccountsTest, RegistrationTakesOnlyCleanNamesAndTheirCaseVariantsAreOnePl
         std::string name;
     };
     const Case refused[] = {
-        {"NUL inside", std::string("ann2\0evil", 9)}, {"zero-width space", "ann\u200B"},
-        {"bidi override", "\u202Eann"},              {"newline", "ann\nx"},
-        {"only spaces", "   "},                      {"33 characters", std::string(33, 'a')},
+        {"NUL inside", std::string("ann2\0evil", 9)},
+        {"zero-width space", "ann\u200B"},
+        {"bidi override", "\u202Eann"},
+        {"newline", "ann\nx"},
+        {"only spaces", "   "},
+        {"33 characters", std::string(33, 'a')},
         {"invalid UTF-8", "ann\xC3\x28"},
     };
-    for (const auto& k : refused) {
-        AmfAnswer a = registerPlayer(*c, k.name);
-        EXPECT_TRUE(a.fault) << k.what;
-        EXPECT_EQ(rt::to_text(a["faultCode"]), "BadRequest") << k.what;
-    }
-    EXPECT_EQ(registerPlayer(*c, "  Ann  ").message(), "Successfully inserted");
+    for (const auto& k : refused) EXPECT_EQ(registerPlayer(*c, k.name).message(), "Invalid User Name") << k.what;
+    AmfAnswer made = registerPlayer(*c, "  Ann  ");
+    EXPECT_EQ(made.message(), "Successfully inserted");
+    EXPECT_EQ(made["userName"], rt::Value("Ann"));
     EXPECT_EQ(sql("SELECT name FROM players"), std::vector<std::string>{"Ann"});
     for (const char* variant : {"ann", "ANN", " aNn", "\uff21nn"})
         EXPECT_EQ(registerPlayer(*client(), variant).message(), "UserName already Exists") << variant;
@@ -57,7 +58,9 @@ TEST_P(AccountsTest, RegistrationTakesOnlyCleanNamesAndTheirCaseVariantsAreOnePl
 
 TEST_P(AccountsTest, SocialNamesAreMadeFitAndUnique) {
     auto social = [&](const std::string& name, const std::string& id) {
-        return client()->call(kRegister, Record{{"userName", name}, {"type", "fb"}, {"fb_id", id},
+        return client()->call(kRegister, Record{{"userName", name},
+                                                {"type", "fb"},
+                                                {"fb_id", id},
                                                 {"access_token", social_token::sign(socialKey, id, *clock + 600)}});
     };
     EXPECT_EQ(social(std::string(2000, 'x') + "\u202E", "100200300")["userName"], rt::Value(std::string(32, 'x')));

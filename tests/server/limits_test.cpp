@@ -69,9 +69,9 @@ TEST_P(LimitsTest, ARoundTakesAtMostOneFoundationReportACardAndShortTexts) {
     auto c = client();
     registerPlayer(*c, "ann");
     rt::Value round = startSolitaire(*c)["roundId"];
-    Record piles{{"foundation1", "1HEART"}, {"foundation2", "0"}, {"foundation3", "0"}, {"foundation4", "0"},
-                 {"openCard", 9},           {"roundId", round},  {"name", "ann"},       {"moves", 4},
-                 {"time", 9}};
+    Record piles{{"foundation1", "1HEART"}, {"foundation2", "0"}, {"foundation3", "0"},
+                 {"foundation4", "0"},      {"openCard", 9},      {"roundId", round},
+                 {"name", "ann"},           {"moves", 4},         {"time", 9}};
     for (int i = 0; i < web::rules::kMaxPileReports; ++i)
         ASSERT_EQ(c->call(kPiles, piles).message(), "Piles Successfully Updated") << i;
     EXPECT_EQ(c->call(kPiles, piles).message(), "Piles Not Updated");
@@ -103,12 +103,14 @@ TEST_P(LimitsTest, APayoutPastTheHouseMaximumIsAFailureNeverASuccess) {
     EXPECT_EQ(coins(), top);  // nothing paid, nothing settled
     EXPECT_EQ(sql("SELECT COUNT(*) FROM rounds WHERE state IN ('started', 'bet')")[0], "2");
 
-    for (const Record& bet : {Record{{"name", "ann"}, {"bet_money", web::rules::kMaxBet + 1.0}, {"game_id", "solitaire_1_card"}},
-                              Record{{"name", "ann"}, {"bet_money", 1e15}, {"game_id", "solitaire_1_card"}}}) {
+    for (const Record& bet :
+         {Record{{"name", "ann"}, {"bet_money", web::rules::kMaxBet + 1.0}, {"game_id", "solitaire_1_card"}},
+          Record{{"name", "ann"}, {"bet_money", 1e15}, {"game_id", "solitaire_1_card"}}}) {
         AmfAnswer a = c->call(kPlay, bet);
         EXPECT_TRUE(a.fault);
     }
-    EXPECT_TRUE(c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", web::rules::kMaxBet + 1.0}, {"type", "bet"}}).fault);
+    EXPECT_TRUE(
+        c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", web::rules::kMaxBet + 1.0}, {"type", "bet"}}).fault);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, LimitsTest, ::testing::Values("sqlite", "postgres"));

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "player_name.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 

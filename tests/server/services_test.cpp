@@ -159,8 +159,8 @@ TEST_P(ServicesTest, LevelUpGrantsOnlyWhatSettledRoundsEarnedAndRaisesLevelsWith
     EXPECT_EQ(a["level"], rt::Value(2));
     EXPECT_EQ(a["reqXp"], rt::Value(300));
     EXPECT_EQ(a["goldCoins"], rt::Value(10));
-    playSolitaire(*c, "ann", "incomplete");                   // earns 10
-    EXPECT_EQ(level_up(40)["xp"], rt::Value(130));            // asking more grants what is left
+    playSolitaire(*c, "ann", "incomplete");         // earns 10
+    EXPECT_EQ(level_up(40)["xp"], rt::Value(130));  // asking more grants what is left
     for (rt::Value bad : {rt::Value(500), rt::Value(-10), rt::Value("lots"), rt::Value(2.5)})
         EXPECT_EQ(level_up(bad).message(), "0") << rt::to_text(bad);
 }
@@ -187,9 +187,10 @@ TEST_P(ServicesTest, EachGameGrantsItsAwardWhenItSettles) {
         ASSERT_EQ(c->call(kAbDeal, r.win).message(), "1");
     };
     auto blackjack = [&](int win) {
-        rt::Value id = c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", 100}, {"type", "bet"}})["blackjackGameId"];
-        ASSERT_EQ(c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"},
-                                             {"winMoney", win}})
+        rt::Value id =
+            c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", 100}, {"type", "bet"}})["blackjackGameId"];
+        ASSERT_EQ(c->call(kBlackjack,
+                          Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"}, {"winMoney", win}})
                       .message(),
                   "1");
     };
@@ -326,7 +327,7 @@ TEST_P(ServicesTest, AndarBaharDealsFromItsSeedAndPaysOnlyWhatTheReplayedRoundAw
 
     EXPECT_EQ(c->call(kAbDeal, r.win).message(), "1");
     EXPECT_EQ(coins("ann"), 4500 + 2 * won);
-    EXPECT_EQ(c->call(kAbDeal, r.win).message(), "0");  // settled already
+    EXPECT_EQ(c->call(kAbDeal, r.win).message(), "0");    // settled already
     EXPECT_EQ(c->call(kAbDeal, r.joker).message(), "0");  // a round is dealt once
     EXPECT_EQ(coins("ann"), 4500 + 2 * won);
 
@@ -425,8 +426,11 @@ TEST(SocialKey, AServerWithoutAKeyRefusesSocialSignIns) {
     auto server = start_web_host(test_web_config(d.path(), 0, ""));
     AmfClient c(server->baseUrl() + web::kGatewayPath);
     for (const std::string& key : {std::string(""), std::string("guess")}) {
-        AmfAnswer a = c.call(kRegister, Record{{"userName", "Ann"}, {"type", "fb"}, {"fb_id", "1"},
-                                               {"access_token", social_token::sign(key, "1", std::time(nullptr) + 60)}});
+        AmfAnswer a =
+            c.call(kRegister, Record{{"userName", "Ann"},
+                                     {"type", "fb"},
+                                     {"fb_id", "1"},
+                                     {"access_token", social_token::sign(key, "1", std::time(nullptr) + 60)}});
         EXPECT_TRUE(a.fault);
         EXPECT_EQ(rt::to_text(a["faultCode"]), "SocialSignInOff");
     }
@@ -453,7 +457,7 @@ TEST_P(ServicesTest, BadInputIsAnsweredNeverCrashes) {
     amf::Packet p;
     p.messages.push_back({kLogin, "/1", rt::Value("not a list")});
     EXPECT_TRUE(c->post(amf::encode_packet(p, amf::ObjectEncoding::Amf3)).fault);
-    EXPECT_TRUE(c->call(kRegister, Record{{"type", "email"}}).fault);
+    EXPECT_EQ(c->call(kRegister, Record{{"type", "email"}}).message(), "Invalid User Name");
     EXPECT_EQ(c->post(rt::Bytes(2 << 20, 0)).httpStatus, 413);
     EXPECT_EQ(registerPlayer(*c, "still-works").message(), "Successfully inserted");
 }
@@ -503,7 +507,8 @@ TEST_P(ServicesTest, TwoServersOnOneDatabaseNeverOverspendEither) {
     registerPlayer(*client(), "ann");  // 5000 coins
     auto other = start_web_host(config);
     std::vector<std::string> gateways;
-    for (int i = 0; i < web::rules::kMaxSessionsPerPlayer; ++i) gateways.push_back(i % 2 ? other->baseUrl() + web::kGatewayPath : gateway());
+    for (int i = 0; i < web::rules::kMaxSessionsPerPlayer; ++i)
+        gateways.push_back(i % 2 ? other->baseUrl() + web::kGatewayPath : gateway());
     auto answers = betAllAtOnce(gateways);
     EXPECT_EQ(std::count(answers.begin(), answers.end(), "solitaire_1_card Successfully Started"), 6);
     EXPECT_EQ(coins("ann"), 0);

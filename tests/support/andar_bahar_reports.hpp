@@ -18,12 +18,12 @@ inline AbReports honest_round(const std::string& id, const std::string& seed, in
     AbReports r;
     r.baharWon = deal.winner() == ab::Side::Bahar;
     r.joker = rt::Record{{"userName", "ann"},
-                     {"manpattanGameId", id},
-                     {"joker", deal.joker()},
-                     {"status", "joker"},
-                     {"andarBahar", "Andar-" + std::to_string(andar) + "~Bahar-" + std::to_string(bahar)},
-                     {"totalBet", andar + bahar},
-                     {"round", round}};
+                         {"manpattanGameId", id},
+                         {"joker", deal.joker()},
+                         {"status", "joker"},
+                         {"andarBahar", "Andar-" + std::to_string(andar) + "~Bahar-" + std::to_string(bahar)},
+                         {"totalBet", andar + bahar},
+                         {"round", round}};
     rt::List a, b;
     for (const auto& code : deal.andarCodes()) a.push_back(code);
     for (const auto& code : deal.baharCodes()) b.push_back(code);

@@ -21,7 +21,7 @@ inline rt::Bytes chained_references(std::uint32_t n) {
     b.insert(b.end(), {0x0A, 0x0B, 0x01, 0x03, 'p', 0x01, 0x01});
     for (std::uint32_t k = 1; k < n; ++k) {
         b.insert(b.end(), {0x0A, 0x01, 0x00, 0x0A});  // traits 0; key "p"; a record...
-        u29(b, k << 1);                              // ...that is object k (the previous record)
+        u29(b, k << 1);                               // ...that is object k (the previous record)
         b.push_back(0x01);
     }
     return b;
