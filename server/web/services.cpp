@@ -17,6 +17,8 @@ GameServices::GameServices(Db& db, ServiceOptions options)
     : db_(db), options_(std::move(options)), hashPool_(options_.hashThreads, options_.hashQueue) {
     dummyHash_ = hash_password(new_token(), options_.hashCost);
     if (!options_.now) options_.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+    if (!options_.roundSeed)
+        options_.roundSeed = [] { return std::stoull(new_token().substr(0, 16), nullptr, 16); };
     handlers_ = {
         {"palvena/palvena_login/login", &GameServices::login},
         {"palvena/palvena_registration/user_registration", &GameServices::registration},

@@ -35,6 +35,8 @@ struct ServiceOptions {
     /// Password hashes at once (0: one a core) and how many more may wait for one.
     std::size_t hashThreads = 0;
     std::size_t hashQueue = 64;
+    /// The seed each solitaire round is dealt from; empty: a random one.
+    std::function<std::uint64_t()> roundSeed;
     /// When set, the seed of every Andar Bahar game (tests); otherwise each gets a fresh one.
     std::string fixedDealSeed;
 };
@@ -73,6 +75,8 @@ private:
     rt::Record gamePlay(const rt::Record& in, Caller& c);
     rt::Record gamePlayComplete(const rt::Record& in, Caller& c);
     rt::Record pilesUpdate(const rt::Record& in, Caller& c);
+    /// What a solitaire result report may be paid, after its moves have been replayed.
+    rt::Record settleSolitaire(const rt::Record& in, const Player& p, const std::string& round);
     rt::Record blackDetails(const rt::Record& in, Caller& c);
 
     /// Gives every player the case-folded key of its name and makes that key unique (databases

@@ -77,6 +77,7 @@ std::optional<std::string> WebServer::start() {
     opts.socialKey = config_.socialKey;
     opts.hashThreads = config_.hashThreads;
     opts.now = config_.now;
+    opts.roundSeed = config_.roundSeed;
     opts.fixedDealSeed = config_.fixedDealSeed;
     services_ = std::make_unique<GameServices>(*db_, opts);
     gateway_ = std::make_unique<Gateway>(*services_);

@@ -61,7 +61,7 @@ TEST_P(AccountsTest, SocialNamesAreMadeFitAndUnique) {
         return client()->call(kRegister, Record{{"userName", name},
                                                 {"type", "fb"},
                                                 {"fb_id", id},
-                                                {"access_token", social_token::sign(socialKey, id, *clock + 600)}});
+                                                {"access_token", social_token::sign(socialKey, id, now() + 600)}});
     };
     EXPECT_EQ(social(std::string(2000, 'x') + "\u202E", "100200300")["userName"], rt::Value(std::string(32, 'x')));
     EXPECT_EQ(social("Ann Lee", "1").message(), "Successfully Logged In");
@@ -81,14 +81,14 @@ TEST_P(AccountsTest, GuessingAnAccountMakesItWaitLongerAndLongerButTheRightPassw
     AmfAnswer held = signIn(*c, "ann");  // the right password, too early
     EXPECT_EQ(held.message(), "Too Many Attempts");
     EXPECT_EQ(held["retry_after"], rt::Value(1));
-    *clock += 1;
+    clockOffset += 1;
     failTimes(*c, "ann", 1);
     EXPECT_EQ(signIn(*c, "ann")["retry_after"], rt::Value(2));
-    *clock += 2;
+    clockOffset += 2;
     failTimes(*c, "ann", 1);
     EXPECT_EQ(signIn(*c, "ann")["retry_after"], rt::Value(4));
     EXPECT_EQ(signIn(*c, "ANN")["retry_after"], rt::Value(4));  // the same account by another spelling
-    *clock += 4;
+    clockOffset += 4;
     EXPECT_EQ(signIn(*c, "ann").message(), "User name and password correct");
     failTimes(*c, "ann", 1);  // a right password wipes the slate
     EXPECT_EQ(signIn(*c, "ann").message(), "User name and password correct");
@@ -98,7 +98,7 @@ TEST_P(AccountsTest, FailuresAreForgottenAfterADay) {
     registerPlayer(*client(), "ann");
     auto c = client();
     failTimes(*c, "ann", web::throttle::kAccount.freeFailures - 1);
-    *clock += web::throttle::kForgetAfterSeconds + 1;
+    clockOffset += web::throttle::kForgetAfterSeconds + 1;
     failTimes(*c, "ann", web::throttle::kAccount.freeFailures - 1);
     EXPECT_EQ(signIn(*c, "ann").message(), "User name and password correct");
 }
@@ -127,7 +127,7 @@ TEST_P(AccountsTest, APlayerHoldsABoundedNumberOfSessionsTheOldestEndFirst) {
     for (int i = 0; i < web::rules::kMaxSessionsPerPlayer + 2; ++i) {
         devices.push_back(client());
         signIn(*devices.back(), "ann");
-        *clock += 1;  // each session expires a second after the one before
+        clockOffset += 1;  // each session expires a second after the one before
     }
     auto works = [](AmfClient& c) { return !c.call(kLevelUp, Record{{"userName", "ann"}, {"xp", 0}}).fault; };
     EXPECT_FALSE(works(*devices[0]));

@@ -18,9 +18,10 @@ protected:
     AmfAnswer startSolitaire(AmfClient& c, int bet = 100) {
         return c.call(kPlay, Record{{"name", "ann"}, {"bet_money", bet}, {"game_id", "solitaire_1_card"}});
     }
-    AmfAnswer complete(AmfClient& c, const rt::Value& round) {
+    /// Ends a round as run out of time (no moves to replay).
+    AmfAnswer runOut(AmfClient& c, const rt::Value& round) {
         return c.call(kComplete, Record{{"name", "ann"},
-                                        {"status", "complete"},
+                                        {"status", "incomplete"},
                                         {"game_id", "solitaire_1_card"},
                                         {"roundId", round},
                                         {"time_finish", 0}});
@@ -51,9 +52,9 @@ TEST_P(LimitsTest, ANewRoundClosesTheOpenOneOfThatGameUnpaid) {
     registerPlayer(*c, "ann");
     rt::Value first = startSolitaire(*c)["roundId"];
     rt::Value second = startSolitaire(*c)["roundId"];
-    EXPECT_EQ(complete(*c, first).message(), "Round Not Found");
+    EXPECT_EQ(runOut(*c, first).message(), "Round Not Found");
     EXPECT_EQ(coins(), 4800);
-    EXPECT_EQ(complete(*c, second).message(), "solitaire_gamePlayComplete");
+    EXPECT_EQ(runOut(*c, second).message(), "solitaire_gamePlayComplete");
 
     AmfAnswer g = c->call(kAbStart, Record{{"userName", "ann"}});
     AbReports r = honest_round(rt::to_text(g["manpattanGameId"]), rt::to_text(g["seed"]), 1, 100, 100);
@@ -87,13 +88,15 @@ TEST_P(LimitsTest, ARoundTakesAtMostOneFoundationReportACardAndShortTexts) {
 TEST_P(LimitsTest, APayoutPastTheHouseMaximumIsAFailureNeverASuccess) {
     auto c = client();
     registerPlayer(*c, "ann");
-    rt::Value round = startSolitaire(*c, 1000)["roundId"];
+    AmfAnswer g = c->call(kAbStart, Record{{"userName", "ann"}});
+    AbReports ab = honest_round(rt::to_text(g["manpattanGameId"]), rt::to_text(g["seed"]), 1, 1000, 1000);
+    ASSERT_EQ(c->call(kAbDeal, ab.joker).message(), "1");
     rt::Value bj = c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", 1000}, {"type", "bet"}})["blackjackGameId"];
     std::int64_t top = web::rules::kMaxBalance - 10;
     auto db = web::open_storage(config);
     db->exec("UPDATE players SET coins = ? WHERE name = 'ann'", {top});
 
-    AmfAnswer won = complete(*c, round);
+    AmfAnswer won = c->call(kAbDeal, ab.win);
     EXPECT_TRUE(won.fault);
     EXPECT_EQ(rt::to_text(won["faultCode"]), "BalanceLimit");
     AmfAnswer returned =
@@ -101,7 +104,7 @@ TEST_P(LimitsTest, APayoutPastTheHouseMaximumIsAFailureNeverASuccess) {
     EXPECT_TRUE(returned.fault);
     EXPECT_NE(returned.message(), "1");
     EXPECT_EQ(coins(), top);  // nothing paid, nothing settled
-    EXPECT_EQ(sql("SELECT COUNT(*) FROM rounds WHERE state IN ('started', 'bet')")[0], "2");
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM rounds WHERE state IN ('dealt', 'bet')")[0], "2");
 
     for (const Record& bet :
          {Record{{"name", "ann"}, {"bet_money", web::rules::kMaxBet + 1.0}, {"game_id", "solitaire_1_card"}},

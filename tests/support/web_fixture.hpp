@@ -1,6 +1,8 @@
 #pragma once
 // A real web host on an ephemeral loopback port with a fresh database.
 
+#include <atomic>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -80,7 +82,8 @@ class WebFixture : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         config = test_web_config(dir.path(), 0, socialKey);
-        config.now = [c = clock] { return c->load(); };
+        config.now = [this] { return now(); };
+        config.roundSeed = [this] { return fixedSeed.load() ? fixedSeed.load() : std::uint64_t(std::rand()); };
         if (backend() == "postgres") {
             config.postgres = fresh_pg_schema();
             if (config.postgres.empty())
@@ -116,10 +119,13 @@ protected:
     }
 
     const std::string socialKey = "test-social-key";
-    /// The servers' clock (seconds since the epoch): starts at the real time, moves when a test
-    /// moves it.
-    std::shared_ptr<std::atomic<std::int64_t>> clock =
-        std::make_shared<std::atomic<std::int64_t>>(static_cast<std::int64_t>(std::time(nullptr)));
+    /// The host's clock stands still at the real time the test began, moved on only by
+    /// clockOffset (seconds): waits and expiries come out exact.
+    const std::int64_t clockBase = static_cast<std::int64_t>(std::time(nullptr));
+    std::atomic<std::int64_t> clockOffset{0};
+    std::int64_t now() const { return clockBase + clockOffset.load(); }
+    /// When set, every solitaire round is dealt from this seed.
+    std::atomic<std::uint64_t> fixedSeed{0};
     TempDir dir;
     web::WebConfig config;
     std::unique_ptr<web::WebServer> server;
