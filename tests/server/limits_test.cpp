@@ -63,7 +63,7 @@ TEST_P(LimitsTest, ANewRoundClosesTheOpenOneOfThatGameUnpaid) {
     c->call(kAbStart, Record{{"userName", "ann"}});
     EXPECT_EQ(c->call(kAbDeal, r.win).message(), "0");
     EXPECT_EQ(coins(), staked);
-    EXPECT_EQ(sql("SELECT COUNT(*) FROM rounds WHERE state NOT IN ('abandoned', 'complete', 'settled')")[0], "1");
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM rounds WHERE state NOT IN ('abandoned', 'incomplete', 'settled')")[0], "1");
 }
 
 TEST_P(LimitsTest, ARoundTakesAtMostOneFoundationReportACardAndShortTexts) {
