@@ -152,8 +152,16 @@ Record GameServices::registration(const Record& in, Caller& c) {
                 std::int64_t id = createPlayer(uniqueSocialName(text(in, "userName"), fb_id), "", profile);
                 p = findPlayer("id = ?", {id});
             } else {
-                db_.exec("UPDATE players SET avatar = ?, email = ?, gender = ? WHERE id = ?",
-                         {text(profile, "avatar"), text(profile, "email"), text(profile, "gender"), p->id});
+                // The automatic sign-in carries no gender: what a request leaves out stays stored.
+                auto carried = [&](const char* key, std::size_t max) -> Param {
+                    if (in.get(key).is_nullish()) return nullptr;
+                    return bounded(in, key, max);
+                };
+                db_.exec(
+                    "UPDATE players SET avatar = COALESCE(?, avatar), email = COALESCE(?, email), "
+                    "gender = COALESCE(?, gender) WHERE id = ?",
+                    {carried("avatar", kMaxUrlBytes), carried("email", kMaxEmailBytes),
+                     carried("gender", kMaxShortTextBytes), p->id});
             }
             openSession(p->id, p->name, c);
             answer = figures(*p, "req_Xp", false);
