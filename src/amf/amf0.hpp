@@ -31,6 +31,8 @@ public:
     explicit Amf0Reader(Reader& in) : own_(std::make_unique<DecodeBudget>()), in_(in), budget_(*own_) {}
     Amf0Reader(Reader& in, DecodeBudget& budget) : in_(in), budget_(budget) {}
     rt::Value value(int depth = 0);
+    /// Whether what was read so far switched to AMF3 (marker 0x11) anywhere.
+    bool switchedToAmf3() const { return amf3_ != nullptr; }
 
 private:
     std::string utf8();
