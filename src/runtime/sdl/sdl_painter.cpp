@@ -12,6 +12,8 @@ namespace rt {
 
 namespace {
 constexpr std::size_t kTextCacheLimit = 1024;
+/// Paints after which an unused cached picture is dropped.
+constexpr std::uint64_t kCacheKeepPaints = 90;
 
 bool ttf_ready() {
     static bool ok = TTF_Init() == 0;
@@ -50,12 +52,25 @@ SdlPainter::~SdlPainter() {
     for (auto& [k, t] : texts_) SDL_DestroyTexture(t.tex);
     for (auto& [k, t] : images_)
         if (t) SDL_DestroyTexture(t);
+    for (auto& [k, c] : cached_) SDL_DestroyTexture(c.tex);
 }
 
 void SdlPainter::paintStage(const Stage& stage) {
+    ++paints_;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     stage.paintTree(*this, Matrix{}, 1.0, Tint{});
+    trimCache();
+}
+
+void SdlPainter::trimCache() {
+    if (paints_ % 30) return;
+    std::erase_if(seen_, [this](const auto& e) { return e.second + 2 < paints_; });
+    std::erase_if(cached_, [this](const auto& e) {
+        if (e.second.used + kCacheKeepPaints >= paints_) return false;
+        SDL_DestroyTexture(e.second.tex);
+        return true;
+    });
 }
 
 TTF_Font* SdlPainter::font(int px, bool bold) {
@@ -90,7 +105,15 @@ void SdlPainter::fillPolygon(const std::vector<Point>& pts, Color c) {
         v.push_back(vert(pts[i]));
         v.push_back(vert(pts[i + 1]));
     }
+    geometry(v, c);
+}
+
+void SdlPainter::geometry(const std::vector<SDL_Vertex>& v, Color c) {
+    // Opaque colour needs no blending: the software renderer then skips a temporary surface
+    // per triangle.
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 namespace {
@@ -113,10 +136,19 @@ SdlPainter::PixelBox SdlPainter::pixelBox(const Rect& local, double radius, cons
 }
 
 void SdlPainter::fillRects(const SDL_FRect* rects, int n, Color c) {
+    // Each edge is cut to whole pixels on its own, so rectangles that meet at a fractional
+    // position leave no gap (cutting position and width apart lost a column at the seam).
+    SDL_Rect px[4];
+    n = std::min(n, 4);
+    for (int i = 0; i < n; ++i) {
+        const SDL_FRect& r = rects[i];
+        int x0 = static_cast<int>(r.x), y0 = static_cast<int>(r.y);
+        px[i] = {x0, y0, std::max(static_cast<int>(r.x + r.w) - x0, 1), std::max(static_cast<int>(r.y + r.h) - y0, 1)};
+    }
     // Opaque colour needs no blending, which is much cheaper in the software renderer.
     SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRectsF(renderer_, rects, n);
+    SDL_RenderFillRects(renderer_, px, n);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
@@ -141,7 +173,7 @@ void SdlPainter::cornerRings(const PixelBox& b, float in_x, float in_y, float ou
             v.insert(v.end(), {o0, o1, i1, o0, i1, i0});
         }
     }
-    SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+    geometry(v, c);
 }
 
 void SdlPainter::fillRoundedRect(const Rect& local, double radius, const Matrix& m, Color c) {
@@ -263,6 +295,68 @@ void SdlPainter::drawImage(const std::string& key, const Bytes* bytes, const Rec
     Point q[4] = {m.apply({box.x, box.y}), m.apply({box.x + box.w, box.y}), m.apply({box.x + box.w, box.y + box.h}),
                   m.apply({box.x, box.y + box.h})};
     texturedQuad(it->second, q, modulate(alpha, tint));
+}
+
+void SdlPainter::drawCached(const std::string& key, const Rect& local, const Matrix& m,
+                            const std::function<void()>& draw) {
+    if (!upright(m) || local.empty()) {
+        draw();
+        return;
+    }
+    // The picture is made at the content's own sub-pixel offset, so a copy at a whole-pixel
+    // shift gives the very pixels drawing it there would.
+    const double kx = m.a * sx_, ky = m.d * sy_;
+    const double tx = m.tx * sx_ + ox_, ty = m.ty * sy_ + oy_;
+    const double ix = std::floor(tx), iy = std::floor(ty);
+    const double fx = tx - ix, fy = ty - iy;
+    Cached c;
+    c.left = static_cast<int>(std::floor(local.x * kx + fx)) - 1;
+    c.top = static_cast<int>(std::floor(local.y * ky + fy)) - 1;
+    if (ix + c.left < 0 || iy + c.top < 0) {
+        // The renderer cuts negative coordinates towards zero; a picture could not repeat that.
+        draw();
+        return;
+    }
+    std::string full = key;
+    for (double v : {kx, ky, fx, fy}) full.append(reinterpret_cast<const char*>(&v), sizeof v);
+    auto it = cached_.find(full);
+    if (it == cached_.end()) {
+        auto [seen, fresh] = seen_.emplace(full, paints_);
+        if (fresh || seen->second == paints_) {
+            seen->second = paints_;
+            draw();
+            return;
+        }
+        c.w = static_cast<int>(std::ceil((local.x + local.w) * kx + fx)) + 1 - c.left;
+        c.h = static_cast<int>(std::ceil((local.y + local.h) * ky + fy)) + 1 - c.top;
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+        c.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, c.w, c.h);
+        if (!c.tex || SDL_SetRenderTarget(renderer_, c.tex) != 0) {
+            if (c.tex) SDL_DestroyTexture(c.tex);
+            draw();
+            return;
+        }
+        SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        const double keep_ox = ox_, keep_oy = oy_;
+        ox_ -= ix + c.left;
+        oy_ -= iy + c.top;
+        draw();
+        ox_ = keep_ox;
+        oy_ = keep_oy;
+        SDL_SetRenderTarget(renderer_, previous);
+        applyClip();
+        seen_.erase(seen);
+        it = cached_.emplace(std::move(full), c).first;
+    }
+    Cached& hit = it->second;
+    hit.used = paints_;
+    SDL_Rect dst{static_cast<int>(ix) + hit.left, static_cast<int>(iy) + hit.top, hit.w, hit.h};
+    SDL_RenderCopy(renderer_, hit.tex, nullptr, &dst);
 }
 
 void SdlPainter::pushClip(const Rect& r) {

@@ -40,6 +40,8 @@ public:
                   const Tint& tint) override;
     void drawImage(const std::string& key, const Bytes* bytes, const Rect& box, const Matrix& m, double alpha,
                    const Tint& tint, bool smooth) override;
+    void drawCached(const std::string& key, const Rect& local_bounds, const Matrix& m,
+                    const std::function<void()>& draw) override;
     void pushClip(const Rect& r) override;
     void popClip() override;
 
@@ -55,10 +57,22 @@ private:
         float x0, y0, w, h, rx, ry, sx, sy;
     };
     PixelBox pixelBox(const Rect& local, double radius, const Matrix& m) const;
+    /// Fills up to four rectangles given in output pixels.
     void fillRects(const SDL_FRect* rects, int n, Color c);
+    void geometry(const std::vector<SDL_Vertex>& v, Color c);
     /// Fills, at each corner, the band between two ellipse arcs (inner radii 0: a fan).
     void cornerRings(const PixelBox& b, float in_x, float in_y, float out_x, float out_y, Color c);
     void applyClip();
+    /// Drops cached pictures not used for a while.
+    void trimCache();
+
+    /// A picture of opaque content in output pixels, placed `left`/`top` from the content's
+    /// whole-pixel origin.
+    struct Cached {
+        SDL_Texture* tex = nullptr;
+        int left = 0, top = 0, w = 0, h = 0;
+        std::uint64_t used = 0;
+    };
 
     SDL_Renderer* renderer_;
     double sx_, sy_;
@@ -67,6 +81,11 @@ private:
     std::map<std::string, TextTexture> texts_;
     std::map<std::string, SDL_Texture*> images_;
     std::vector<SDL_Rect> clips_;
+    std::map<std::string, Cached> cached_;
+    /// Content seen once, with the paint it was seen in: only content that stays put for two
+    /// paints gets a picture, so moving things are not rendered twice each frame.
+    std::map<std::string, std::uint64_t> seen_;
+    std::uint64_t paints_ = 0;
 };
 
 /// Renders `stage` into a PNG file of `w` x `h` pixels. Gives an error text on failure.
