@@ -11,6 +11,10 @@ inline constexpr std::int64_t kStartingCoins = 5000;
 inline constexpr std::int64_t kWelcomePromoCoins = 1000;
 /// The most experience one finished game can award (Andar Bahar with both sides staked).
 inline constexpr std::int64_t kMaxAward = 40;
+/// Experience a settled round earns: a won hand (a completed deal) and a lost one (an
+/// incomplete deal). Andar Bahar earns both when one side won and the other lost.
+inline constexpr std::int64_t kWinXp = 30;
+inline constexpr std::int64_t kLossXp = 10;
 
 /// Total experience at which `level` moves up to the next: 100, 300, 600, 1000, ...
 inline std::int64_t xp_for_next_level(std::int64_t level) {

@@ -47,6 +47,10 @@ inline std::vector<const char*> schema_statements() {
         " pending_bahar INTEGER NOT NULL DEFAULT 0,"
         " detail TEXT,"
         " created_at INTEGER NOT NULL)",
+        // Experience a player has earned by settled rounds and not yet claimed through levelUp.
+        "CREATE TABLE IF NOT EXISTS xp_allowance ("
+        " player_id INTEGER NOT NULL PRIMARY KEY REFERENCES players(id),"
+        " amount INTEGER NOT NULL CHECK (amount >= 0))",
         "CREATE TABLE IF NOT EXISTS piles ("
         " id INTEGER PRIMARY KEY,"
         " round_id TEXT NOT NULL REFERENCES rounds(id),"

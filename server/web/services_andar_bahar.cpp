@@ -69,6 +69,8 @@ Record GameServices::manpattanDeal(const Record& in, Caller& c) {
             // Only the stakes the joker report took can come back, doubled, once.
             if (andar + bahar == 0 || !win || (*win != 2 * andar && *win != 2 * bahar)) return;
             if (*win > 0) moveCoins(p.id, *win, "andar bahar win", round);
+            std::int64_t lost = andar + bahar - *win / 2;
+            allowExperience(p.id, (lost > 0 ? rules::kLossXp : 0) + (*win > 0 ? rules::kWinXp : 0));
             rt::Record detail{{"joker", in.get("joker")},
                               {"andarCards", in.get("andarCards")},
                               {"baharCards", in.get("baharCards")},

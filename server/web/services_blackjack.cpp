@@ -39,6 +39,7 @@ Record GameServices::blackDetails(const Record& in, Caller& c) {
             auto win = whole(in, "winMoney");
             if (rows.empty() || !win || *win < 0 || *win > rows[0].integer(0) * rules::kBlackjackMaxReturn) return;
             if (*win > 0) moveCoins(p.id, *win, "blackjack return", id);
+            allowExperience(p.id, *win > 0 ? rules::kWinXp : rules::kLossXp);
             db_.exec("UPDATE rounds SET state = 'settled', detail = ? WHERE id = ?",
                      {"won " + std::to_string(*win), id});
             answer = message("1");

@@ -1,4 +1,6 @@
 // Daily bonus, experience and the leaderboard.
+#include <algorithm>
+
 #include "rules.hpp"
 #include "service_fields.hpp"
 #include "services.hpp"
@@ -31,16 +33,32 @@ Record GameServices::collectBonus(const Record& in, Caller& c) {
     return answer;
 }
 
+void GameServices::allowExperience(std::int64_t player, std::int64_t award) {
+    if (award <= 0) return;
+    db_.exec(
+        "INSERT INTO xp_allowance (player_id, amount) VALUES (?, ?) "
+        "ON CONFLICT (player_id) DO UPDATE SET amount = xp_allowance.amount + excluded.amount",
+        {player, award});
+}
+
 Record GameServices::levelUp(const Record& in, Caller& c) {
     Record answer;
     db_.transaction([&] {
         Player p = requirePlayer(c, in, "userName");
-        auto award = whole(in, "xp");
-        if (!award || *award < 0 || *award > rules::kMaxAward) {
+        auto asked = whole(in, "xp");
+        if (!asked || *asked < 0 || *asked > rules::kMaxAward) {
             answer = message("0");
             return;
         }
-        std::int64_t xp = p.xp + *award, level = p.level, gold = p.gold;
+        // Only experience that settled rounds earned can be claimed; asking beyond it gets "0".
+        auto rows = db_.query("SELECT amount FROM xp_allowance WHERE player_id = ?", {p.id});
+        std::int64_t allowed = rows.empty() ? 0 : rows[0].integer(0), award = std::min(*asked, allowed);
+        if (*asked > 0 && award == 0) {
+            answer = message("0");
+            return;
+        }
+        db_.exec("UPDATE xp_allowance SET amount = amount - ? WHERE player_id = ?", {award, p.id});
+        std::int64_t xp = p.xp + award, level = p.level, gold = p.gold;
         while (xp >= rules::xp_for_next_level(level)) {
             ++level;
             gold += rules::gold_for_level(level);

@@ -42,6 +42,7 @@ Record GameServices::gamePlayComplete(const Record& in, Caller& c) {
         auto result = rules::solitaire_result(rows[0].integer(0), complete, whole(in, "time_finish").value_or(0),
                                               static_cast<int>(whole(in, "bonus_status").value_or(0)));
         if (result.total() > 0) moveCoins(p.id, result.total(), "solitaire result", round);
+        allowExperience(p.id, complete ? rules::kWinXp : rules::kLossXp);
         db_.exec("UPDATE rounds SET state = ?, detail = ? WHERE id = ?",
                  {complete ? std::string("complete") : std::string("incomplete"), "moves " + text(in, "moves"), round});
         auto after = findPlayer("id = ?", {p.id});

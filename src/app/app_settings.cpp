@@ -23,4 +23,6 @@ void define_app_settings(rt::Settings& s) {
     s.define("fb_profile_gender", "female", "simulated network: the player's gender");
     s.define("fb_friend_ids", "100004300,100004301", "simulated network: the friends an invitation reaches");
     s.define("art_dir", ORVANTA_ART_DIR, "folder of the app's own art");
+    s.define("room_config", ORVANTA_ROOM_CONFIG,
+             "the room server's configuration file (config.xml); the embedded room server writes its own");
 }

@@ -64,9 +64,20 @@ void collectPlaying(Element& e, std::vector<std::shared_ptr<Clip>>& out) {
 }
 }  // namespace
 
+void Runtime::addPump(const void* owner, std::function<void(bool)> pump) {
+    removePump(owner);
+    pumps_.emplace_back(owner, std::move(pump));
+}
+
+void Runtime::removePump(const void* owner) {
+    std::erase_if(pumps_, [owner](const auto& p) { return p.first == owner; });
+}
+
 void Runtime::runFrame() {
     ++frames_;
     http_.pump(config_.settleNetworkEachFrame);
+    auto pumps = pumps_;  // a pump may add or remove pumps
+    for (auto& [owner, pump] : pumps) pump(config_.settleNetworkEachFrame);
     std::vector<std::shared_ptr<Clip>> playing;
     collectPlaying(*stage_, playing);
     for (auto& c : playing) c->advancePlayhead();

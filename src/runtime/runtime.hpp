@@ -92,6 +92,11 @@ public:
         return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
 
+    /// Network links besides HTTP (the room-server client) move on here once a frame, right
+    /// after HTTP; `settle` is true when each frame waits for answers (headless).
+    void addPump(const void* owner, std::function<void(bool settle)> pump);
+    void removePump(const void* owner);
+
     /// Calls `fn` after `ms` (shorthand for the scheduler's delayed call).
     std::uint64_t delayedCall(double ms, std::function<void()> fn) { return scheduler_.delayedCall(ms, std::move(fn)); }
 
@@ -117,6 +122,7 @@ private:
     bool quit_ = false;
     std::int64_t frames_ = 0;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    std::vector<std::pair<const void*, std::function<void(bool)>>> pumps_;
 };
 
 }  // namespace rt

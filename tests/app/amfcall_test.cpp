@@ -78,7 +78,7 @@ TEST_F(GatewayTest, SelfDetachingHandlerHearsOnlyTheFirstAnswer) {
 TEST_F(GatewayTest, NumericMessageMatchesItsText) {
     registerAnn();
     settle();
-    gateway().functioncall("palvena/palvena_levelup/levelUp", rt::Record{{"userName", "ann"}, {"xp", 30}});
+    gateway().functioncall("palvena/palvena_levelup/levelUp", rt::Record{{"userName", "ann"}, {"xp", 0}});
     settle();
     const rt::Value& m = Globe::self().amf_obj.get("message");
     EXPECT_TRUE(m.is_number());
@@ -88,7 +88,7 @@ TEST_F(GatewayTest, NumericMessageMatchesItsText) {
 TEST_F(GatewayTest, ACallMadeDuringDeliveryIsAnsweredInALaterDelivery) {
     Listener a{"a", &heard};
     a.then = [&] {
-        gateway().functioncall("palvena/palvena_levelup/levelUp", rt::Record{{"userName", "ann"}, {"xp", 10}});
+        gateway().functioncall("palvena/palvena_levelup/levelUp", rt::Record{{"userName", "ann"}, {"xp", 0}});
         heard.push_back("sent");
     };
     gateway().addEventListener(Amfcall::AMF_RESPONSE, &a, &Listener::on);

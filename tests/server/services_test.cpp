@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "security.hpp"
@@ -49,6 +50,18 @@ protected:
             });
         for (auto& t : threads) t.join();
         return answers;
+    }
+    /// Plays one solitaire round of 100 to its end (`status` "complete" or "incomplete").
+    void playSolitaire(AmfClient& c, const std::string& name, const std::string& status) {
+        AmfAnswer s = c.call(kPlay, Record{{"name", name}, {"bet_money", 100}, {"game_id", "solitaire_1_card"}});
+        ASSERT_EQ(s.message(), "solitaire_1_card Successfully Started");
+        ASSERT_EQ(c.call(kComplete, Record{{"name", name},
+                                           {"status", status},
+                                           {"game_id", "solitaire_1_card"},
+                                           {"roundId", s["roundId"]},
+                                           {"time_finish", 0}})
+                      .message(),
+                  "solitaire_gamePlayComplete");
     }
     void expectLedgerBalances() {
         auto off =
@@ -132,21 +145,71 @@ TEST_P(ServicesTest, EveryOtherCallNeedsTheSessionOfThePlayerItNames) {
     EXPECT_FALSE(ann->call(kLevelUp, Record{{"userName", "ann"}, {"xp", 30}}).fault);
 }
 
-TEST_P(ServicesTest, LevelUpAddsTheAwardAndRaisesLevelsWithGold) {
+TEST_P(ServicesTest, LevelUpGrantsOnlyWhatSettledRoundsEarnedAndRaisesLevelsWithGold) {
     auto c = client();
     registerPlayer(*c, "ann");
-    AmfAnswer a = c->call(kLevelUp, Record{{"userName", "ann"}, {"xp", 30}});
+    auto level_up = [&](rt::Value xp) { return c->call(kLevelUp, Record{{"userName", "ann"}, {"xp", xp}}); };
+    EXPECT_EQ(level_up(30).message(), "0");  // nothing played yet
+    playSolitaire(*c, "ann", "complete");    // earns 30
+    AmfAnswer a = level_up(30);
     EXPECT_TRUE(rt::message_is(a["message"], "1"));
     EXPECT_EQ(a["xp"], rt::Value(30));
     EXPECT_EQ(a["level"], rt::Value(1));
     EXPECT_EQ(a["reqXp"], rt::Value(100));
-    for (int i = 0; i < 3; ++i) a = c->call(kLevelUp, Record{{"userName", "ann"}, {"xp", "30"}});
+    EXPECT_EQ(level_up(30).message(), "0");  // the round's award is spent
+    for (int i = 0; i < 3; ++i) playSolitaire(*c, "ann", "complete");
+    for (int i = 0; i < 3; ++i) a = level_up("30");
     EXPECT_EQ(a["xp"], rt::Value(120));
     EXPECT_EQ(a["level"], rt::Value(2));
     EXPECT_EQ(a["reqXp"], rt::Value(300));
     EXPECT_EQ(a["goldCoins"], rt::Value(10));
+    playSolitaire(*c, "ann", "incomplete");                   // earns 10
+    EXPECT_EQ(level_up(40)["xp"], rt::Value(130));            // asking more grants what is left
     for (rt::Value bad : {rt::Value(500), rt::Value(-10), rt::Value("lots"), rt::Value(2.5)})
-        EXPECT_EQ(c->call(kLevelUp, Record{{"userName", "ann"}, {"xp", bad}}).message(), "0") << rt::to_text(bad);
+        EXPECT_EQ(level_up(bad).message(), "0") << rt::to_text(bad);
+}
+
+TEST_P(ServicesTest, EachGameGrantsItsAwardWhenItSettles) {
+    auto c = client();
+    registerPlayer(*c, "ann");
+    auto allowance = [&] {
+        auto r = sql("SELECT amount FROM xp_allowance a JOIN players p ON p.id = a.player_id WHERE p.name = 'ann'");
+        return r.empty() ? 0 : std::stoll(r[0]);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> settle;
+        std::int64_t earned;
+    };
+    auto andar_bahar = [&](const char* stakes, int total, int win) {
+        std::string id = rt::to_text(c->call(kAbStart, Record{{"userName", "ann"}})["manpattanGameId"]);
+        Record r{{"userName", "ann"}, {"manpattanGameId", id}, {"status", "joker"}, {"andarBahar", stakes},
+                 {"totalBet", total}};
+        ASSERT_EQ(c->call(kAbDeal, r).message(), "1");
+        r.set("status", "win").set("winAmount", win);
+        ASSERT_EQ(c->call(kAbDeal, r).message(), "1");
+    };
+    auto blackjack = [&](int win) {
+        rt::Value id = c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", 100}, {"type", "bet"}})["blackjackGameId"];
+        ASSERT_EQ(c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"},
+                                             {"winMoney", win}})
+                      .message(),
+                  "1");
+    };
+    const Case cases[] = {
+        {"solitaire complete", [&] { playSolitaire(*c, "ann", "complete"); }, 30},
+        {"solitaire incomplete", [&] { playSolitaire(*c, "ann", "incomplete"); }, 10},
+        {"andar bahar one side won, other lost", [&] { andar_bahar("Andar-300~Bahar-200", 500, 600); }, 40},
+        {"andar bahar only the winning side", [&] { andar_bahar("Andar-300~Bahar-0", 300, 600); }, 30},
+        {"andar bahar only the losing side", [&] { andar_bahar("Andar-0~Bahar-200", 200, 0); }, 10},
+        {"blackjack won", [&] { blackjack(200); }, 30},
+        {"blackjack lost", [&] { blackjack(0); }, 10},
+    };
+    for (const Case& k : cases) {
+        std::int64_t before = allowance();
+        k.settle();
+        EXPECT_EQ(allowance() - before, k.earned) << k.what;
+    }
 }
 
 TEST_P(ServicesTest, SolitaireRoundTakesTheBetAndPaysTheResultOnce) {

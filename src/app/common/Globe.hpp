@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace rooms {
+class Room;
+}
+
 #include "common/Amfcall.hpp"
 #include "common/level_manage.hpp"
 #include "custom_event/DataDispatcher.hpp"
@@ -17,6 +21,7 @@
 #include "runtime/value.hpp"
 
 class Face_Book;
+class RoomLink;
 
 class Globe {
 public:
@@ -60,8 +65,10 @@ public:
 
     std::shared_ptr<void> connection_listen;
     bool ad_coins = false;
-    std::shared_ptr<void> Global_Link;
-    std::shared_ptr<void> current_Room;
+    /// The room-server link of the open blackjack visit.
+    std::shared_ptr<RoomLink> Global_Link;
+    /// The table room joined for play.
+    std::shared_ptr<rooms::Room> current_Room;
     rt::Element* table_obj = nullptr;
     rt::Element* manga = nullptr;
     Text mini_game_id;

@@ -1,0 +1,155 @@
+#include "common/RoomLink.hpp"
+
+#include "common/Globe.hpp"
+#include "runtime/list_control.hpp"
+#include "runtime/log.hpp"
+#include "runtime/runtime.hpp"
+#include "runtime/text_field.hpp"
+
+using rooms::ClientEvent;
+using rooms::RoomClient;
+
+namespace {
+rt::Runtime& runtime_of_stage() {
+    rt::Clip* root = Globe::self().realStage;
+    if (!root || !root->runtime()) throw std::logic_error("RoomLink made before the stage is up");
+    return *root->runtime();
+}
+}  // namespace
+
+RoomLink::RoomLink() : rt_(runtime_of_stage()) {
+    start(rt_.settings().get("room_config"));
+}
+
+RoomLink::RoomLink(rt::Runtime& rt, const std::string& configFile) : rt_(rt) {
+    start(configFile);
+}
+
+RoomLink::~RoomLink() {
+    client_->detachAll(this);
+}
+
+void RoomLink::start(const std::string& configFile) {
+    client_ = std::make_shared<RoomClient>(rt_);
+    client_->addEventListener(RoomClient::CONNECTION, this, &RoomLink::onConnection);
+    client_->addEventListener(RoomClient::LOGIN, this, &RoomLink::onLogin);
+    client_->addEventListener(RoomClient::LOGIN_ERROR, this, &RoomLink::onLoginError);
+    client_->addEventListener(RoomClient::ROOM_JOIN, this, &RoomLink::onRoomJoin);
+    client_->addEventListener(RoomClient::ROOM_JOIN_ERROR, this, &RoomLink::onRoomJoinError);
+    client_->addEventListener(RoomClient::ROOM_ADD, this, &RoomLink::onRoomAdd);
+    client_->addEventListener(RoomClient::EXTENSION_RESPONSE, this, &RoomLink::onExtension);
+    client_->addEventListener(RoomClient::LOGOUT, this, &RoomLink::onLogout);
+    client_->addEventListener(RoomClient::CONNECTION_LOST, this, &RoomLink::onConnectionLost);
+    client_->loadConfig(configFile);
+}
+
+void RoomLink::announce(const std::string& type) {
+    rt::Event e(type);
+    dispatchEvent(e);
+}
+
+void RoomLink::userNameReceive(const std::string& userName, const std::string& zoneName) {
+    client_->login(userName, "", zoneName);
+}
+
+void RoomLink::rebuildList() {
+    roomList_DP.clear();
+    roomList = client_->getRoomList();
+    for (const auto& room : roomList) {
+        if (room->name == lobbyRoom) continue;
+        std::string label = room->name + "(" + std::to_string(room->userCount) + ")/(" +
+                            std::to_string(room->maxUsers) + ")";
+        roomList_DP.push_back(rt::Record{{"label", label}, {"roomName", room->name}, {"userCount", room->userCount}});
+    }
+    if (rt::Clip* root = Globe::self().realStage)
+        if (auto* panel = root->getChildByName("selectionList_mc"))
+            if (auto* list = dynamic_cast<rt::ListControl*>(panel->getChildByName("roomList")))
+                list->setItems(roomList_DP);
+}
+
+void RoomLink::linkData() {
+    rebuildList();
+    if (roomList.size() == 1) client_->sendXtMessage("createRoom", rt::Record{}, nullptr);
+    announce(LINK_ROOM_LIST);
+}
+
+void RoomLink::joinLinkRoom(const std::string& roomName) {
+    client_->joinRoom(roomName);
+}
+
+void RoomLink::server_request(const rt::Record& request) {
+    rt::Record params;
+    params.set("request", rt::to_text(request.get("request_CMD")));
+    params.set(rt::to_text(request.get("item1")), rt::to_int(request.get("params1")));
+    client_->sendXtMessage(rt::to_text(request.get("extension")), params, Globe::self().current_Room);
+}
+
+void RoomLink::link_logout() {
+    loggedOut_ = true;
+    client_->logoutAndClose();
+}
+
+void RoomLink::onConnection(ClientEvent& e) {
+    if (!e.success) return fail(e.error);
+    announce(CONNECTED);
+}
+
+void RoomLink::onLogin(ClientEvent&) {
+    client_->joinRoom(lobbyRoom);
+}
+
+void RoomLink::onLoginError(ClientEvent& e) {
+    fail("the room server refused the login: " + e.error);
+}
+
+void RoomLink::onRoomJoin(ClientEvent& e) {
+    link_Room = e.room;
+    if (e.room && e.room->name == lobbyRoom) {
+        announce(ROOM_JOIN);
+    } else {
+        Globe::self().current_Room = e.room;
+        announce(LINK_GAME_JOINED);
+    }
+}
+
+void RoomLink::onRoomJoinError(ClientEvent& e) {
+    rt::log::debug("room join failed: " + e.error);
+}
+
+void RoomLink::onRoomAdd(ClientEvent&) {
+    rebuildList();
+}
+
+void RoomLink::onExtension(ClientEvent& e) {
+    Globe::self().custom_dispatcher.getData(rt::Record{{"cmd", e.cmd}, {"message", link_response}});
+}
+
+void RoomLink::onLogout(ClientEvent&) {
+    rt::log::debug("room server: logged out");
+}
+
+void RoomLink::onConnectionLost(ClientEvent& e) {
+    if (!loggedOut_) fail("the connection to the room server was lost: " + e.error);
+}
+
+void RoomLink::fail(const std::string& why) {
+    if (!failure_.empty() || loggedOut_) return;
+    failure_ = why;
+    rt::log::info("blackjack: " + why);
+    auto keep = shared_from_this();  // the lobby drops the link while this runs
+    announce(LINK_FAILED);
+    Globe& g = Globe::self();
+    if (g.Global_Link.get() != this) return;
+    // Back to the lobby: no overlay left up, no room list left on screen, a word for the player.
+    if (rt::Clip* root = g.realStage) {
+        if (auto* block = root->getChildByName("block_mc")) block->visible = false;
+        if (auto* panel = root->getChildByName("selectionList_mc")) {
+            panel->x = 963.55;
+            panel->y = 274.15;
+        }
+        if (auto* msg = dynamic_cast<rt::TextField*>(root->getChildByName("msg_txt")))
+            msg->text = g.table_obj ? "The blackjack table lost its connection. Please try again later."
+                                    : "Blackjack is not available now. Please try again later.";
+    }
+    g.custom_dispatcher.getData(rt::Record{{"message", "Close Blackjack"}});
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The link to the room server that deals the blackjack tables: configures the client from
+// config_xml/config.xml, logs in to a zone, enters the lobby room, lists the table rooms on
+// the root clip's selectionList_mc, joins the room picked, carries the table's requests and
+// puts every extension answer on the app bus as {cmd, message: link_response}.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rooms/client/room_client.hpp"
+#include "runtime/event.hpp"
+#include "runtime/value.hpp"
+
+namespace rt {
+class Runtime;
+}
+
+class RoomLink : public rt::EventDispatcher, public std::enable_shared_from_this<RoomLink> {
+public:
+    static inline const std::string CONNECTED = "connected";
+    static inline const std::string ROOM_JOIN = "roomjoin";
+    static inline const std::string LINK_GAME_JOINED = "linkgamejoin";
+    static inline const std::string LINK_ROOM_LIST = "linkroomlist";
+    /// The link cannot serve the visit (server down, login refused, connection lost): the
+    /// player is taken back to the lobby with `failure()` in its message line.
+    static inline const std::string LINK_FAILED = "linkfailed";
+    /// The bus message of every extension answer.
+    static inline const std::string link_response = "link_response";
+    static inline const std::string lobbyRoom = "The Lobby";
+
+    /// Builds the client and lets it read the configuration; it connects by itself. Uses the
+    /// runtime of Globe::self().realStage, and the file the setting `room_config` names.
+    RoomLink();
+    /// The same on a given runtime and configuration file (tests).
+    RoomLink(rt::Runtime& rt, const std::string& configFile);
+    ~RoomLink() override;
+
+    /// Logs in as `userName` (empty password) to `zoneName`.
+    void userNameReceive(const std::string& userName, const std::string& zoneName);
+    /// Rebuilds the room list, asks for a table room when only the lobby room exists, then
+    /// announces LINK_ROOM_LIST.
+    void linkData();
+    void joinLinkRoom(const std::string& roomName);
+    /// Sends one table request: {extension, request_CMD, item1, params1}.
+    void server_request(const rt::Record& request);
+    void link_logout();
+
+    rooms::RoomClient& link_client() { return *client_; }
+    /// The room entered last.
+    std::shared_ptr<rooms::Room> link_Room;
+    /// The player's own user entry (set by the hand parser).
+    std::shared_ptr<rooms::User> link_user;
+    std::vector<std::shared_ptr<rooms::Room>> roomList;
+    /// Items of the room-selection list: {label, roomName, userCount}.
+    std::vector<rt::Record> roomList_DP;
+
+    /// Why the link failed (for LINK_FAILED); empty while it works.
+    const std::string& failure() const { return failure_; }
+
+private:
+    void start(const std::string& configFile);
+    void rebuildList();
+    void announce(const std::string& type);
+    void fail(const std::string& why);
+    void onConnection(rooms::ClientEvent& e);
+    void onLogin(rooms::ClientEvent& e);
+    void onLoginError(rooms::ClientEvent& e);
+    void onRoomJoin(rooms::ClientEvent& e);
+    void onRoomJoinError(rooms::ClientEvent& e);
+    void onRoomAdd(rooms::ClientEvent& e);
+    void onExtension(rooms::ClientEvent& e);
+    void onLogout(rooms::ClientEvent& e);
+    void onConnectionLost(rooms::ClientEvent& e);
+
+    rt::Runtime& rt_;
+    std::shared_ptr<rooms::RoomClient> client_;
+    std::string failure_;
+    bool loggedOut_ = false;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// The room protocol's vocabulary. Every frame is one record: a request carries `op` and a
+// sequence number `seq`; whatever the server sends carries `ev`. The server answers every
+// request, after everything the request caused has been sent, with {ev: "ack", seq}.
+
+#include <string>
+
+namespace rooms::proto {
+
+// Requests (client to server).
+inline const std::string kLogin = "login";    // zone, user, pass
+inline const std::string kJoin = "join";      // room
+inline const std::string kExt = "ext";        // cmd, params (record), room (name; absent: zone level)
+inline const std::string kLogout = "logout";  //
+inline const std::string kPing = "ping";      // keeps an idle connection open
+
+// Events (server to client).
+inline const std::string kHello = "hello";              // the server is ready for a login
+inline const std::string kAck = "ack";                  // seq
+inline const std::string kLoginOk = "login_ok";         // user, rooms (list of room records)
+inline const std::string kLoginFailed = "login_failed"; // error
+inline const std::string kJoined = "joined";            // room (record with vars), users (list)
+inline const std::string kJoinFailed = "join_failed";   // room, error
+inline const std::string kRoomAdded = "room_added";     // room
+inline const std::string kRoomUpdate = "room_update";   // room: name, users, max
+inline const std::string kRoomVars = "room_vars";       // room, vars (record, merged)
+inline const std::string kUserEnter = "user_enter";     // room, user (record with vars)
+inline const std::string kUserLeave = "user_leave";     // room, user
+inline const std::string kUserVars = "user_vars";       // user, vars (record, merged)
+inline const std::string kExtAnswer = "ext";            // cmd, params
+inline const std::string kLogoutOk = "logout_ok";       //
+inline const std::string kError = "error";              // error; the server closes after it
+
+// Fields of a room record.
+inline const std::string kName = "name";
+inline const std::string kUsers = "users";
+inline const std::string kMax = "max";
+inline const std::string kVars = "vars";
+
+}  // namespace rooms::proto
