@@ -56,8 +56,9 @@ void frame_after_one_change(benchmark::State& state, Screen& screen, const std::
 
 void BM_SignInOneChange(benchmark::State& state) {
     Screen s([](rt::Runtime&) {});
-    auto& field = static_cast<rt::TextField&>(s.find("userName_txt"));
-    frame_after_one_change(state, s, [&](int i) { field.text = i % 2 ? "ann" : "annie"; });
+    rt::Element& button = s.find("register_mc");
+    const double x = button.x;
+    frame_after_one_change(state, s, [&](int i) { button.x = x + (i % 2); });
 }
 BENCHMARK(BM_SignInOneChange)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "runtime/sdl/sdl_painter.hpp"
 #include "runtime/shape.hpp"
+#include "runtime/text_field.hpp"
 
 namespace {
 
@@ -19,9 +21,10 @@ struct Canvas {
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
     }
-    void paint(const rt::Stage& stage) {
-        painter->paintStage(stage);
+    bool paint(const rt::Stage& stage) {
+        bool drawn = painter->paintStage(stage);
         SDL_RenderPresent(renderer);
+        return drawn;
     }
     std::uint32_t at(int x, int y) const {
         return static_cast<const std::uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x];
@@ -82,6 +85,51 @@ TEST(Painter, PicturesOfShapesGiveTheSamePixelsAsDrawingThem) {
     changed.paint(stage);
     EXPECT_TRUE(kept.samePixels(changed));
     EXPECT_FALSE(kept.samePixels(fresh));
+}
+
+TEST(Painter, AnUnchangedStageIsNotPaintedAgain) {
+    rt::Stage stage(nullptr, 200, 120);
+    add_shapes(stage);
+    Canvas c;
+    EXPECT_TRUE(c.paint(stage));
+    EXPECT_FALSE(c.paint(stage));
+    stage.children().front()->y += 1;
+    EXPECT_TRUE(c.paint(stage));
+    EXPECT_FALSE(c.paint(stage));
+}
+
+TEST(Painter, RedrawingOnlyTheChangedAreaGivesTheSamePixelsAsDrawingEverything) {
+    struct Case {
+        const char* what;
+        std::function<void(rt::Stage&, rt::Shape& plate, rt::TextField& label)> change;
+    } cases[] = {
+        {"moved", [](rt::Stage&, rt::Shape& p, rt::TextField&) { p.x += 13.4; }},
+        {"hidden", [](rt::Stage&, rt::Shape& p, rt::TextField&) { p.visible = false; }},
+        {"recoloured", [](rt::Stage&, rt::Shape& p, rt::TextField&) { p.parts[0].stroke = {0, 200, 0, 255}; }},
+        {"faded", [](rt::Stage&, rt::Shape& p, rt::TextField&) { p.alpha = 0.5; }},
+        {"turned", [](rt::Stage&, rt::Shape& p, rt::TextField&) { p.rotation = 30; }},
+        {"text", [](rt::Stage&, rt::Shape&, rt::TextField& t) { t.text = "4250 coins"; }},
+        {"restacked", [](rt::Stage& s, rt::Shape& p, rt::TextField&) { s.bringToFront(&p); }},
+        {"removed", [](rt::Stage& s, rt::Shape& p, rt::TextField&) { s.removeChild(&p); }},
+        {"masked", [](rt::Stage& s, rt::Shape& p, rt::TextField& t) { s.mask = &t; (void)p; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rt::Stage stage(nullptr, 200, 120);
+        auto plate = add_shapes(stage);
+        auto label = rt::make<rt::TextField>("coins", 90, 20);
+        label->text = "4200 coins";
+        label->x = 60.5;
+        label->y = 80.25;
+        stage.addChild(label);
+        Canvas kept;
+        for (int i = 0; i < 3; ++i) kept.paint(stage);
+        c.change(stage, *plate, *label);
+        EXPECT_TRUE(kept.paint(stage));
+        Canvas fresh;
+        fresh.paint(stage);
+        EXPECT_TRUE(kept.samePixels(fresh));
+    }
 }
 
 TEST(Painter, RoundedRectanglesAtFractionalPlacesHaveNoSeams) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/paint_record.hpp"
 #include "runtime/painter.hpp"
 #include "runtime/stage.hpp"
 
@@ -25,13 +26,17 @@ public:
 
     /// Output pixels per stage unit, and where the stage's origin lands in pixels.
     void setScale(double sx, double sy, double ox = 0, double oy = 0) {
+        if (sx != sx_ || sy != sy_ || ox != ox_ || oy != oy_) repaintAll();
         sx_ = sx;
         sy_ = sy;
         ox_ = ox;
         oy_ = oy;
     }
-    /// Clears and draws the whole stage.
-    void paintStage(const Stage& stage);
+    /// Brings the output up to date with the stage: only the area where the drawing changed
+    /// since the last paint is drawn again. Gives false when nothing changed (nothing drawn).
+    bool paintStage(const Stage& stage);
+    /// Makes the next paint draw everything (the output's old pixels are gone).
+    void repaintAll() { everything_ = true; }
 
     void fillPolygon(const std::vector<Point>& points, Color color) override;
     void fillRoundedRect(const Rect& local, double radius, const Matrix& m, Color color) override;
@@ -51,6 +56,16 @@ private:
         int w, h;
     };
     TTF_Font* font(int px, bool bold);
+    /// The rendered text and its output pixels per stage unit; null when it cannot be drawn.
+    const TextTexture* textTexture(const std::string& text, const TextStyle& style, const Rect& box, const Matrix& m,
+                                   double& k);
+    /// Where a text lands: its corners in stage units.
+    void textQuad(const TextTexture& t, double k, const TextStyle& style, const Rect& box, const Matrix& m,
+                  Point q[4]) const;
+    Rect textArea(const std::string& text, const TextStyle& style, const Rect& box, const Matrix& m);
+    /// Whether output pixels `px` lie outside the area being drawn again.
+    bool outside(const SDL_Rect& px) const;
+    bool outsideStage(const Rect& stage_rect) const;
     void texturedQuad(SDL_Texture* tex, const Point corners[4], Color c);
     /// An upright rectangle in output pixels, with its corner radii.
     struct PixelBox {
@@ -86,6 +101,11 @@ private:
     /// paints gets a picture, so moving things are not rendered twice each frame.
     std::map<std::string, std::uint64_t> seen_;
     std::uint64_t paints_ = 0;
+    PaintRecorder recorder_;
+    PaintRecord last_;
+    bool everything_ = true;
+    /// Output pixels being drawn again in the current paint.
+    SDL_Rect damage_{0, 0, 0, 0};
 };
 
 /// Renders `stage` into a PNG file of `w` x `h` pixels. Gives an error text on failure.
