@@ -33,6 +33,8 @@ struct ServiceOptions {
     /// Seconds since the epoch (tests move it).
     std::function<std::int64_t()> now;
     std::int64_t sessionSeconds = 30 * 86400;
+    /// When set, the seed of every Andar Bahar game (tests); otherwise each gets a fresh one.
+    std::string fixedDealSeed;
 };
 
 class GameServices {
@@ -62,6 +64,10 @@ private:
     rt::Record leaderBoard(const rt::Record& in, Caller& c);
     rt::Record manpattanGameStart(const rt::Record& in, Caller& c);
     rt::Record manpattanDeal(const rt::Record& in, Caller& c);
+    rt::Record andarBaharJoker(const Player& p, const rt::Record& in, const std::string& game);
+    rt::Record andarBaharWin(const Player& p, const rt::Record& in, const std::string& game);
+    /// Keeps a report the server refused, with why, for whoever looks into the account.
+    void recordRefusal(std::int64_t player, const std::string& game, const std::string& why, const rt::Record& in);
     rt::Record gamePlay(const rt::Record& in, Caller& c);
     rt::Record gamePlayComplete(const rt::Record& in, Caller& c);
     rt::Record pilesUpdate(const rt::Record& in, Caller& c);

@@ -28,6 +28,9 @@ struct WebConfig {
     std::string socialKey;
     std::size_t maxBody = 1 << 20;
     int threads = 8;
+    /// Tests and scripted plays only: every Andar Bahar game gets this seed (64 hex digits)
+    /// instead of a fresh random one.
+    std::string fixedDealSeed;
 };
 
 class Db;

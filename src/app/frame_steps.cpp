@@ -11,7 +11,7 @@ void start_frame(rt::Clip& root) {
     rt::Record options;
     rt::Runtime* rt = root.runtime();
     auto* ads = rt ? rt->service<sdk::AdSdk>() : nullptr;
-    auto listener = std::make_shared<conn_listener>(ads ? ads->networkName() : std::string("AdNetwork"));
+    auto listener = std::make_shared<conn_listener>(ads);
     Globe::self().connection_listen = listener;
     if (ads) ads->connect(rt->settings().get("ad_sdk_key"), options, listener);
     // Replacing an earlier handler drops its key attachment with it.

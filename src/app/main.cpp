@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
         wc.assetsDir = ORVANTA_ASSETS_DIR;
         wc.socialKey = runtime.settings().get("social_key");
         wc.threads = 4;
+        wc.fixedDealSeed = runtime.settings().get("server_deal_seed");
         embedded = std::make_unique<web::WebServer>(wc);
         if (auto err = embedded->start()) {
             std::cerr << "cannot start the embedded web host: " << *err << "\n";

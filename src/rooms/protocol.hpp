@@ -17,12 +17,12 @@ inline const std::string kPing = "ping";      // keeps an idle connection open
 // Events (server to client).
 inline const std::string kHello = "hello";              // the server is ready for a login
 inline const std::string kAck = "ack";                  // seq
-inline const std::string kLoginOk = "login_ok";         // user, rooms (list of room records)
+inline const std::string kLoginOk = "login_ok";         // user (the room list came just before)
 inline const std::string kLoginFailed = "login_failed"; // error
 inline const std::string kJoined = "joined";            // room (record with vars), users (list)
 inline const std::string kJoinFailed = "join_failed";   // room, error
 inline const std::string kRoomAdded = "room_added";     // room
-inline const std::string kRoomUpdate = "room_update";   // room: name, users, max
+inline const std::string kRoomUpdate = "room_update";   // rooms: list of {name, users, max}
 inline const std::string kRoomVars = "room_vars";       // room, vars (record, merged)
 inline const std::string kUserEnter = "user_enter";     // room, user (record with vars)
 inline const std::string kUserLeave = "user_leave";     // room, user

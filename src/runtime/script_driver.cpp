@@ -141,6 +141,25 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         rt.input().tap(b.center());
         return std::nullopt;
     }
+    if (cmd == "press") {
+        // Holds a finger down on the element (steppers move while held) until `release`.
+        std::string path;
+        in >> path;
+        Element* e = nullptr;
+        if (auto err = need_element(path, e)) return err;
+        if (!e->isShown()) return "element '" + path + "' is not visible";
+        Rect b = e->getBounds().intersected({0, 0, rt.stage().width(), rt.stage().height()});
+        if (b.empty()) return "element '" + path + "' is off the screen";
+        pressedAt_ = b.center();
+        rt.input().pointerDown(*pressedAt_);
+        return std::nullopt;
+    }
+    if (cmd == "release") {
+        if (!pressedAt_) return "release without a press";
+        rt.input().pointerUp(*pressedAt_);
+        pressedAt_.reset();
+        return std::nullopt;
+    }
     if (cmd == "type") {
         std::string path;
         in >> path;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include "rules/andar_bahar.hpp"
 #include "security.hpp"
 #include "support/web_fixture.hpp"
 
@@ -22,6 +23,36 @@ const char* kComplete = "palvena/palvena_game_play/gamePlayComplete";
 const char* kPiles = "palvena/palvena_piles_update/pilesUpdate";
 const char* kAbStart = "palvena/palvena_manpattan/manpattanGameStart";
 const char* kAbDeal = "palvena/palvena_manpattan/manpattanDeal";
+
+/// The reports an honest app sends for round `round` of an Andar Bahar game, dealt from the
+/// game's seed as the app deals it, with the given stakes.
+struct AbReports {
+    Record joker, win;
+    bool baharWon = false;
+};
+AbReports honest_round(const std::string& id, const std::string& seed, int round, int andar, int bahar) {
+    namespace ab = rules::andar_bahar;
+    ab::Deal deal = ab::play_out(ab::round_deck(seed, round));
+    AbReports r;
+    r.baharWon = deal.winner() == ab::Side::Bahar;
+    r.joker = Record{{"userName", "ann"},
+                     {"manpattanGameId", id},
+                     {"joker", deal.joker()},
+                     {"status", "joker"},
+                     {"andarBahar", "Andar-" + std::to_string(andar) + "~Bahar-" + std::to_string(bahar)},
+                     {"totalBet", andar + bahar},
+                     {"round", round}};
+    rt::List a, b;
+    for (const auto& code : deal.andarCodes()) a.push_back(code);
+    for (const auto& code : deal.baharCodes()) b.push_back(code);
+    r.win = r.joker;
+    r.win.set("status", "win")
+        .set("winAmount", 2 * (r.baharWon ? bahar : andar))
+        .set("loss", std::to_string(r.baharWon ? andar : bahar))
+        .set("andarCards", a)
+        .set("baharCards", b);
+    return r;
+}
 const char* kBlackjack = "palvena/palvena_blackjack/blackDetails";
 
 class ServicesTest : public WebFixture {
@@ -181,13 +212,14 @@ TEST_P(ServicesTest, EachGameGrantsItsAwardWhenItSettles) {
         std::function<void()> settle;
         std::int64_t earned;
     };
-    auto andar_bahar = [&](const char* stakes, int total, int win) {
-        std::string id = rt::to_text(c->call(kAbStart, Record{{"userName", "ann"}})["manpattanGameId"]);
-        Record r{{"userName", "ann"}, {"manpattanGameId", id}, {"status", "joker"}, {"andarBahar", stakes},
-                 {"totalBet", total}};
-        ASSERT_EQ(c->call(kAbDeal, r).message(), "1");
-        r.set("status", "win").set("winAmount", win);
-        ASSERT_EQ(c->call(kAbDeal, r).message(), "1");
+    // Stakes on the side the deal makes win and on the other one.
+    auto andar_bahar = [&](int on_winner, int on_loser) {
+        AmfAnswer g = c->call(kAbStart, Record{{"userName", "ann"}});
+        std::string id = rt::to_text(g["manpattanGameId"]), seed = rt::to_text(g["seed"]);
+        bool bahar = honest_round(id, seed, 1, 0, 0).baharWon;
+        AbReports r = honest_round(id, seed, 1, bahar ? on_loser : on_winner, bahar ? on_winner : on_loser);
+        ASSERT_EQ(c->call(kAbDeal, r.joker).message(), "1");
+        ASSERT_EQ(c->call(kAbDeal, r.win).message(), "1");
     };
     auto blackjack = [&](int win) {
         rt::Value id = c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", 100}, {"type", "bet"}})["blackjackGameId"];
@@ -199,9 +231,9 @@ TEST_P(ServicesTest, EachGameGrantsItsAwardWhenItSettles) {
     const Case cases[] = {
         {"solitaire complete", [&] { playSolitaire(*c, "ann", "complete"); }, 30},
         {"solitaire incomplete", [&] { playSolitaire(*c, "ann", "incomplete"); }, 10},
-        {"andar bahar one side won, other lost", [&] { andar_bahar("Andar-300~Bahar-200", 500, 600); }, 40},
-        {"andar bahar only the winning side", [&] { andar_bahar("Andar-300~Bahar-0", 300, 600); }, 30},
-        {"andar bahar only the losing side", [&] { andar_bahar("Andar-0~Bahar-200", 200, 0); }, 10},
+        {"andar bahar one side won, other lost", [&] { andar_bahar(300, 200); }, 40},
+        {"andar bahar only the winning side", [&] { andar_bahar(300, 0); }, 30},
+        {"andar bahar only the losing side", [&] { andar_bahar(0, 200); }, 10},
         {"blackjack won", [&] { blackjack(200); }, 30},
         {"blackjack lost", [&] { blackjack(0); }, 10},
     };
@@ -291,38 +323,58 @@ TEST_P(ServicesTest, LeaderBoardListsPlayersByCoins) {
     EXPECT_EQ(rows[1]["userName"], rt::Value("ann"));
 }
 
-TEST_P(ServicesTest, AndarBaharTakesTheStakesAtTheJokerAndPaysOnlyWhatTheyCanReturn) {
+TEST_P(ServicesTest, AndarBaharDealsFromItsSeedAndPaysOnlyWhatTheReplayedRoundAwards) {
     auto c = client();
     registerPlayer(*c, "ann");
     AmfAnswer g = c->call(
         kAbStart,
         Record{{"userName", "ann"}, {"message", "Give Round Id"}, {"gameName", "andharBahar"}, {"gameType", "multi"}});
-    std::string id = rt::to_text(g["manpattanGameId"]);
+    std::string id = rt::to_text(g["manpattanGameId"]), seed = rt::to_text(g["seed"]);
     ASSERT_FALSE(id.empty());
-    Record joker{{"userName", "ann"},
-                 {"manpattanGameId", id},
-                 {"joker", "spade_12"},
-                 {"status", "joker"},
-                 {"andarBahar", "Andar-300~Bahar-200"},
-                 {"totalBet", 500}};
-    EXPECT_EQ(c->call(kAbDeal, joker).message(), "1");
+    ASSERT_TRUE(rules::andar_bahar::is_seed(seed)) << seed;
+    AbReports r = honest_round(id, seed, 1, 300, 200);
+    const int won = r.baharWon ? 200 : 300, lost = r.baharWon ? 300 : 200;
+    auto refusals = [&] { return sql("SELECT reason FROM refused_reports").size(); };
+
+    Record wrong_joker = r.joker;
+    wrong_joker.set("joker", r.joker.get("joker").as_string() == "club_13" ? "club_12" : "club_13");
+    EXPECT_EQ(c->call(kAbDeal, wrong_joker).message(), "0");
+    Record no_round = r.joker;
+    no_round.set("round", rt::Value());
+    EXPECT_EQ(c->call(kAbDeal, no_round).message(), "0");
+    EXPECT_EQ(refusals(), 2u);
+    EXPECT_EQ(coins("ann"), 5000);
+
+    EXPECT_EQ(c->call(kAbDeal, r.joker).message(), "1");
     EXPECT_EQ(coins("ann"), 4500);
-    Record win = joker;
-    win.set("status", "win")
-        .set("winAmount", 10000)
-        .set("loss", "200")
-        .set("andarCards", rt::List{"heart_12"})
-        .set("baharCards", rt::List{});
-    EXPECT_EQ(c->call(kAbDeal, win).message(), "0");  // more than the stakes can return
-    win.set("winAmount", 600);
-    EXPECT_EQ(c->call(kAbDeal, win).message(), "1");
-    EXPECT_EQ(coins("ann"), 5100);
-    EXPECT_EQ(c->call(kAbDeal, win).message(), "0");  // settled already
-    joker.set("andarBahar", "Andar-6000~Bahar-0").set("totalBet", 6000);
-    EXPECT_EQ(c->call(kAbDeal, joker).message(), "2");
-    joker.set("andarBahar", "Andar-100~Bahar-0").set("totalBet", 900);
-    EXPECT_EQ(c->call(kAbDeal, joker).message(), "0");  // the total must match the stakes
-    EXPECT_EQ(coins("ann"), 5100);
+    // Forged wins: the other side, more than the stake, cards the deal did not deal.
+    Record other_side = r.win;
+    other_side.set("winAmount", 2 * lost);
+    Record too_much = r.win;
+    too_much.set("winAmount", 10000);
+    Record other_cards = r.win;
+    other_cards.set("andarCards", rt::List{"h1"}).set("baharCards", rt::List{});
+    for (const Record* forged : {&other_side, &too_much, &other_cards})
+        EXPECT_EQ(c->call(kAbDeal, *forged).message(), "0");
+    EXPECT_EQ(refusals(), 5u);
+    EXPECT_EQ(coins("ann"), 4500);
+
+    EXPECT_EQ(c->call(kAbDeal, r.win).message(), "1");
+    EXPECT_EQ(coins("ann"), 4500 + 2 * won);
+    EXPECT_EQ(c->call(kAbDeal, r.win).message(), "0");  // settled already
+    EXPECT_EQ(c->call(kAbDeal, r.joker).message(), "0");  // a round is dealt once
+    EXPECT_EQ(coins("ann"), 4500 + 2 * won);
+
+    // The next round of the same game has its own deck from the same seed.
+    AbReports next = honest_round(id, seed, 2, 6000, 0);
+    EXPECT_EQ(c->call(kAbDeal, next.joker).message(), "2");
+    next = honest_round(id, seed, 2, 100, 0);
+    next.joker.set("totalBet", 900);
+    EXPECT_EQ(c->call(kAbDeal, next.joker).message(), "0");  // the total must match the stakes
+    next = honest_round(id, seed, 2, 100, 0);
+    EXPECT_EQ(c->call(kAbDeal, next.joker).message(), "1");
+    EXPECT_EQ(c->call(kAbDeal, next.win).message(), "1");
+    EXPECT_EQ(coins("ann"), 4500 + 2 * won - 100 + (next.baharWon ? 0 : 200));
     expectLedgerBalances();
 }
 

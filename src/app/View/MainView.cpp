@@ -102,7 +102,7 @@ void MainView::onButton(rt::Event& e) {
         openSolitaire(Solitare3_init(*rt), solitare3_main);
     } else if (name == "blackjack_mc" || name == "mangatha_mc") {
         g.custom_dispatcher.addEventListener(DataEvent::DATA_RECEIVED, this, &MainView::onClose);
-        rt::log::info("the " + name + " game is not installed yet");
+        mini_launcher = MiniGameLauncher::create(name == "blackjack_mc" ? "blackjack" : "mangatha");
     } else if (name == "FB_Invite") {
         share_->FB_Invite();
     } else if (name == "Leader_Board") {
@@ -161,6 +161,7 @@ void MainView::onClose(DataEvent& e) {
 }
 
 void MainView::closeLauncherGame() {
+    mini_launcher.reset();
     if (rt::Element* holder = root_.getChildByName("holder_mc"))
         while (holder->numChildren()) holder->removeChild(holder->children().back().get());
     Globe::self().table_obj = nullptr;

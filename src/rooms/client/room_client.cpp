@@ -76,7 +76,8 @@ void RoomClient::send(rt::Record request) {
         rt::log::debug("room client: not connected; dropped " + rt::to_text(request.get("op")));
         return;
     }
-    request.set("seq", static_cast<int>(++sent_));
+    lastSentMs_ = rt_.scheduler().nowMs();
+    if (!rt::message_is(request.get("op"), p::kPing)) request.set("seq", static_cast<int>(++sent_));
     try {
         transport_->send(request);
     } catch (const FrameError& e) {
@@ -132,6 +133,8 @@ void RoomClient::pump(bool settle) {
     if (transport_ && !closed_) {
         transport_->pump(settle, [this] { return !shared_->hello || pendingRequests() > 0; });
     }
+    // An idle link says it is still there, well before the server's idle limit.
+    if (connected_ && !closed_ && rt_.scheduler().nowMs() - lastSentMs_ > 15000) send({{"op", p::kPing}});
     if (lingering_) {
         // Logging out: only the confirmation matters now.
         bool done = closed_ || rt_.scheduler().nowMs() >= lingerUntilMs_;
@@ -228,8 +231,6 @@ void RoomClient::handle(const rt::Record& m) {
         ClientEvent e(CONNECTION);
         report(e);
     } else if (rt::message_is(ev, p::kLoginOk)) {
-        if (m.get("rooms").is_list())
-            for (const auto& r : m.get("rooms").as_list()) upsertRoom(r);
         ClientEvent e(LOGIN);
         report(e);
     } else if (rt::message_is(ev, p::kLoginFailed)) {
@@ -263,7 +264,8 @@ void RoomClient::handle(const rt::Record& m) {
         e.room = room;
         report(e);
     } else if (rt::message_is(ev, p::kRoomUpdate)) {
-        upsertRoom(m.get("room"));
+        if (m.get("rooms").is_list())
+            for (const auto& r : m.get("rooms").as_list()) upsertRoom(r);
     } else if (rt::message_is(ev, p::kRoomVars)) {
         if (auto room = getRoomByName(rt::to_text(m.get("room")))) merge_vars(room->variables, m.get("vars"));
     } else if (rt::message_is(ev, p::kUserEnter)) {

@@ -126,6 +126,7 @@ private:
     std::uint64_t sent_ = 0;
     std::shared_ptr<RoomClient> lingering_;  // keeps a logging-out client alive until it closes
     double lingerUntilMs_ = 0;
+    double lastSentMs_ = 0;
     bool connected_ = false, tunnelled_ = false, pumpAttached_ = false, closed_ = false;
 };
 

@@ -1,0 +1,52 @@
+#pragma once
+// orvanta-rooms: the room server. One thread runs the world, the socket listener, the HTTP
+// tunnel and the reports to the web host, so nothing in the world is ever locked.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "blackjack_table.hpp"
+#include "world.hpp"
+
+namespace roomserver {
+
+struct RoomsConfig {
+    std::string host = "127.0.0.1";
+    int port = 9933;      ///< 0: any free port
+    int httpPort = 8080;  ///< the HTTP tunnel; 0: any free port, -1: none
+    /// Where settled hands are reported (http://host:port); empty: nowhere.
+    std::string webHost;
+    /// The key the room server and the web host share for those reports.
+    std::string reportKey;
+    WorldConfig world;
+    TableConfig table;
+    /// A connection that sends no whole frame for this long is closed.
+    double idleMs = 60000;
+    /// A client that lets this much output pile up unread is closed.
+    std::size_t maxQueuedBytes = 1 << 20;
+    /// Tunnel sessions not polled for this long end.
+    double tunnelIdleMs = 30000;
+};
+
+class RoomsServer {
+public:
+    explicit RoomsServer(RoomsConfig config);
+    ~RoomsServer();
+    /// Binds and starts serving on a thread of its own. Gives an error text when it could not.
+    std::optional<std::string> start();
+    void stop();
+    int port() const;
+    int httpPort() const;
+    /// Users logged in now (read on the server's thread; approximate elsewhere).
+    std::size_t users() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::thread thread_;
+};
+
+}  // namespace roomserver

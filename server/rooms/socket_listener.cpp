@@ -1,0 +1,146 @@
+#include "socket_listener.hpp"
+
+#include <deque>
+
+#include "rooms/frame.hpp"
+#include "runtime/log.hpp"
+
+namespace roomserver {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+class SocketSession : public Peer, public std::enable_shared_from_this<SocketSession> {
+public:
+    SocketSession(tcp::socket s, World& world, SocketLimits limits)
+        : socket_(std::move(s)), timer_(socket_.get_executor()), world_(world), limits_(limits) {}
+
+    void start() {
+        boost::system::error_code ec;
+        socket_.set_option(tcp::no_delay(true), ec);
+        world_.connected(*this);
+        armIdle();
+        read();
+    }
+
+    void deliver(const std::shared_ptr<const rt::Bytes>& frame) override {
+        if (closed_) return;
+        queued_ += frame->size();
+        if (queued_ > limits_.maxQueuedBytes) return drop("reads too slowly");
+        out_.push_back(frame);
+        if (!writing_) write();
+    }
+
+    void close() override {
+        closing_ = true;
+        if (!writing_) shutdown();
+    }
+
+private:
+    void armIdle() {
+        timer_.expires_after(std::chrono::microseconds(static_cast<std::int64_t>(limits_.idleMs * 1000)));
+        timer_.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+            if (!ec) self->drop("idle");
+        });
+    }
+
+    void read() {
+        socket_.async_read_some(asio::buffer(buf_), [self = shared_from_this()](boost::system::error_code ec, std::size_t n) {
+            if (self->closed_) return;
+            if (ec) return self->drop("");
+            self->reader_.feed(self->buf_.data(), n);
+            try {
+                while (!self->closing_ && !self->closed_) {
+                    auto m = self->reader_.next();
+                    if (!m) break;
+                    self->armIdle();
+                    self->world_.request(*self, *m);
+                }
+            } catch (const rooms::FrameError& e) {
+                rt::log::info(std::string("rooms: bad frame, connection closed: ") + e.what());
+                self->world_.disconnected(*self);
+                self->deliver(std::make_shared<const rt::Bytes>(rooms::encode_frame({{"ev", "error"}, {"error", "bad frame"}})));
+                return self->close();
+            }
+            if (!self->closed_ && !self->closing_) self->read();
+        });
+    }
+
+    void write() {
+        if (out_.empty()) {
+            if (closing_) shutdown();
+            return;
+        }
+        writing_ = true;
+        asio::async_write(socket_, asio::buffer(*out_.front()), [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+            self->writing_ = false;
+            if (self->closed_) return;
+            if (ec) return self->drop("");
+            self->queued_ -= self->out_.front()->size();
+            self->out_.pop_front();
+            self->write();
+        });
+    }
+
+    void drop(const std::string& why) {
+        if (closed_) return;
+        if (!why.empty()) rt::log::debug("rooms: connection closed: " + why);
+        shutdown();
+    }
+
+    void shutdown() {
+        if (closed_) return;
+        closed_ = true;
+        world_.disconnected(*this);
+        boost::system::error_code ec;
+        socket_.shutdown(tcp::socket::shutdown_both, ec);
+        socket_.close(ec);
+        timer_.cancel();
+    }
+
+    tcp::socket socket_;
+    asio::steady_timer timer_;
+    World& world_;
+    SocketLimits limits_;
+    std::array<std::uint8_t, 8192> buf_{};
+    rooms::FrameReader reader_;
+    std::deque<std::shared_ptr<const rt::Bytes>> out_;
+    std::size_t queued_ = 0;
+    bool writing_ = false, closing_ = false, closed_ = false;
+};
+
+}  // namespace
+
+SocketListener::SocketListener(asio::io_context& io, World& world, SocketLimits limits)
+    : io_(io), world_(world), limits_(limits), acceptor_(io) {}
+
+std::optional<std::string> SocketListener::listen(const std::string& host, int port) {
+    boost::system::error_code ec;
+    tcp::endpoint ep(asio::ip::make_address(host, ec), static_cast<unsigned short>(port));
+    if (ec) return "bad address " + host;
+    acceptor_.open(ep.protocol(), ec);
+    if (!ec) acceptor_.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (!ec) acceptor_.bind(ep, ec);
+    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return "cannot listen on " + host + ":" + std::to_string(port) + ": " + ec.message();
+    port_ = acceptor_.local_endpoint().port();
+    accept();
+    return std::nullopt;
+}
+
+void SocketListener::accept() {
+    acceptor_.async_accept([this](boost::system::error_code ec, tcp::socket s) {
+        if (ec == asio::error::operation_aborted) return;
+        if (!ec) std::make_shared<SocketSession>(std::move(s), world_, limits_)->start();
+        accept();
+    });
+}
+
+void SocketListener::stop() {
+    boost::system::error_code ec;
+    acceptor_.close(ec);
+}
+
+}  // namespace roomserver

@@ -1,0 +1,219 @@
+#include "world.hpp"
+
+#include <algorithm>
+
+#include "rooms/frame.hpp"
+#include "rooms/protocol.hpp"
+
+namespace roomserver {
+
+namespace p = rooms::proto;
+
+namespace {
+constexpr std::size_t kMaxName = 32;
+constexpr std::size_t kRoomsPerFrame = 400;  // keeps a long room list under the frame cap
+
+bool valid_name(const std::string& s) {
+    if (s.empty() || s.size() > kMaxName) return false;
+    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= 0x20 && c != 0x7f; });
+}
+const std::string* text_field(const rt::Record& m, const std::string& key) {
+    const rt::Value& v = m.get(key);
+    return v.is_string() ? &v.as_string() : nullptr;
+}
+}  // namespace
+
+rt::Record room_record(const Room& room, bool withVars) {
+    rt::Record r{{p::kName, room.name}, {p::kUsers, static_cast<int>(room.members.size())}, {p::kMax, room.maxUsers}};
+    if (withVars) r.set(p::kVars, room.variables);
+    return r;
+}
+
+World::World(WorldConfig config, Clock& clock, ExtensionFactory tables)
+    : config_(std::move(config)), clock_(clock), makeTable_(std::move(tables)) {
+    auto lobby = std::make_unique<Room>();
+    lobby->id = nextRoomId_++;
+    lobby->name = lobbyName;
+    lobby->maxUsers = 1 << 30;
+    rooms_.push_back(std::move(lobby));
+    for (int i = 0; i < config_.tables && i < config_.maxTables; ++i) addTable();
+}
+
+World::~World() = default;
+
+Room* World::room(const std::string& name) {
+    for (auto& r : rooms_)
+        if (r->name == name) return r.get();
+    return nullptr;
+}
+
+void World::send(Peer& peer, const rt::Record& message) {
+    peer.deliver(std::make_shared<const rt::Bytes>(rooms::encode_frame(message)));
+}
+
+void World::broadcast(const std::vector<User*>& to, const rt::Record& message, const User* except) {
+    if (to.empty()) return;
+    auto frame = std::make_shared<const rt::Bytes>(rooms::encode_frame(message));  // encoded once for all
+    for (User* u : to)
+        if (u != except && u->peer) u->peer->deliver(frame);
+}
+
+void World::refuse(Peer& peer, const std::string& why) {
+    send(peer, {{"ev", p::kError}, {"error", why}});
+    peer.close();
+}
+
+void World::connected(Peer& peer) {
+    send(peer, {{"ev", p::kHello}, {"zone", config_.zone}});
+}
+
+void World::request(Peer& peer, const rt::Record& m) {
+    const std::string* op = text_field(m, "op");
+    const rt::Value& seq = m.get("seq");
+    if (!op || !(seq.is_int() || seq.is_nullish())) return refuse(peer, "not a request");
+    if (*op == p::kLogin) {
+        login(peer, m);
+    } else if (*op == p::kPing) {
+    } else if (!peer.user) {
+        return refuse(peer, "log in first");
+    } else if (*op == p::kJoin) {
+        const std::string* name = text_field(m, "room");
+        if (!name) return refuse(peer, "join needs a room name");
+        join(*peer.user, *name);
+    } else if (*op == p::kExt) {
+        extension(*peer.user, m);
+    } else if (*op == p::kLogout) {
+        logout(*peer.user);
+        send(peer, {{"ev", p::kLogoutOk}});
+    } else {
+        return refuse(peer, "unknown request");
+    }
+    if (seq.is_int()) send(peer, {{"ev", p::kAck}, {"seq", seq}});
+}
+
+void World::login(Peer& peer, const rt::Record& m) {
+    const std::string* zone = text_field(m, "zone");
+    const std::string* name = text_field(m, "user");
+    auto failed = [&](const std::string& why) { send(peer, {{"ev", p::kLoginFailed}, {"error", why}}); };
+    if (peer.user) return failed("already logged in");
+    if (!zone || *zone != config_.zone) return failed("no such zone");
+    if (!name || !valid_name(*name)) return failed("a user name is 1 to 32 printable characters");
+    if (auto it = users_.find(*name); it != users_.end()) {
+        // The same player again (a new visit, another device): the newer connection wins.
+        Peer* old = it->second->peer;
+        disconnected(*old);
+        refuse(*old, "logged in from another connection");
+    }
+    auto user = std::make_unique<User>();
+    user->name = *name;
+    user->peer = &peer;
+    peer.user = user.get();
+    users_[*name] = std::move(user);
+    sendRoomList(peer);
+    send(peer, {{"ev", p::kLoginOk}, {"user", *name}});
+}
+
+void World::sendRoomList(Peer& peer) {
+    for (std::size_t i = 0; i < rooms_.size(); i += kRoomsPerFrame) {
+        rt::List chunk;
+        for (std::size_t j = i; j < rooms_.size() && j < i + kRoomsPerFrame; ++j)
+            chunk.push_back(room_record(*rooms_[j], false));
+        send(peer, {{"ev", p::kRoomUpdate}, {"rooms", chunk}});
+    }
+}
+
+void World::join(User& user, const std::string& name) {
+    Room* r = room(name);
+    auto failed = [&](const std::string& why) {
+        send(*user.peer, {{"ev", p::kJoinFailed}, {"room", name}, {"error", why}});
+    };
+    if (!r) return failed("no such room");
+    if (r == user.room) return failed("already in the room");
+    if (r->full()) return failed("the room is full");
+    leaveRoom(user);
+    user.room = r;
+    r->members.push_back(&user);
+    broadcast(r->members, {{"ev", p::kUserEnter}, {"room", r->name}, {"user", rt::Record{{p::kName, user.name}, {p::kVars, user.variables}}}}, &user);
+    rt::List users;
+    for (User* u : r->members) users.push_back(rt::Record{{p::kName, u->name}, {p::kVars, u->variables}});
+    // The lobby brings the current user counts of every room along (the room list's labels).
+    if (r->isLobby()) sendRoomList(*user.peer);
+    send(*user.peer, {{"ev", p::kJoined}, {"room", room_record(*r, true)}, {"users", users}});
+    if (r->full() && !r->isLobby()) {
+        bool free_table = std::any_of(rooms_.begin(), rooms_.end(), [](const auto& x) { return !x->isLobby() && !x->full(); });
+        if (!free_table) addTable();
+    }
+}
+
+void World::leaveRoom(User& user) {
+    Room* r = user.room;
+    if (!r) return;
+    if (r->extension) r->extension->onUserLeave(user);
+    std::erase(r->members, &user);
+    user.room = nullptr;
+    broadcast(r->members, {{"ev", p::kUserLeave}, {"room", r->name}, {"user", user.name}});
+}
+
+void World::extension(User& user, const rt::Record& m) {
+    const std::string* cmd = text_field(m, "cmd");
+    const rt::Value& params = m.get("params");
+    if (!cmd || cmd->size() > 64 || !(params.is_record() || params.is_nullish())) return;
+    static const rt::Record none;
+    const rt::Record& args = params.is_record() ? params.as_record() : none;
+    const std::string* target = text_field(m, "room");
+    if (!target) {
+        // Zone level: a table room when every table is taken (or there is none).
+        if (*cmd != "createRoom") return;
+        bool free_table = std::any_of(rooms_.begin(), rooms_.end(), [](const auto& r) { return !r->isLobby() && !r->full(); });
+        if (!free_table) addTable();
+        return;
+    }
+    // A request for a room the user is not in is not the user's to make.
+    if (!user.room || user.room->name != *target || !user.room->extension) return;
+    user.room->extension->onRequest(user, *cmd, args);
+}
+
+void World::logout(User& user) {
+    leaveRoom(user);
+    if (user.peer) user.peer->user = nullptr;
+    users_.erase(user.name);
+}
+
+void World::disconnected(Peer& peer) {
+    if (peer.user) logout(*peer.user);
+}
+
+Room& World::addTable() {
+    if (static_cast<int>(rooms_.size()) - 1 >= config_.maxTables) return *rooms_.back();
+    auto r = std::make_unique<Room>();
+    r->id = nextRoomId_++;
+    r->name = "T" + std::to_string(nextTable_++);
+    r->maxUsers = config_.tableSeats;
+    Room& room = *r;
+    rooms_.push_back(std::move(r));
+    room.extension = makeTable_(*this, room);
+    std::vector<User*> everyone;
+    for (auto& [name, u] : users_) everyone.push_back(u.get());
+    broadcast(everyone, {{"ev", p::kRoomAdded}, {"room", room_record(room, false)}});
+    return room;
+}
+
+void World::setUserVariables(User& user, const rt::Record& vars) {
+    for (const auto& [k, v] : vars.fields()) user.variables.set(k, v);
+    rt::Record m{{"ev", p::kUserVars}, {"user", user.name}, {"vars", vars}};
+    if (user.room)
+        broadcast(user.room->members, m);
+    else if (user.peer)
+        send(*user.peer, m);
+}
+
+void World::setRoomVariables(Room& room, const rt::Record& vars) {
+    for (const auto& [k, v] : vars.fields()) room.variables.set(k, v);
+    broadcast(room.members, {{"ev", p::kRoomVars}, {"room", room.name}, {"vars", vars}});
+}
+
+void World::answer(User& user, const std::string& cmd, const rt::Record& params) {
+    if (user.peer) send(*user.peer, {{"ev", p::kExtAnswer}, {"cmd", cmd}, {"params", params}});
+}
+
+}  // namespace roomserver
