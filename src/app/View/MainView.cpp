@@ -1,6 +1,7 @@
 #include "View/MainView.hpp"
 
 #include "common/Globe.hpp"
+#include "common/RoomLink.hpp"
 #include "runtime/bitmap.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
@@ -155,7 +156,10 @@ void MainView::onClose(DataEvent& e) {
     } else if (rt::message_is(m, "Close Solitare 3") && solitare3_main) {
         solitare3_main->removeFromParent();
         solitare3_main.reset();
-    } else if (rt::message_is(m, "Close Blackjack") || rt::message_is(m, "Close Mangatha")) {
+    } else if (rt::message_is(m, "Close Blackjack")) {
+        closeLauncherGame();  // first: the launcher lets go of the link's events
+        if (auto link = std::move(Globe::self().Global_Link)) link->link_logout();
+    } else if (rt::message_is(m, "Close Mangatha")) {
         closeLauncherGame();
     }
 }

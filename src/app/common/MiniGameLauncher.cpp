@@ -2,8 +2,10 @@
 
 #include "MiniGame/Mankatha/Mangatha.hpp"
 #include "common/Globe.hpp"
+#include "common/RoomLink.hpp"
 #include "common/ads/conn_listener.hpp"
 #include "common/status_line.hpp"
+#include "runtime/list_control.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/text_field.hpp"
@@ -32,18 +34,19 @@ std::string MiniGameLauncher::packagePath(const std::string& game) {
 
 std::shared_ptr<MiniGameLauncher> MiniGameLauncher::create(const std::string& game) {
     std::shared_ptr<MiniGameLauncher> l(new MiniGameLauncher(game));
-    if (game == "mangatha") {
+    if (game == "mangatha")
         l->launchMangatha();
-    } else if (rt::Runtime* rt = runtime()) {
-        // After the caller has kept the launcher, so that the close message finds it.
-        rt->delayedCall(0, [l] { l->fail("this game is not installed yet"); });
-    }
+    else
+        l->launchBlackjack();
     return l;
 }
 
 MiniGameLauncher::~MiniGameLauncher() {
     if (downloading_)
         if (rt::Runtime* rt = runtime()) rt->http().cancel(transfer_);
+    if (auto& link = Globe::self().Global_Link) link->detachAll(this);
+    if (rt::Clip* r = root())
+        if (auto* list = r->findPath("selectionList_mc.roomList")) list->detachAll(this);
 }
 
 std::string MiniGameLauncher::displayName() const {
@@ -57,6 +60,66 @@ void MiniGameLauncher::launchMangatha() {
     Globe& g = Globe::self();
     g.ad_coins = true;
     if (g.connection_listen) g.connection_listen->playAds();
+}
+
+void MiniGameLauncher::launchBlackjack() {
+    write_status("Mini Game Launcher...");
+    auto link = std::make_shared<RoomLink>();
+    Globe::self().Global_Link = link;
+    link->addEventListener(RoomLink::CONNECTED, this, &MiniGameLauncher::onLinkConnected);
+    link->addEventListener(RoomLink::ROOM_JOIN, this, &MiniGameLauncher::onLinkRoomJoin);
+    show_block(true);
+}
+
+void MiniGameLauncher::onLinkConnected(rt::Event&) {
+    if (auto& link = Globe::self().Global_Link) link->userNameReceive(Globe::self().userName.value_or(""), "BlackJack");
+}
+
+void MiniGameLauncher::onLinkRoomJoin(rt::Event&) {
+    if (artAsked_) return;
+    artAsked_ = true;
+    write_status("Load Graphics...");
+    download();
+}
+
+void MiniGameLauncher::artReadyBlackjack(const rt::Element::Ptr& content) {
+    rt::Element* table = content->getChildByName("table_mc");
+    rt::Clip* r = root();
+    if (!table || !r) {
+        fail("its art has no table");
+        return;
+    }
+    show_block(false);
+    write_status("Load Art Assets Completed...");
+    rt::Element::Ptr keep = table->shared_from_this();
+    content->removeChild(table);
+    table->x = 0;
+    table->y = 0;
+    Globe& g = Globe::self();
+    g.table_obj = table;
+    if (rt::Element* holder = r->getChildByName("holder_mc")) holder->addChild(keep);
+    if (rt::Element* panel = r->getChildByName("selectionList_mc")) {
+        panel->visible = true;
+        r->bringToFront(panel);
+        if (rt::Runtime* rt = runtime()) rt->tweens().slide(*panel, 250, 200, 0.5, rt::ease::quartOut);
+    }
+    if (auto& link = g.Global_Link) {
+        link->addEventListener(RoomLink::LINK_ROOM_LIST, this, &MiniGameLauncher::onLinkRoomList);
+        link->linkData();
+    }
+}
+
+void MiniGameLauncher::onLinkRoomList(rt::Event&) {
+    if (rt::Clip* r = root())
+        if (auto* list = r->findPath("selectionList_mc.roomList"))
+            list->addEventListener(rt::LIST_CHANGE, this, &MiniGameLauncher::onRoomChosen);
+}
+
+void MiniGameLauncher::onRoomChosen(rt::Event& e) {
+    auto* list = dynamic_cast<rt::ListControl*>(e.currentTarget);
+    const rt::Record* item = list ? list->selectedItem() : nullptr;
+    auto& link = Globe::self().Global_Link;
+    if (item && link) link->joinLinkRoom(rt::to_text(item->get("roomName")));
 }
 
 void MiniGameLauncher::download() {
@@ -88,7 +151,7 @@ void MiniGameLauncher::onProgress(std::uint64_t received, std::uint64_t expected
         if (received == 0) return;
         if (rt::Runtime* rt = runtime()) rt->http().cancel(transfer_);
         downloading_ = false;
-        fail("the asset server did not say how large the download is");
+        fail("the download's size was not given");
         return;
     }
     auto percent = received * 100 / expected;
@@ -105,11 +168,11 @@ void MiniGameLauncher::onDownloaded(const rt::HttpResponse& r) {
     downloading_ = false;
     write_status("On Loading...");
     if (!r.error.empty()) {
-        fail(received_ > 0 ? "the download broke off before it was complete" : "the asset server could not be reached");
+        fail(received_ > 0 ? "the download broke off" : "no answer from the asset server");
         return;
     }
     if (!r.ok()) {
-        fail("the asset server refused the download (HTTP " + std::to_string(r.status) + ")");
+        fail("the asset server said HTTP " + std::to_string(r.status));
         return;
     }
     rt::Runtime* rt = runtime();
@@ -117,16 +180,19 @@ void MiniGameLauncher::onDownloaded(const rt::HttpResponse& r) {
     const std::string digest_setting = game_ == "blackjack" ? "package_sha256_blackjack" : "package_sha256_mankatha";
     if (auto err = rt->art().loadPackage(r.body, rt->settings().get(digest_setting))) {
         rt::log::error(*err);
-        fail("the downloaded art did not pass its integrity check");
+        fail("its art failed the integrity check");
         return;
     }
     const std::string content_class = game_ == "blackjack" ? "table1" : "game-1";
     rt::Element::Ptr content = rt->art().build(content_class);
     if (!content) {
-        fail("the downloaded art has no table");
+        fail("its art has no table");
         return;
     }
-    artReadyMangatha(content);
+    if (game_ == "blackjack")
+        artReadyBlackjack(content);
+    else
+        artReadyMangatha(content);
 }
 
 void MiniGameLauncher::artReadyMangatha(const rt::Element::Ptr& content) {
@@ -147,7 +213,7 @@ void MiniGameLauncher::fail(const std::string& reason) {
     write_status(displayName() + " not loaded");
     if (rt::Clip* r = root())
         if (auto* msg = dynamic_cast<rt::TextField*>(r->getChildByName("msg_txt")))
-            msg->text = displayName() + " could not be opened: " + reason + ". Please try again.";
+            msg->text = displayName() + " did not open: " + reason + ". Try again.";
     auto keep = shared_from_this();
     Globe::self().custom_dispatcher.getData(
         rt::Record{{"message", game_ == "blackjack" ? "Close Blackjack" : "Close Mangatha"}});

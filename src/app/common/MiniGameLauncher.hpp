@@ -26,6 +26,14 @@ public:
 private:
     explicit MiniGameLauncher(std::string game) : game_(std::move(game)) {}
     void launchMangatha();
+    /// The room link reports its own failures (and takes the player back); the launcher
+    /// follows it from connection to the table room list.
+    void launchBlackjack();
+    void onLinkConnected(rt::Event& e);
+    void onLinkRoomJoin(rt::Event& e);
+    void onLinkRoomList(rt::Event& e);
+    void onRoomChosen(rt::Event& e);
+    void artReadyBlackjack(const rt::Element::Ptr& content);
     void download();
     void onDownloaded(const rt::HttpResponse& r);
     void artReadyMangatha(const rt::Element::Ptr& content);
@@ -39,4 +47,5 @@ private:
     bool downloading_ = false;
     bool followProgress_ = true;
     std::uint64_t received_ = 0;
+    bool artAsked_ = false;  // the lobby room is joined once; table rooms raise ROOM_JOIN too
 };
