@@ -76,8 +76,34 @@ std::shared_ptr<Element> Input::tap(Point p) {
 }
 
 void Input::setFocus(TextField* field) {
+    if (TextField* old = focus()) old->focused = false;
     focus_ = field ? field->weak_from_this() : std::weak_ptr<Element>();
     focusRaw_ = field;
+    if (field) field->focused = true;
+}
+
+namespace {
+/// Input fields the player can see, in display order.
+void collect_fields(Element& e, const Rect& screen, std::vector<TextField*>& out) {
+    if (!e.visible) return;
+    if (auto* f = dynamic_cast<TextField*>(&e); f && f->editable && f->getBounds().intersects(screen)) out.push_back(f);
+    for (const auto& c : e.children()) collect_fields(*c, screen, out);
+}
+}  // namespace
+
+void Input::focusNext() {
+    std::vector<TextField*> fields;
+    collect_fields(stage_, {0, 0, stage_.width(), stage_.height()}, fields);
+    if (fields.empty()) return;
+    auto at = std::find(fields.begin(), fields.end(), focus());
+    setFocus(at == fields.end() || at + 1 == fields.end() ? fields.front() : *(at + 1));
+}
+
+void Input::submit() {
+    if (TextField* f = focus()) {
+        Event e(TEXT_SUBMIT);
+        f->dispatchBubbling(e);
+    }
 }
 
 void Input::typeText(const std::string& s) {

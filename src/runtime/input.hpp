@@ -29,6 +29,11 @@ public:
     /// The input field that takes typed text, if any.
     TextField* focus() const { return focus_.lock().get() ? focusRaw_ : nullptr; }
     void setFocus(TextField* field);
+    /// Focus to the next input field on the screen (in display order, after the last; none
+    /// focused: the first).
+    void focusNext();
+    /// Fires TEXT_SUBMIT from the focused field (Enter).
+    void submit();
     void typeText(const std::string& s);
     void backspace();
 

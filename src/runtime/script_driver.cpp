@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <iostream>
 #include <sstream>
 
 #include "runtime/clip.hpp"
+#include "runtime/keyboard.hpp"
 #include "runtime/stage.hpp"
 #include "runtime/text_field.hpp"
 
@@ -19,6 +21,17 @@ std::string trim(const std::string& s) {
     if (b == std::string::npos) return {};
     std::size_t e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
+}
+
+/// The keyboard's keys by script name ("home" is the device's; "start" is the keyboard's Home).
+std::optional<KeyPress> typing_key(const std::string& k) {
+    static const std::map<std::string, KeyPress> keys = {
+        {"tab", KeyPress::Tab},   {"enter", KeyPress::Enter},  {"backspace", KeyPress::Backspace},
+        {"left", KeyPress::Left}, {"right", KeyPress::Right}, {"start", KeyPress::Home},
+        {"end", KeyPress::End}};
+    auto it = keys.find(k);
+    if (it == keys.end()) return std::nullopt;
+    return it->second;
 }
 
 std::optional<std::string> property(Element& e, const std::string& prop) {
@@ -204,8 +217,10 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
             rt.keyDown(Key::Menu);
         else if (k == "home")
             rt.keyDown(Key::Home);
+        else if (auto typing = typing_key(k))
+            press_key(rt, *typing);
         else
-            return "unknown key '" + k + "' (back, menu or home)";
+            return "unknown key '" + k + "' (back, menu, home, tab, enter, backspace, left, right, start, end)";
         return std::nullopt;
     }
     if (cmd == "wait") {
