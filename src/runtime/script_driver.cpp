@@ -121,14 +121,20 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         if (!out) return "no element '" + path + "' on the screen";
         return std::nullopt;
     };
+    // The middle of a shown element's part on the screen, where a finger goes down.
+    auto finger_on = [&](const std::string& path, Element*& e, Rect& b) -> std::optional<std::string> {
+        if (auto err = need_element(path, e)) return err;
+        if (!e->isShown()) return "element '" + path + "' is not visible";
+        b = e->getBounds().intersected({0, 0, rt.stage().width(), rt.stage().height()});
+        if (b.empty()) return "element '" + path + "' is off the screen";
+        return std::nullopt;
+    };
     if (cmd == "tap") {
         std::string path;
         in >> path;
         Element* e = nullptr;
-        if (auto err = need_element(path, e)) return err;
-        if (!e->isShown()) return "element '" + path + "' is not visible";
-        Rect b = e->getBounds().intersected({0, 0, rt.stage().width(), rt.stage().height()});
-        if (b.empty()) return "element '" + path + "' is off the screen";
+        Rect b;
+        if (auto err = finger_on(path, e, b)) return err;
         // Decide now whether the tap reaches it: the tap itself may take both off the screen.
         Element* hit = rt.stage().hitTarget(b.center());
         bool reached = false;
@@ -146,10 +152,8 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         std::string path;
         in >> path;
         Element* e = nullptr;
-        if (auto err = need_element(path, e)) return err;
-        if (!e->isShown()) return "element '" + path + "' is not visible";
-        Rect b = e->getBounds().intersected({0, 0, rt.stage().width(), rt.stage().height()});
-        if (b.empty()) return "element '" + path + "' is off the screen";
+        Rect b;
+        if (auto err = finger_on(path, e, b)) return err;
         pressedAt_ = b.center();
         rt.input().pointerDown(*pressedAt_);
         return std::nullopt;
