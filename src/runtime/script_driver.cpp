@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "runtime/clip.hpp"
+#include "runtime/stage.hpp"
 #include "runtime/text_field.hpp"
 
 namespace rt {
@@ -30,6 +31,14 @@ std::optional<std::string> property(Element& e, const std::string& prop) {
     if (prop == "scaleX") return number_text(e.scaleX);
     if (prop == "scaleY") return number_text(e.scaleY);
     if (prop == "name") return e.name;
+    if (prop == "ontop") {
+        // Whether a tap in its middle would reach it: nothing drawn over it takes the tap.
+        Stage* stage = e.stage();
+        if (!stage) return std::string("false");
+        Element* hit = stage->hitTarget(e.getBounds().intersected({0, 0, stage->width(), stage->height()}).center());
+        while (hit && hit != &e) hit = hit->parent();
+        return std::string(hit ? "true" : "false");
+    }
     if (prop == "text") {
         if (auto* t = dynamic_cast<TextField*>(&e)) return t->text;
         return std::nullopt;

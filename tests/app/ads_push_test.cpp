@@ -88,7 +88,9 @@ TEST_F(AdsTest, TheAdvertCountsDownEarnsSpendsOnceAndIsDismissed) {
     ASSERT_NE(close, nullptr);
     EXPECT_FALSE(close->visible);
     g.connection_listen->playAds();  // shown content is used up: a second offer shows nothing new
-    EXPECT_EQ(root().numChildren(), root().childIndex(panel()) + 1);
+    // Still one panel, on top of all but the blocking overlay and the exit question.
+    for (std::size_t i = root().childIndex(panel()) + 1; i < root().numChildren(); ++i)
+        EXPECT_GT(root().children()[i]->stackLayer(), 0) << root().children()[i]->name;
 
     runtime->advance(5000);
     EXPECT_TRUE(close->visible);
