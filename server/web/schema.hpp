@@ -47,6 +47,13 @@ inline std::vector<const char*> schema_statements() {
         " pending_bahar INTEGER NOT NULL DEFAULT 0,"
         " detail TEXT,"
         " created_at INTEGER NOT NULL)",
+        // A solitaire round's seed, and what its replay made of the result report.
+        "CREATE TABLE IF NOT EXISTS solitaire_rounds ("
+        " round_id TEXT PRIMARY KEY REFERENCES rounds(id),"
+        " seed TEXT NOT NULL,"
+        " draw_count INTEGER NOT NULL,"
+        " verdict TEXT,"
+        " moves TEXT)",
         // An Andar Bahar game's seed, the round whose stakes are on the table (0: none) and
         // the last round settled.
         "CREATE TABLE IF NOT EXISTS andar_bahar_games ("

@@ -33,6 +33,8 @@ struct ServiceOptions {
     /// Seconds since the epoch (tests move it).
     std::function<std::int64_t()> now;
     std::int64_t sessionSeconds = 30 * 86400;
+    /// The seed each solitaire round is dealt from; empty: a random one.
+    std::function<std::uint64_t()> roundSeed;
     /// When set, the seed of every Andar Bahar game (tests); otherwise each gets a fresh one.
     std::string fixedDealSeed;
 };
@@ -71,6 +73,8 @@ private:
     rt::Record gamePlay(const rt::Record& in, Caller& c);
     rt::Record gamePlayComplete(const rt::Record& in, Caller& c);
     rt::Record pilesUpdate(const rt::Record& in, Caller& c);
+    /// What a solitaire result report may be paid, after its moves have been replayed.
+    rt::Record settleSolitaire(const rt::Record& in, const Player& p, const std::string& round);
     rt::Record blackDetails(const rt::Record& in, Caller& c);
 
     std::optional<Player> findPlayer(const std::string& where, const std::vector<Param>& params);

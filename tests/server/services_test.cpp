@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "rules/andar_bahar.hpp"
+#include "rules/solitaire/replay.hpp"
 #include "security.hpp"
+#include "support/solitaire_solver.hpp"
 #include "support/web_fixture.hpp"
 
 namespace {
@@ -55,6 +57,23 @@ AbReports honest_round(const std::string& id, const std::string& seed, int round
 }
 const char* kBlackjack = "palvena/palvena_blackjack/blackDetails";
 
+/// A draw-1 deal the solver wins without a bonus game.
+struct WonDeal {
+    std::uint64_t seed = 0;
+    std::string log;
+};
+const WonDeal& won_deal() {
+    static const WonDeal found = [] {
+        for (std::uint64_t seed = 1; seed < 100; ++seed) {
+            std::string log = solver::won_round_log(seed, 1);
+            if (!log.empty() && solitaire::replay_round(seed, 1, log).bonusGames == 0) return WonDeal{seed, log};
+        }
+        ADD_FAILURE() << "no such deal among the first seeds";
+        return WonDeal{};
+    }();
+    return found;
+}
+
 class ServicesTest : public WebFixture {
 protected:
     std::int64_t coins(const std::string& name) {
@@ -82,15 +101,20 @@ protected:
         for (auto& t : threads) t.join();
         return answers;
     }
-    /// Plays one solitaire round of 100 to its end (`status` "complete" or "incomplete").
+    /// Plays one solitaire round of 100 to its end: "complete" a real won round, "incomplete"
+    /// one that runs out of time.
     void playSolitaire(AmfClient& c, const std::string& name, const std::string& status) {
+        bool won = status == "complete";
+        fixedSeed = won_deal().seed;
         AmfAnswer s = c.call(kPlay, Record{{"name", name}, {"bet_money", 100}, {"game_id", "solitaire_1_card"}});
         ASSERT_EQ(s.message(), "solitaire_1_card Successfully Started");
+        clockOffset += won ? 200 : 600;
         ASSERT_EQ(c.call(kComplete, Record{{"name", name},
                                            {"status", status},
                                            {"game_id", "solitaire_1_card"},
                                            {"roundId", s["roundId"]},
-                                           {"time_finish", 0}})
+                                           {"time_finish", 0},
+                                           {"round_moves", won ? won_deal().log : std::string()}})
                       .message(),
                   "solitaire_gamePlayComplete");
     }
@@ -268,17 +292,83 @@ TEST_P(ServicesTest, SolitaireRoundTakesTheBetAndPaysTheResultOnce) {
     piles.set("roundId", "no-such-round");
     EXPECT_EQ(c->call(kPiles, piles).message(), "Piles Not Updated");
 
-    Record done{{"name", "ann"},    {"game_type", "single"}, {"status", "complete"}, {"game_id", "solitaire_1_card"},
-                {"roundId", round}, {"time_finish", 5},      {"bonus_status", 1},    {"moves", "87"}};
-    AmfAnswer r = c->call(kComplete, done);
+    EXPECT_EQ(coins("ann"), 3000);
+    expectLedgerBalances();
+}
+
+class SolitaireSettlement : public ServicesTest {
+protected:
+    /// Starts a draw-1 round of 1000 on `deal` and gives its round id.
+    std::string start(AmfClient& c, const WonDeal& deal) {
+        fixedSeed = deal.seed;
+        AmfAnswer s = c.call(kPlay, Record{{"name", who},
+                                           {"game_type", "single"},
+                                           {"bet_money", 1000},
+                                           {"status", "started"},
+                                           {"game_id", "solitaire_1_card"}});
+        EXPECT_EQ(rt::to_text(s["roundSeed"]), std::to_string(deal.seed));
+        return rt::to_text(s["roundId"]);
+    }
+    Record report(const std::string& round, const std::string& moves, int minutes, int bonus) {
+        return Record{{"name", who},       {"game_type", "single"},  {"status", "complete"},
+                      {"game_id", "solitaire_1_card"}, {"roundId", round}, {"time_finish", minutes},
+                      {"bonus_status", bonus}, {"moves", "87"},        {"round_moves", moves}};
+    }
+    /// Each case plays as a new player on the same storage.
+    std::unique_ptr<AmfClient> newPlayer() {
+        who = "ann" + std::to_string(++players);
+        auto c = client();
+        registerPlayer(*c, who);
+        return c;
+    }
+    std::string who;
+    int players = 0;
+};
+
+TEST_P(SolitaireSettlement, ARealRoundIsPaidOnceByTheHostsClock) {
+    auto c = newPlayer();
+    WonDeal deal = won_deal();
+    std::string round = start(*c, deal);
+    clockOffset += 140;  // 8:20 left by the host's clock: 8 minutes, fewer than claimed
+    AmfAnswer r = c->call(kComplete, report(round, deal.log, 10, 0));
     EXPECT_EQ(r.message(), "solitaire_gamePlayComplete");
     EXPECT_EQ(r["winningCoins"], rt::Value(2000));
-    EXPECT_EQ(r["timeBonus"], rt::Value(500));
-    EXPECT_EQ(r["bonus"], rt::Value(1000));
-    EXPECT_EQ(r["totalCoins"], rt::Value(3000 + 3500));
-    EXPECT_EQ(c->call(kComplete, done).message(), "Round Not Found");
-    EXPECT_EQ(coins("ann"), 6500);
+    EXPECT_EQ(r["timeBonus"], rt::Value(800));
+    EXPECT_EQ(r["bonus"], rt::Value(0));
+    EXPECT_EQ(coins(who), 4000 + 2800);
+    EXPECT_EQ(c->call(kComplete, report(round, deal.log, 10, 0)).message(), "Round Not Found");
     expectLedgerBalances();
+}
+
+TEST_P(SolitaireSettlement, ReportsTheReplayContradictsAreRefusedAndRecorded) {
+    WonDeal deal = won_deal();
+    std::string firstMoves = deal.log.substr(0, deal.log.find(' ', 40));
+    struct Case {
+        const char* what;
+        std::string moves;
+        int bonus;
+        std::int64_t seconds;
+    } cases[] = {
+        {"complete after a few moves", firstMoves, 0, 200},
+        {"complete with no moves at all", "", 0, 200},
+        {"a bonus game never won", deal.log, 1, 200},
+        {"an impossible move", "1a 1a " + deal.log, 0, 200},
+        {"faster than the table allows", deal.log, 0, 3},
+    };
+    for (const auto& k : cases) {
+        auto c = newPlayer();
+        std::string round = start(*c, deal);
+        clockOffset += k.seconds;
+        AmfAnswer r = c->call(kComplete, report(round, k.moves, 9, k.bonus));
+        EXPECT_EQ(r.message(), "Round Refused") << k.what;
+        EXPECT_EQ(coins(who), 4000) << k.what;
+        EXPECT_EQ(sql("SELECT state FROM rounds WHERE id = '" + round + "'"), std::vector<std::string>{"refused"})
+            << k.what;
+        EXPECT_EQ(sql("SELECT verdict FROM solitaire_rounds WHERE round_id = '" + round + "'"),
+                  std::vector<std::string>{rt::to_text(r["reason"])})
+            << k.what;
+        EXPECT_EQ(c->call(kComplete, report(round, deal.log, 9, 0)).message(), "Round Not Found") << k.what;
+    }
 }
 
 TEST_P(ServicesTest, AnIncompleteDealPaysNothing) {
@@ -511,5 +601,6 @@ TEST_P(ServicesTest, TwoServersOnOneDatabaseNeverOverspendEither) {
 
 // Every service test runs on both storages behind the one interface.
 INSTANTIATE_TEST_SUITE_P(Storage, ServicesTest, ::testing::Values("sqlite", "postgres"));
+INSTANTIATE_TEST_SUITE_P(Storage, SolitaireSettlement, ::testing::Values("sqlite", "postgres"));
 
 }  // namespace
