@@ -135,18 +135,14 @@ TEST_F(LauncherTest, ADownloadThatBreaksOffHalfwayBringsThePlayerBack) {
 }
 
 TEST_F(LauncherTest, ADownloadWithoutASizeIsNotFollowedBlind) {
-    const std::string bytes = builtPackage();
-    usePlainServer([&bytes](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("application/octet-stream", [&bytes](std::size_t offset, httplib::DataSink& sink) {
-            if (offset >= bytes.size()) {
-                sink.done();
-                return true;
-            }
-            sink.write(bytes.data() + offset, std::min<std::size_t>(4096, bytes.size() - offset));
-            return true;
-        });
-    });
-    openAndarBahar();
+    servePackage(builtPackage());
+    useWebHost();
+    auto launcher = MiniGameLauncher::create("mangatha");
+    launcher->onProgress(0, 0);  // nothing in yet: no verdict
+    EXPECT_TRUE(find("block_mc")->visible);
+    launcher->onProgress(1000, 0);  // bytes, but no total to measure them against
+    expectBackInLobby("size was not given");
+    runtime->advanceFrames(3);  // the cancelled transfer places nothing afterwards
     expectBackInLobby("size was not given");
 }
 

@@ -86,6 +86,11 @@ TEST_F(RoomsFixture, UserVariablesReachEveryoneInTheRoom) {
     auto bet = [&](rooms::RoomClient& c, int amount) { send(c, "this is my bet", "my_bet", amount); };
     send(*ann, "register my name", "seat_no", 0);
     send(*bob, "register my name", "seat_no", 3);
+    // Two connections: bet only once the table holds both seats, or ann's bet deals her alone.
+    ASSERT_TRUE(until([&] {
+        auto u = ann->getUserByName("bob");
+        return u && rt::to_int(u->getVariable("user_game_details")["seat_no"]) == 3;
+    }));
     bet(*ann, 100);
     bet(*bob, 200);
     ASSERT_TRUE(until([&] {

@@ -95,3 +95,30 @@ TEST_F(ScriptDriverTest, ScriptStopsWhenTheAppQuits) {
 }
 
 }  // namespace
+
+namespace {
+
+class PressTest : public ScriptDriverTest {
+protected:
+    PressTest() {
+        auto* yes = runtime.stage().findPath("yes_mc");
+        yes->addEventListener(rt::pointer::DOWN, this, &PressTest::onDown);
+        yes->addEventListener(rt::pointer::UP, this, &PressTest::onUp);
+    }
+    void onDown(rt::Event&) { downAt = runtime.scheduler().nowMs(); }
+    void onUp(rt::Event&) { upAt = runtime.scheduler().nowMs(); }
+    double downAt = -1, upAt = -1;
+};
+
+TEST_F(PressTest, PressHoldsTheFingerDownUntilRelease) {
+    auto s = run({"press confirm_mc.yes_mc", "wait 0.5", "release"});
+    EXPECT_EQ(s.kind, rt::ScriptDriver::Step::Done) << s.error;
+    EXPECT_NEAR(downAt, 0, 1);
+    EXPECT_NEAR(upAt, 500, 1);
+    EXPECT_EQ(yesTaps, 1);  // lifted over the element: a tap, too
+    s = run({"release"});
+    EXPECT_EQ(s.kind, rt::ScriptDriver::Step::Failed);
+    EXPECT_NE(s.error.find("release without a press"), std::string::npos) << s.error;
+}
+
+}  // namespace
