@@ -100,9 +100,10 @@ void HttpClient::cancel(std::uint64_t id) {
     Transfer& t = *it->second;
     void* counters = nullptr;
     curl_easy_getinfo(t.easy, CURLINFO_PRIVATE, &counters);
-    delete static_cast<std::pair<std::uint64_t*, std::uint64_t*>*>(counters);
+    // Removing a handle mid-transfer can still report progress: the counters go last.
     curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
     curl_easy_cleanup(t.easy);
+    delete static_cast<std::pair<std::uint64_t*, std::uint64_t*>*>(counters);
     curl_slist_free_all(t.headers);
     transfers_.erase(it);
 }

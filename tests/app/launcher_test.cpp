@@ -122,7 +122,7 @@ TEST_F(LauncherTest, AMissingPackageOrAnAbsentServerBringsThePlayerBack) {
 
 TEST_F(LauncherTest, ADownloadThatBreaksOffHalfwayBringsThePlayerBack) {
     const std::string bytes = builtPackage();
-    usePlainServer([&bytes](const httplib::Request&, httplib::Response& res) {
+    usePlainServer([bytes](const httplib::Request&, httplib::Response& res) {
         res.set_content_provider(bytes.size(), "application/octet-stream",
                                  [&bytes](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                                      if (offset >= bytes.size() / 2) return false;  // the connection drops

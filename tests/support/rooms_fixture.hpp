@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "rooms/client/room_client.hpp"
 #include "rooms_server.hpp"
 #include "runtime/runtime.hpp"
@@ -19,17 +23,16 @@ inline roomserver::RoomsConfig test_rooms_config(const std::string& fixedShoe = 
 /// Records what a client reports, in order.
 struct ClientLog {
     explicit ClientLog(rooms::RoomClient& c) {
-        for (const auto* type : {&rooms::RoomClient::CONNECTION, &rooms::RoomClient::LOGIN, &rooms::RoomClient::LOGIN_ERROR,
-                                 &rooms::RoomClient::ROOM_JOIN, &rooms::RoomClient::ROOM_JOIN_ERROR,
-                                 &rooms::RoomClient::ROOM_ADD, &rooms::RoomClient::LOGOUT,
-                                 &rooms::RoomClient::CONNECTION_LOST})
+        for (const auto* type :
+             {&rooms::RoomClient::CONNECTION, &rooms::RoomClient::LOGIN, &rooms::RoomClient::LOGIN_ERROR,
+              &rooms::RoomClient::ROOM_JOIN, &rooms::RoomClient::ROOM_JOIN_ERROR, &rooms::RoomClient::ROOM_ADD,
+              &rooms::RoomClient::LOGOUT, &rooms::RoomClient::CONNECTION_LOST})
             c.attach(*type, rt::HandlerKey::of(this, type), [this](rt::Event& e) {
                 auto& ce = static_cast<rooms::ClientEvent&>(e);
                 events.push_back(e.type + (ce.success ? "" : ":failed") + (ce.room ? " " + ce.room->name : ""));
             });
-        c.attach(rooms::RoomClient::EXTENSION_RESPONSE, rt::HandlerKey::of(this, &answers), [this](rt::Event& e) {
-            answers.push_back(static_cast<rooms::ClientEvent&>(e).cmd);
-        });
+        c.attach(rooms::RoomClient::EXTENSION_RESPONSE, rt::HandlerKey::of(this, &answers),
+                 [this](rt::Event& e) { answers.push_back(static_cast<rooms::ClientEvent&>(e).cmd); });
     }
     std::vector<std::string> events;
     std::vector<std::string> answers;
@@ -52,10 +55,16 @@ protected:
         return client;
     }
     std::shared_ptr<rooms::RoomClient> connect() { return connect(clientConfig); }
-    /// Frames until `done` holds (each frame waits for pending answers), at most ~3 s of app time.
+    /// Frames until `done` holds, for at most 5 s of real time: what the server pushes to a client
+    /// (another player's variables, a room added) is no answer a frame waits for.
     bool until(const std::function<bool()>& done) {
-        for (int i = 0; i < 100 && !done(); ++i) runtime.advanceFrames(1);
-        return done();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            runtime.advanceFrames(1);
+            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
     /// A logged-in client sitting in `room` (created on demand).
     std::shared_ptr<rooms::RoomClient> seated(const std::string& name, const std::string& room = "T1") {
