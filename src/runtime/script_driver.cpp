@@ -138,8 +138,13 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         if (!e->isShown()) return "element '" + path + "' is not visible";
         Rect b = e->getBounds().intersected({0, 0, rt.stage().width(), rt.stage().height()});
         if (b.empty()) return "element '" + path + "' is off the screen";
+        // "tap PATH DX DY": that far into the element from its top-left corner (a card that
+        // others cover shows only its top strip).
+        Point at = b.center();
+        double dx = 0, dy = 0;
+        if (in >> dx >> dy) at = {e->getBounds().x + dx, e->getBounds().y + dy};
         // Decide now whether the tap reaches it: the tap itself may take both off the screen.
-        Element* hit = rt.stage().hitTarget(b.center());
+        Element* hit = rt.stage().hitTarget(at);
         bool reached = false;
         for (Element* g = hit; g; g = g->parent())
             if (g == e) reached = true;
@@ -147,7 +152,7 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
             if (g == hit) reached = true;
         if (!reached)
             std::cerr << "note: tap on '" << path << "' landed on '" << (hit ? hit->pathName() : "nothing") << "'\n";
-        rt.input().tap(b.center());
+        rt.input().tap(at);
         return std::nullopt;
     }
     if (cmd == "press") {

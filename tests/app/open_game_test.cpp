@@ -47,6 +47,8 @@ TEST_F(OpenGameTest, NothingBeneathAnOpenGameTakesATapWhetherItsInputIsOnOrOff) 
     tap("hitter_mc.solitare_mc");
     rt::Element* game = root().getChildByName("Solitare_init");
     ASSERT_NE(game, nullptr);
+    EXPECT_EQ(leaks(*runtime, *game), std::vector<std::string>{});  // betting
+    tap("deal_mc");
     GameScreen& screen = table_of(*game);
     ASSERT_FALSE(screen.inputEnabled());  // the deal
     EXPECT_EQ(leaks(*runtime, *game), std::vector<std::string>{});

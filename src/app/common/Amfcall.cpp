@@ -28,6 +28,7 @@ void Amfcall::functioncall(const std::string& path, const rt::Record& record) {
     rt::Runtime* rt = root ? root->runtime() : nullptr;
     if (!rt || binding_.gateway.empty()) {
         rt::log::error("gateway call " + path + " before the gateway is ready");
+        failed();
         return;
     }
     show_overlay(true);
@@ -49,6 +50,7 @@ void Amfcall::onReply(const rt::HttpResponse& r, const std::string& path) {
     if (!r.ok()) {
         rt::log::info("gateway call " + path +
                       " failed: " + (r.error.empty() ? "HTTP " + std::to_string(r.status) : r.error));
+        failed();
         return;
     }
     amf::Packet answer;
@@ -56,16 +58,19 @@ void Amfcall::onReply(const rt::HttpResponse& r, const std::string& path) {
         answer = amf::decode_packet(r.body);
     } catch (const amf::DecodeError& e) {
         rt::log::info("gateway call " + path + ": unreadable answer: " + e.what());
+        failed();
         return;
     }
     for (const auto& m : answer.messages) {
         if (m.target.size() >= 9 && m.target.compare(m.target.size() - 9, 9, "/onStatus") == 0) {
             rt::log::info("gateway call " + path + " refused: " + rt::to_text(m.body["faultString"]));
+            failed();
             return;
         }
         if (m.target.size() >= 9 && m.target.compare(m.target.size() - 9, 9, "/onResult") == 0) {
             if (!m.body.is_record()) {
                 rt::log::info("gateway call " + path + ": the answer is not a record");
+                failed();
                 return;
             }
             Globe::self().amf_obj = m.body.as_record();
@@ -75,4 +80,10 @@ void Amfcall::onReply(const rt::HttpResponse& r, const std::string& path) {
         }
     }
     rt::log::info("gateway call " + path + ": no result in the answer");
+    failed();
+}
+
+void Amfcall::failed() {
+    rt::Event e(AMF_FAILED);
+    dispatchEvent(e);
 }

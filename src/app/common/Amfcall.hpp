@@ -11,6 +11,9 @@
 class Amfcall : public rt::EventDispatcher {
 public:
     static inline const std::string AMF_RESPONSE = "amfresponse";
+    /// Announced when a call brings no answer (no connection, a fault, an unreadable reply),
+    /// so that whoever waits for it can let the player go on.
+    static inline const std::string AMF_FAILED = "amffailed";
 
     /// Where calls go and how long one may take before it counts as failed.
     struct Binding {
@@ -24,11 +27,12 @@ public:
     const Binding& binding() const { return binding_; }
 
     /// Sends one call: the blocking overlay goes up, and the answer comes later through
-    /// AMF_RESPONSE. A failure hides the overlay, writes a debug line and raises no event.
+    /// AMF_RESPONSE. A failure hides the overlay, writes a debug line and raises AMF_FAILED.
     void functioncall(const std::string& path, const rt::Record& record);
 
 private:
     void onReply(const rt::HttpResponse& r, const std::string& path);
+    void failed();
     Binding binding_;
     unsigned next_ = 0;
 };
