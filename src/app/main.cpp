@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
         wc.dataDir = config.dataDir / "server";
         wc.assetsDir = ORVANTA_ASSETS_DIR;
         wc.socialKey = runtime.settings().get("social_key");
-        wc.threads = 4;
+        wc.ioThreads = 1;  // one player: a small host
+        wc.workers = 4;
         wc.fixedDealSeed = runtime.settings().get("server_deal_seed");
         const std::string& roundSeed = runtime.settings().get("server_round_seed");
         if (!roundSeed.empty()) {
