@@ -91,7 +91,8 @@ TEST_F(UndoTest, FoundationMovesGoBackToWhereTheyCameFrom) {
     openAt({{"piles1Arr", {down("5S"), up("2H")}},
             {"complete1Arr", {up("AH")}},
             {"complete3Arr", {up("AC")}},
-            {"piles3Arr", {up("3S")}}});
+            {"piles3Arr", {up("3S")}},
+            {"piles7Arr", {down("KD")}}});  // keeps the auto-complete offer away
     tapTop("piles1Arr");  // 2H to foundation 1
     settle();
     ASSERT_EQ(list("complete1Arr").size(), 2u);
