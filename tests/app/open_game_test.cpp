@@ -63,6 +63,7 @@ TEST_F(OpenGameTest, NothingBeneathAnOpenGameTakesATapWhetherItsInputIsOnOrOff) 
 TEST_F(OpenGameTest, TappingTheWasteRightAfterTheStockKeepsTheGameInProgress) {
     tap("hitter_mc.solitare_mc");
     auto game = root().getChildByName("Solitare_init")->shared_from_this();
+    tap("deal_mc");
     GameScreen& screen = table_of(*game);
     runtime->advance(3000);
     tap("getMore_mc");
