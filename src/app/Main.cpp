@@ -8,6 +8,8 @@
 #include "common/status_line.hpp"
 #include "login_validate.hpp"
 #include "runtime/runtime.hpp"
+#include "runtime/stage.hpp"
+#include "runtime/text_field.hpp"
 #include "sdk/push_sdk.hpp"
 #include "sign_in_screen.hpp"
 
@@ -26,6 +28,7 @@ Main::Main(rt::Clip& display) : display_(display) {
     arm("hud_mc.register_mc", &Main::onHome);
     arm("hud_mc.login_mc", &Main::onHome);
     arm("hud_mc.fb_mc", &Main::onHome);
+    if (auto* reg = display.getChildByName("reg_mc")) reg->addEventListener(rt::TEXT_SUBMIT, this, &Main::onSubmit);
 }
 
 Main::~Main() {
@@ -63,6 +66,20 @@ void Main::onHome(rt::Event& e) {
         g.FB_Login->addEventListener(Face_Book::FB_LOGIN_SUCCESS, this, &Main::onFbLoginSuccess);
         g.FB_Login->fb_login();
     }
+}
+
+void Main::onSubmit(rt::Event& e) {
+    rt::Element* reg = display_.getChildByName("reg_mc");
+    rt::Element* page = reg ? reg->getChildByName("reg_page") : nullptr;
+    bool registering = false;
+    for (rt::Element* at = e.target; at; at = at->parent()) registering = registering || at == page;
+    rt::Element* button = reg ? reg->findPath(registering ? "hud_mc.reg_btn" : "hud_mc.login_btn") : nullptr;
+    rt::Stage* stage = display_.stage();
+    if (!button || !button->isShown() || !stage) return;
+    if (!button->getBounds().intersects({0, 0, stage->width(), stage->height()})) return;  // its view is away
+    // As a tap on it would: whatever the button is armed with acts, and nothing when unarmed.
+    rt::PointerEvent click(rt::pointer::CLICK, button->getBounds().center());
+    button->dispatchBubbling(click);
 }
 
 void Main::onBack(rt::Event&) {

@@ -18,6 +18,8 @@ private:
     void onSignIn(rt::Event& e);
     void onFbLoginSuccess(rt::Event& e);
     void onFbUserDetails(rt::Event& e);
+    /// Enter in a field presses its form's submit button (when that button is armed).
+    void onSubmit(rt::Event& e);
     void arm(const char* path, void (Main::*member)(rt::Event&));
 
     rt::Clip& display_;

@@ -5,6 +5,8 @@
 void define_app_settings(rt::Settings& s) {
     s.define("web_host", "",
              "game server and asset server address (http://host:port); empty starts the embedded servers");
+    s.define("server_clock", "",
+             "embedded web host: seconds since the epoch it takes as now (tests fix it); empty: the real clock");
     s.define("http_timeout_ms", "15000", "how long a server call may take before it counts as failed");
     s.define("store_link", "https://orvanta.example/store", "store listing link used in share posts");
     s.define("web_link", "https://orvanta.example", "generic web link used in share posts");

@@ -1,6 +1,7 @@
 // orvanta: the game. Opens a window by default; --headless runs on a virtual clock.
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <iostream>
 #include <random>
 
@@ -80,6 +81,16 @@ int main(int argc, char** argv) {
         wc.socialKey = runtime.settings().get("social_key");
         wc.ioThreads = 1;  // one player: a small host
         wc.workers = 4;
+        // A fixed moment lets a test have a bonus due, or a given time left until midnight.
+        if (const std::string& clock = runtime.settings().get("server_clock"); !clock.empty()) {
+            char* end = nullptr;
+            std::int64_t at = std::strtoll(clock.c_str(), &end, 10);
+            if (*end || at <= 0) {
+                std::cerr << "server_clock must be seconds since the epoch, not '" << clock << "'\n";
+                return 2;
+            }
+            wc.now = [at] { return at; };
+        }
         wc.fixedDealSeed = runtime.settings().get("server_deal_seed");
         const std::string& roundSeed = runtime.settings().get("server_round_seed");
         if (!roundSeed.empty()) {

@@ -244,7 +244,7 @@ Element::Ptr ArtLibrary::buildNode(const json& n, const fs::path& base, int dept
         clip->enterFirstFrame();
         if (!flag(n, "playing", false)) clip->stop();
     }
-    if (std::string m = str(n, "mask"); !m.empty()) e->mask = e->getChildByName(m);
+    if (std::string m = str(n, "mask"); !m.empty()) e->setMask(e->getChildByName(m));
     return e;
 }
 

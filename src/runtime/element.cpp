@@ -13,6 +13,13 @@ Element::~Element() {
     for (auto& c : children_) c->parent_ = nullptr;
 }
 
+void Element::setMask(Element* m) {
+    if (mask == m) return;
+    if (mask) --mask->maskUses_;
+    mask = m;
+    if (mask) ++mask->maskUses_;
+}
+
 Element* Element::addChild(Ptr child) {
     return addChildAt(std::move(child), children_.size());
 }
@@ -144,7 +151,7 @@ bool Element::hitTestObject(const Element& other) const {
 }
 
 Element* Element::hitTarget(Point p) {
-    if (!visible) return nullptr;
+    if (!visible || maskUses_ > 0) return nullptr;
     if (mask && !mask->getBounds().contains(p)) return nullptr;
     for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
         if (it->get() == mask) continue;
@@ -196,7 +203,7 @@ std::shared_ptr<void> Element::held(const std::string& key) const {
 
 void Element::paintTree(Painter& painter, const Matrix& parent_matrix, double parent_alpha,
                         const Tint& parent_tint) const {
-    if (!visible || alpha <= 0) return;
+    if (!visible || alpha <= 0 || maskUses_ > 0) return;
     Matrix m = parent_matrix * localMatrix();
     double a = parent_alpha * std::clamp(alpha, 0.0, 1.0);
     const Tint& t = tint.amount > 0 ? tint : parent_tint;

@@ -23,6 +23,10 @@ inline const std::string DOWN = "mouseDown";
 inline const std::string UP = "mouseUp";
 inline const std::string CLICK = "click";
 inline const std::string RELEASE_OUTSIDE = "releaseOutside";
+/// The pointer moved: delivered to the element under it (or the stage) and its ancestors.
+inline const std::string MOVE = "mouseMove";
+/// The pointer left the element and everything inside it; delivered to that element only.
+inline const std::string ROLL_OUT = "rollOut";
 }  // namespace pointer
 
 /// One node of the display tree. Every element can hold children; subclasses add content.
@@ -47,6 +51,9 @@ public:
     bool mouseChildren = true;
     /// Drawing is limited to this element's bounds when set.
     Element* mask = nullptr;
+    /// Masks this element with `m` (null: none). A mask that is not a child of the element
+    /// it masks is neither drawn nor tapped while it serves as one.
+    void setMask(Element* m);
 
     Element* parent() const { return parent_; }
     const std::vector<Ptr>& children() const { return children_; }
@@ -127,6 +134,8 @@ private:
     std::size_t clampToLayer(std::size_t index, int layer) const;
 
     Element* parent_ = nullptr;
+    /// How many elements use this one as their mask (set through setMask).
+    int maskUses_ = 0;
     int stackLayer_ = 0;
     std::vector<Ptr> children_;
     std::map<std::string, std::shared_ptr<void>> held_;

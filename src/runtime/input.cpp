@@ -8,8 +8,26 @@
 
 namespace rt {
 
+void Input::hover(Point p, Element* under) {
+    position_ = p;
+    auto was = hovered_.lock();
+    hovered_ = under ? under->weak_from_this() : std::weak_ptr<Element>();
+    if (!was || was.get() == under) return;
+    std::vector<Element*> now;
+    for (Element* e = under; e; e = e->parent()) now.push_back(e);
+    std::vector<std::shared_ptr<Element>> left;
+    for (Element* e = was.get(); e; e = e->parent())
+        if (std::find(now.begin(), now.end(), e) == now.end()) left.push_back(e->shared_from_this());
+    for (auto& e : left) {
+        PointerEvent out(pointer::ROLL_OUT, p);
+        out.target = out.currentTarget = e.get();
+        e->dispatchEvent(out);
+    }
+}
+
 void Input::pointerDown(Point p) {
     Element* target = stage_.hitTarget(p);
+    hover(p, target);
     pressed_ = target ? target->weak_from_this() : std::weak_ptr<Element>();
     auto* field = dynamic_cast<TextField*>(target);
     setFocus(field && field->editable ? field : nullptr);
@@ -19,11 +37,15 @@ void Input::pointerDown(Point p) {
 }
 
 void Input::pointerMove(Point p) {
-    auto d = drag_.lock();
-    if (!d || !d->parent()) return;
-    Point local = d->parent()->globalToLocal(p);
-    d->x = std::clamp(local.x - dragOffset_.x, dragBounds_.x, dragBounds_.x + dragBounds_.w);
-    d->y = std::clamp(local.y - dragOffset_.y, dragBounds_.y, dragBounds_.y + dragBounds_.h);
+    if (auto d = drag_.lock(); d && d->parent()) {
+        Point local = d->parent()->globalToLocal(p);
+        d->x = std::clamp(local.x - dragOffset_.x, dragBounds_.x, dragBounds_.x + dragBounds_.w);
+        d->y = std::clamp(local.y - dragOffset_.y, dragBounds_.y, dragBounds_.y + dragBounds_.h);
+    }
+    Element* target = stage_.hitTarget(p);
+    hover(p, target);
+    PointerEvent move(pointer::MOVE, p);
+    (target ? *target : static_cast<Element&>(stage_)).dispatchBubbling(move);
 }
 
 void Input::pointerUp(Point p) {
@@ -31,10 +53,9 @@ void Input::pointerUp(Point p) {
     auto pressed = pressed_.lock();
     pressed_.reset();
     Element* target = stage_.hitTarget(p);
-    if (target) {
-        PointerEvent up(pointer::UP, p);
-        target->dispatchBubbling(up);
-    }
+    // A release over nothing still reaches the stage: a drag must end wherever it is let go.
+    PointerEvent up(pointer::UP, p);
+    (target ? *target : static_cast<Element&>(stage_)).dispatchBubbling(up);
     if (!pressed) return;
     if (target == pressed.get()) {
         if (auto* list = dynamic_cast<ListControl*>(target)) list->tapAt(list->globalToLocal(p));
@@ -55,8 +76,34 @@ std::shared_ptr<Element> Input::tap(Point p) {
 }
 
 void Input::setFocus(TextField* field) {
+    if (TextField* old = focus()) old->focused = false;
     focus_ = field ? field->weak_from_this() : std::weak_ptr<Element>();
     focusRaw_ = field;
+    if (field) field->focused = true;
+}
+
+namespace {
+/// Input fields the player can see, in display order.
+void collect_fields(Element& e, const Rect& screen, std::vector<TextField*>& out) {
+    if (!e.visible) return;
+    if (auto* f = dynamic_cast<TextField*>(&e); f && f->editable && f->getBounds().intersects(screen)) out.push_back(f);
+    for (const auto& c : e.children()) collect_fields(*c, screen, out);
+}
+}  // namespace
+
+void Input::focusNext() {
+    std::vector<TextField*> fields;
+    collect_fields(stage_, {0, 0, stage_.width(), stage_.height()}, fields);
+    if (fields.empty()) return;
+    auto at = std::find(fields.begin(), fields.end(), focus());
+    setFocus(at == fields.end() || at + 1 == fields.end() ? fields.front() : *(at + 1));
+}
+
+void Input::submit() {
+    if (TextField* f = focus()) {
+        Event e(TEXT_SUBMIT);
+        f->dispatchBubbling(e);
+    }
 }
 
 void Input::typeText(const std::string& s) {
@@ -70,7 +117,8 @@ void Input::backspace() {
 void Input::startDrag(Element& e, Rect bounds) {
     drag_ = e.weak_from_this();
     dragBounds_ = bounds;
-    dragOffset_ = {0, 0};
+    Point local = e.parent() ? e.parent()->globalToLocal(position_) : position_;
+    dragOffset_ = {local.x - e.x, local.y - e.y};
 }
 
 void Input::stopDrag() {

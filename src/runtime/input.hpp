@@ -29,16 +29,30 @@ public:
     /// The input field that takes typed text, if any.
     TextField* focus() const { return focus_.lock().get() ? focusRaw_ : nullptr; }
     void setFocus(TextField* field);
+    /// Focus to the next input field on the screen (in display order, after the last; none
+    /// focused: the first).
+    void focusNext();
+    /// Fires TEXT_SUBMIT from the focused field (Enter).
+    void submit();
     void typeText(const std::string& s);
     void backspace();
 
-    /// Moves `e` with the pointer, kept inside `bounds` (in its parent's units).
+    /// Moves `e` with the pointer, kept inside `bounds` (in its parent's units). The point of
+    /// `e` under the pointer stays under it, as under a finger.
     void startDrag(Element& e, Rect bounds);
     void stopDrag();
     Element* dragging() const { return drag_.lock().get(); }
 
+    /// Where the pointer was last seen, in stage units.
+    Point position() const { return position_; }
+
 private:
+    /// The pointer is now at `p`: elements it left hear ROLL_OUT.
+    void hover(Point p, Element* under);
+
     Stage& stage_;
+    Point position_;
+    std::weak_ptr<Element> hovered_;
     std::weak_ptr<Element> pressed_;
     std::weak_ptr<Element> focus_;
     TextField* focusRaw_ = nullptr;

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <iostream>
 #include <sstream>
 
 #include "runtime/clip.hpp"
+#include "runtime/keyboard.hpp"
 #include "runtime/stage.hpp"
 #include "runtime/text_field.hpp"
 
@@ -21,6 +23,17 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+/// The keyboard's keys by script name ("home" is the device's; "start" is the keyboard's Home).
+std::optional<KeyPress> typing_key(const std::string& k) {
+    static const std::map<std::string, KeyPress> keys = {
+        {"tab", KeyPress::Tab},   {"enter", KeyPress::Enter},  {"backspace", KeyPress::Backspace},
+        {"left", KeyPress::Left}, {"right", KeyPress::Right}, {"start", KeyPress::Home},
+        {"end", KeyPress::End}};
+    auto it = keys.find(k);
+    if (it == keys.end()) return std::nullopt;
+    return it->second;
+}
+
 std::optional<std::string> property(Element& e, const std::string& prop) {
     if (prop == "visible") return std::string(e.visible ? "true" : "false");
     if (prop == "shown") return std::string(e.isShown() ? "true" : "false");
@@ -31,6 +44,7 @@ std::optional<std::string> property(Element& e, const std::string& prop) {
     if (prop == "scaleX") return number_text(e.scaleX);
     if (prop == "scaleY") return number_text(e.scaleY);
     if (prop == "name") return e.name;
+    if (prop == "children") return std::to_string(e.numChildren());
     if (prop == "ontop") {
         // Whether a tap in its middle would reach it: nothing drawn over it takes the tap.
         Stage* stage = e.stage();
@@ -130,7 +144,9 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         if (!out) return "no element '" + path + "' on the screen";
         return std::nullopt;
     };
-    if (cmd == "tap") {
+    // The middle of the element a path names, on screen; notes when a finger put there would
+    // land on something else.
+    auto aim = [&](const std::string& verb, Point& at) -> std::optional<std::string> {
         std::string path;
         in >> path;
         Element* e = nullptr;
@@ -138,12 +154,11 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         if (!e->isShown()) return "element '" + path + "' is not visible";
         Rect b = e->getBounds().intersected({0, 0, rt.stage().width(), rt.stage().height()});
         if (b.empty()) return "element '" + path + "' is off the screen";
+        at = b.center();
         // "tap PATH DX DY": that far into the element from its top-left corner (a card that
         // others cover shows only its top strip).
-        Point at = b.center();
         double dx = 0, dy = 0;
         if (in >> dx >> dy) at = {e->getBounds().x + dx, e->getBounds().y + dy};
-        // Decide now whether the tap reaches it: the tap itself may take both off the screen.
         Element* hit = rt.stage().hitTarget(at);
         bool reached = false;
         for (Element* g = hit; g; g = g->parent())
@@ -151,26 +166,34 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         for (Element* g = e; g && !reached; g = g->parent())
             if (g == hit) reached = true;
         if (!reached)
-            std::cerr << "note: tap on '" << path << "' landed on '" << (hit ? hit->pathName() : "nothing") << "'\n";
-        rt.input().tap(at);
+            std::cerr << "note: " << verb << " on '" << path << "' landed on '" << (hit ? hit->pathName() : "nothing")
+                      << "'\n";
+        return std::nullopt;
+    };
+    if (cmd == "tap" || cmd == "press") {
+        Point at;
+        // Decided before acting: the tap itself may take the element off the screen.
+        if (auto err = aim(cmd, at)) return err;
+        if (cmd == "tap") {
+            rt.input().tap(at);
+        } else {
+            // Held down (steppers move while held, a thumb follows `move`) until `release`.
+            pressedAt_ = at;
+            rt.input().pointerDown(at);
+        }
         return std::nullopt;
     }
-    if (cmd == "press") {
-        // Holds a finger down on the element (steppers move while held) until `release`.
-        std::string path;
-        in >> path;
-        Element* e = nullptr;
-        if (auto err = need_element(path, e)) return err;
-        if (!e->isShown()) return "element '" + path + "' is not visible";
-        Rect b = e->getBounds().intersected({0, 0, rt.stage().width(), rt.stage().height()});
-        if (b.empty()) return "element '" + path + "' is off the screen";
-        pressedAt_ = b.center();
-        rt.input().pointerDown(*pressedAt_);
+    if (cmd == "move") {
+        std::string a, b;
+        in >> a >> b;
+        double x = parse_number(a), y = parse_number(b);
+        if (std::isnan(x) || std::isnan(y)) return "move needs a stage point: X Y";
+        rt.input().pointerMove({x, y});
         return std::nullopt;
     }
     if (cmd == "release") {
         if (!pressedAt_) return "release without a press";
-        rt.input().pointerUp(*pressedAt_);
+        rt.input().pointerUp(rt.input().position());
         pressedAt_.reset();
         return std::nullopt;
     }
@@ -198,8 +221,10 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
             rt.keyDown(Key::Menu);
         else if (k == "home")
             rt.keyDown(Key::Home);
+        else if (auto typing = typing_key(k))
+            press_key(rt, *typing);
         else
-            return "unknown key '" + k + "' (back, menu or home)";
+            return "unknown key '" + k + "' (back, menu, home, tab, enter, backspace, left, right, start, end)";
         return std::nullopt;
     }
     if (cmd == "wait") {
@@ -231,7 +256,7 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         if (!shot) return "screenshots are not available here";
         return shot(file);
     }
-    return "unknown command '" + cmd + "' (tap, type, key, wait, expect, shot)";
+    return "unknown command '" + cmd + "' (tap, press, move, release, type, key, wait, expect, shot)";
 }
 
 }  // namespace rt

@@ -3,10 +3,24 @@
 # the message must contain.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-# A "# args: ..." line gives the game further command-line arguments.
-file(STRINGS ${SCRIPT} args_line REGEX "^# args: ")
-string(REPLACE "# args: " "" args_line "${args_line}")
-separate_arguments(extra UNIX_COMMAND "${args_line}")
+# A "# args: ..." line gives the game further command-line arguments; a part's own "# args:"
+# line adds to them for that run (a later --set of the same key wins).
+function(script_args file out)
+  file(STRINGS ${file} line REGEX "^# args: ")
+  string(REPLACE "# args: " "" line "${line}")
+  separate_arguments(args UNIX_COMMAND "${line}")
+  set(${out} ${args} PARENT_SCOPE)
+endfunction()
+script_args(${SCRIPT} extra)
+# "# seed-players: N" registers N players on the embedded web host's storage before the run.
+file(STRINGS ${SCRIPT} seed_line REGEX "^# seed-players: ")
+if(seed_line)
+  string(REPLACE "# seed-players: " "" seed_count "${seed_line}")
+  execute_process(COMMAND ${SEED_PLAYERS} ${WORK}/data/server ${seed_count} RESULT_VARIABLE seed_rc)
+  if(NOT seed_rc EQUAL 0)
+    message(FATAL_ERROR "seeding the players failed (exit ${seed_rc})")
+  endif()
+endif()
 # WINDOW=1 plays the script in a real window (under a virtual X server), in real time.
 if(WINDOW)
   set(ENV{SDL_AUDIODRIVER} dummy)
@@ -31,8 +45,9 @@ foreach(line ${next_lines})
     break()
   endif()
   string(REPLACE "# next: " "" next "${line}")
+  script_args(${script_dir}/${next} part_extra)
   execute_process(COMMAND ${launch} --data-dir ${WORK}/data --settings ${WORK}/none.json
-                          --script ${script_dir}/${next} ${extra}
+                          --script ${script_dir}/${next} ${extra} ${part_extra}
                   WORKING_DIRECTORY ${WORK}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   message("${next}: ${out}${err}")

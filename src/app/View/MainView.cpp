@@ -38,7 +38,8 @@ rt::TextField* text(rt::Clip& root, const char* name) {
 }
 }  // namespace
 
-MainView::MainView(rt::Clip& root) : root_(root), share_(std::make_shared<FaceBook_share>()) {
+MainView::MainView(rt::Clip& root)
+    : root_(root), share_(std::make_shared<FaceBook_share>()), scroll_Board(std::make_shared<scroll>(root)) {
     Globe& g = Globe::self();
     startDailyBonus();
     if (rt::Element* bonus = root.getChildByName("Daily_Bonus"))
@@ -64,12 +65,17 @@ MainView::MainView(rt::Clip& root) : root_(root), share_(std::make_shared<FaceBo
             t->text = value;
             t->selectable = false;
         }
+    rt::Element* daily = root.findPath("hitter_mc.Daily_Coins");
+    if (auto* t = daily ? daily->childAs<rt::TextField>("Bonus_Time") : nullptr) t->selectable = false;
+    if (daily) daily->addEventListener(rt::pointer::CLICK, this, &MainView::Bonus_Click);
     g.lvl_manage.init_hud();
 }
 
 MainView::~MainView() {
     Globe::self().custom_dispatcher.detachAll(this);
+    Globe::self().amf_instance.detachAll(this);
     armButtons(false);
+    detachBonus();
 }
 
 void MainView::armButtons(bool on) {
@@ -108,12 +114,11 @@ void MainView::onButton(rt::Event& e) {
         share_->FB_Invite();
     } else if (name == "Leader_Board") {
         openLeaderBoard();
-    } else if (name == "Daily_Coins") {
-        openDailyBonus();
     }
 }
 
 void MainView::openLeaderBoard() {
+    scroll_Board->Init();
     if (rt::Element* bonus = root_.getChildByName("Daily_Bonus"))
         if (root_.runtime()) root_.runtime()->tweens().slide(*bonus, 0, 500, 0.5);
 }

@@ -12,11 +12,42 @@
 
 #include "runtime/log.hpp"
 #include "runtime/sdl/sdl_painter.hpp"
+#include "runtime/keyboard.hpp"
 #include "runtime/text_field.hpp"
 
 namespace rt {
 
 namespace {
+KeyPress key_press(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return KeyPress::Escape;
+        case SDLK_BACKSPACE:
+            return KeyPress::Backspace;
+        case SDLK_HOME:
+            return KeyPress::Home;
+        case SDLK_AC_HOME:
+            return KeyPress::DeviceHome;
+        case SDLK_END:
+            return KeyPress::End;
+        case SDLK_LEFT:
+            return KeyPress::Left;
+        case SDLK_RIGHT:
+            return KeyPress::Right;
+        case SDLK_TAB:
+            return KeyPress::Tab;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return KeyPress::Enter;
+        case SDLK_F1:
+        case SDLK_MENU:
+            return KeyPress::Menu;
+        default:
+            return KeyPress::Other;
+    }
+}
+
 /// Synthesised tones for sounds that have no file, made once per class.
 class Mixer {
 public:
@@ -179,15 +210,7 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
                     rt.input().typeText(ev.text.text);
                     break;
                 case SDL_KEYDOWN: {
-                    SDL_Keycode k = ev.key.keysym.sym;
-                    if (k == SDLK_BACKSPACE && rt.input().focus())
-                        rt.input().backspace();
-                    else if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK)
-                        rt.keyDown(Key::Back);
-                    else if (k == SDLK_F1 || k == SDLK_MENU)
-                        rt.keyDown(Key::Menu);
-                    else if (k == SDLK_HOME || k == SDLK_AC_HOME)
-                        rt.keyDown(Key::Home);
+                    press_key(rt, key_press(ev.key.keysym.sym));
                     break;
                 }
                 default:
