@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
             std::uint64_t n = std::strtoull(roundSeed.c_str(), nullptr, 10);
             wc.roundSeed = [n] { return n; };
         }
-        if (headless) {
+        if (headless && !wc.now) {  // a fixed server clock stays fixed
             clock = std::make_unique<EmbeddedClock>(runtime);
             wc.now = clock->reader();
         }
