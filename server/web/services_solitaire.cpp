@@ -92,8 +92,8 @@ Record GameServices::settleSolitaire(const Record& in, const Player& p, const st
     if (!refusal.empty()) {
         rt::log::info("solitaire round " + round + " refused: " + refusal);
         db_.exec("UPDATE rounds SET state = 'refused', detail = ? WHERE id = ?", {refusal, round});
-        db_.exec("UPDATE solitaire_rounds SET verdict = ?, moves = ? WHERE round_id = ?",
-                 {refusal, moves.substr(0, rules::kMaxSolitaireLog), round});
+        db_.exec("UPDATE solitaire_rounds SET verdict = ? WHERE round_id = ?", {refusal, round});
+        recordRefusal(p.id, round, refusal, in);
         Record refused = message("Round Refused");
         refused.set("reason", refusal);
         return refused;

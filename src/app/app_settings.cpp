@@ -35,6 +35,8 @@ void define_app_settings(rt::Settings& s) {
     s.define("fb_friend_ids", "100004300,100004301", "simulated network: the friends an invitation reaches");
     s.define("server_deal_seed", "",
              "embedded web host, for scripted plays: the seed of every Andar Bahar game (64 hex digits)");
+    s.define("server_round_seed", "",
+             "embedded web host, for scripted plays: the seed every solitaire round is dealt from (a number)");
     s.define("art_dir", ORVANTA_ART_DIR, "folder of the app's own art");
     s.define("room_config", ORVANTA_ROOM_CONFIG,
              "the room server's configuration file (config.xml); the embedded room server writes its own");

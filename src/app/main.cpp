@@ -6,6 +6,7 @@
 #include <random>
 
 #include "app_settings.hpp"
+#include "embedded_clock.hpp"
 #include "orvanta_app.hpp"
 #include "runtime/headless/headless_backend.hpp"
 #include "runtime/log.hpp"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     // Declared first so that it stops last, after the game's own connections to it are closed.
     std::unique_ptr<web::WebServer> embedded;
     rt::Runtime runtime(config);
+    std::unique_ptr<EmbeddedClock> clock;
     define_app_settings(runtime.settings());
     std::filesystem::path sfile = settings_file.empty() ? rt::Storage::defaultConfigDir() / "settings.json"
                                                         : std::filesystem::path(settings_file);
@@ -90,6 +92,15 @@ int main(int argc, char** argv) {
             wc.now = [at] { return at; };
         }
         wc.fixedDealSeed = runtime.settings().get("server_deal_seed");
+        const std::string& roundSeed = runtime.settings().get("server_round_seed");
+        if (!roundSeed.empty()) {
+            std::uint64_t n = std::strtoull(roundSeed.c_str(), nullptr, 10);
+            wc.roundSeed = [n] { return n; };
+        }
+        if (headless && !wc.now) {  // a fixed server clock stays fixed
+            clock = std::make_unique<EmbeddedClock>(runtime);
+            wc.now = clock->reader();
+        }
         embedded = std::make_unique<web::WebServer>(wc);
         if (auto err = embedded->start()) {
             std::cerr << "cannot start the embedded web host: " << *err << "\n";

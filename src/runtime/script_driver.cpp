@@ -155,6 +155,10 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         Rect b = e->getBounds().intersected({0, 0, rt.stage().width(), rt.stage().height()});
         if (b.empty()) return "element '" + path + "' is off the screen";
         at = b.center();
+        // "tap PATH DX DY": that far into the element from its top-left corner (a card that
+        // others cover shows only its top strip).
+        double dx = 0, dy = 0;
+        if (in >> dx >> dy) at = {e->getBounds().x + dx, e->getBounds().y + dy};
         Element* hit = rt.stage().hitTarget(at);
         bool reached = false;
         for (Element* g = hit; g; g = g->parent())

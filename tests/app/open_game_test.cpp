@@ -47,6 +47,8 @@ TEST_F(OpenGameTest, NothingBeneathAnOpenGameTakesATapWhetherItsInputIsOnOrOff) 
     tap("hitter_mc.solitare_mc");
     rt::Element* game = root().getChildByName("Solitare_init");
     ASSERT_NE(game, nullptr);
+    EXPECT_EQ(leaks(*runtime, *game), std::vector<std::string>{});  // betting
+    tap("deal_mc");
     GameScreen& screen = table_of(*game);
     ASSERT_FALSE(screen.inputEnabled());  // the deal
     EXPECT_EQ(leaks(*runtime, *game), std::vector<std::string>{});
@@ -61,6 +63,7 @@ TEST_F(OpenGameTest, NothingBeneathAnOpenGameTakesATapWhetherItsInputIsOnOrOff) 
 TEST_F(OpenGameTest, TappingTheWasteRightAfterTheStockKeepsTheGameInProgress) {
     tap("hitter_mc.solitare_mc");
     auto game = root().getChildByName("Solitare_init")->shared_from_this();
+    tap("deal_mc");
     GameScreen& screen = table_of(*game);
     runtime->advance(3000);
     tap("getMore_mc");

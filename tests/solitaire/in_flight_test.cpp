@@ -84,7 +84,8 @@ protected:
 };
 
 TEST_F(InFlightTest, ACardTappedWhileUndoSlidesItBackStaysWithItsList) {
-    openAt({{"piles1Arr", {down("2D"), up("7H")}}, {"piles3Arr", {up("8S")}}});
+    // The face-down king keeps the auto-complete offer away (it would cover the table).
+    openAt({{"piles1Arr", {down("2D"), up("7H")}}, {"piles3Arr", {up("8S")}}, {"piles7Arr", {down("KD")}}});
     auto seven = list("piles1Arr").back();
     tapCard(*seven);
     settle(500);
@@ -117,8 +118,7 @@ TEST_F(InFlightTest, PlacingACardEndsTheSlideItStillHas) {
     openAt({{"piles1Arr", {up("7H")}}, {"piles3Arr", {up("8S")}}, {"piles5Arr", {up("8C")}}});
     auto seven = list("piles1Arr").back();
     tapCard(*seven);  // sliding to pile 3
-    auto& three = list("piles3Arr");
-    screen->swapCard(*seven, three, three.size() - 1, "piles5Arr", false);
+    ASSERT_TRUE(screen->placeCard(*seven, "piles5Arr"));  // as the release test places it
     settle(1000);
     EXPECT_EQ(seven->curPosArrName, "piles5Arr");
     EXPECT_EQ(seven->x, seven->finalPosX);

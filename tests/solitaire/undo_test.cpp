@@ -17,7 +17,8 @@ TEST_F(UndoTest, EmptyHistoryPlaysTheSoundAndChangesNothing) {
 }
 
 TEST_F(UndoTest, AMoveAndItsUndoCountTwoAndPutTheTableBack) {
-    openAt({{"piles1Arr", {down("2C"), up("7H")}}, {"piles2Arr", {up("8S")}}});
+    // The face-down king keeps the auto-complete offer away (it would cover the table).
+    openAt({{"piles1Arr", {down("2C"), up("7H")}}, {"piles2Arr", {up("8S")}}, {"piles7Arr", {down("KD")}}});
     tapTop("piles1Arr");
     settle();
     undo();
@@ -90,7 +91,8 @@ TEST_F(UndoTest, FoundationMovesGoBackToWhereTheyCameFrom) {
     openAt({{"piles1Arr", {down("5S"), up("2H")}},
             {"complete1Arr", {up("AH")}},
             {"complete3Arr", {up("AC")}},
-            {"piles3Arr", {up("3S")}}});
+            {"piles3Arr", {up("3S")}},
+            {"piles7Arr", {down("KD")}}});  // keeps the auto-complete offer away
     tapTop("piles1Arr");  // 2H to foundation 1
     settle();
     ASSERT_EQ(list("complete1Arr").size(), 2u);
@@ -111,7 +113,7 @@ TEST_F(UndoTest, FoundationMovesGoBackToWhereTheyCameFrom) {
 }
 
 TEST_F(UndoTest, UndoingTheMoveThatExposedTheStarCardAndMakingItAgainStartsTheBonusAgain) {
-    openAt({{"piles1Arr", {{card("2C"), false, true}, up("7H")}}, {"piles2Arr", {up("8S")}}});
+    openAt({{"piles1Arr", {{card("2C"), false, true}, up("7H")}}, {"piles2Arr", {up("8S")}}, {"piles7Arr", {down("KD")}}});
     tapTop("piles1Arr");
     settle();
     undo();

@@ -47,6 +47,7 @@ void Amfcall::functioncall(const std::string& path, const rt::Record& record) {
     rt::Runtime* rt = root ? root->runtime() : nullptr;
     if (!rt || binding_.gateway.empty()) {
         rt::log::error("gateway call " + path + " before the gateway is ready");
+        failed();
         return;
     }
     show_overlay(true);
@@ -70,8 +71,8 @@ void Amfcall::onReply(const rt::HttpResponse& r, const std::string& path) {
     if (!r.ok()) {
         rt::log::info("gateway call " + path +
                       " failed: " + (r.error.empty() ? "HTTP " + std::to_string(r.status) : r.error));
-        // No answer event goes out (the flows wait for a later one); the player is told.
         write_status(kServerDownNotice);
+        failed();
         return;
     }
     amf::Packet answer;
@@ -79,16 +80,19 @@ void Amfcall::onReply(const rt::HttpResponse& r, const std::string& path) {
         answer = amf::decode_packet(r.body);
     } catch (const amf::DecodeError& e) {
         rt::log::info("gateway call " + path + ": unreadable answer: " + e.what());
+        failed();
         return;
     }
     for (const auto& m : answer.messages) {
         if (m.target.size() >= 9 && m.target.compare(m.target.size() - 9, 9, "/onStatus") == 0) {
             rt::log::info("gateway call " + path + " refused: " + rt::to_text(m.body["faultString"]));
+            failed();
             return;
         }
         if (m.target.size() >= 9 && m.target.compare(m.target.size() - 9, 9, "/onResult") == 0) {
             if (!m.body.is_record()) {
                 rt::log::info("gateway call " + path + ": the answer is not a record");
+                failed();
                 return;
             }
             Globe::self().amf_obj = m.body.as_record();
@@ -98,4 +102,10 @@ void Amfcall::onReply(const rt::HttpResponse& r, const std::string& path) {
         }
     }
     rt::log::info("gateway call " + path + ": no result in the answer");
+    failed();
+}
+
+void Amfcall::failed() {
+    rt::Event e(AMF_FAILED);
+    dispatchEvent(e);
 }

@@ -12,6 +12,9 @@
 class Amfcall : public rt::EventDispatcher {
 public:
     static inline const std::string AMF_RESPONSE = "amfresponse";
+    /// Announced when a call brings no answer (no connection, a fault, an unreadable reply),
+    /// so that whoever waits for it can let the player go on.
+    static inline const std::string AMF_FAILED = "amffailed";
     /// What the status line says when a call got no answer (refused connection, time-out).
     static inline const std::string kServerDownNotice = "Can't reach the game server";
 
@@ -27,6 +30,7 @@ public:
     const Binding& binding() const { return binding_; }
 
     /// Sends one call: the blocking overlay goes up, and the answer comes later through
+    /// AMF_RESPONSE. A failure hides the overlay, writes a debug line and raises AMF_FAILED.
     /// AMF_RESPONSE. A failure hides the overlay, tells the player on the status line and
     /// raises no event.
     void functioncall(const std::string& path, const rt::Record& record);
@@ -35,6 +39,7 @@ public:
 
 private:
     void onReply(const rt::HttpResponse& r, const std::string& path);
+    void failed();
     Binding binding_;
     unsigned next_ = 0;
     std::multiset<std::string> inFlight_;

@@ -84,5 +84,7 @@ void level_manage::award(int xp, std::function<void(bool)> answered) {
             init_hud();
         }
         if (answered) answered(ok);
+    }, [answered] {
+        if (answered) answered(false);
     });
 }

@@ -21,7 +21,8 @@ public:
 
     /// The award every game reports when it ends: adds `xp` at once, shows the level-up panel
     /// when the threshold is reached, and sends the report. `answered(true)` runs after a
-    /// successful answer has been taken in (then the game refreshes its own gold text and bar).
+    /// successful answer has been taken in (then the game refreshes its own gold text and bar);
+    /// `answered(false)` after any other answer or a failed call, so the game can go on.
     void award(int xp, std::function<void(bool ok)> answered = {});
 
     /// The level-up panel's share button.

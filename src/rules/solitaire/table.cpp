@@ -21,15 +21,22 @@ Table::List Table::deck() {
     return cards;
 }
 
+std::vector<std::size_t> Table::shuffle_order(std::size_t n, const Draw& r) {
+    std::vector<std::size_t> left(n), out;
+    for (std::size_t i = 0; i < n; ++i) left[i] = i;
+    while (!left.empty()) {
+        auto size = static_cast<double>(left.size());
+        auto pick = static_cast<std::size_t>(round_half_up(r() * (size - 1)));
+        pick = std::min(pick, left.size() - 1);
+        out.push_back(left[pick]);
+        left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
+    }
+    return out;
+}
+
 Table::List Table::shuffle(List cards, const Draw& r) {
     List out;
-    while (!cards.empty()) {
-        auto n = static_cast<double>(cards.size());
-        auto pick = static_cast<std::size_t>(round_half_up(r() * (n - 1)));
-        pick = std::min(pick, cards.size() - 1);
-        out.push_back(cards[pick]);
-        cards.erase(cards.begin() + static_cast<std::ptrdiff_t>(pick));
-    }
+    for (std::size_t i : shuffle_order(cards.size(), r)) out.push_back(cards[i]);
     return out;
 }
 

@@ -48,6 +48,8 @@ public:
     static List deck();
     /// Draws one card after another out of `cards` (index round(r × (n − 1))).
     static List shuffle(List cards, const Draw& r);
+    /// The same draws for any `n` things: the old places in their new order.
+    static std::vector<std::size_t> shuffle_order(std::size_t n, const Draw& r);
     /// Deals a shuffled deck: piles of 1 to 7 cards, the rest to the stock; the star goes to the
     /// first card after running index `starThreshold` that will not lie face-up.
     void deal(const List& shuffled, int starThreshold);

@@ -1,31 +1,51 @@
 #include "MiniGame/Solitare/GameScreen.hpp"
 
+#include <algorithm>
 #include <cmath>
 
-#include "MiniGame/Solitare/StaticLogic.hpp"
-#include "runtime/log.hpp"
+#include "MiniGame/Solitare/BonusGame.hpp"
+#include "common/FaceBook_share.hpp"
+#include "common/Globe.hpp"
 #include "runtime/text_field.hpp"
 
 namespace {
 constexpr double kOffScreenX = -200;
 constexpr int kDealFrames = 60;
-
-/// Rounds halves up, as the app's random draws do.
-long round_half_up(double v) {
-    return static_cast<long>(std::floor(v + 0.5));
-}
+/// The lowest a card's centre may rest: its lower edge on the stage's bottom (cards are 88
+/// units tall at 0.9 scale).
+constexpr double kLowestCentre = 480 - 88 * 0.9 / 2;
+constexpr double kUpGap = 30, kDownGap = 10;
 }  // namespace
 
 const std::vector<std::string>& GameScreen::listNames() {
-    static const std::vector<std::string> names = {
-        "piles1Arr",    "piles2Arr",    "piles3Arr",    "piles4Arr",    "piles5Arr",     "piles6Arr",    "piles7Arr",
-        "complete1Arr", "complete2Arr", "complete3Arr", "complete4Arr", "deckClosedArr", "deckOpenedArr"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (int id = 0; id < solitaire::kListCount; ++id) n.push_back(solitaire::list_name(id));
+        return n;
+    }();
     return names;
 }
 
 GameScreen::GameScreen(rt::Runtime& rt, const SolitaireVariant& v)
-    : rt::Element("gameScreen"), variant(v), noOfOpenCardShow(v.noOfOpenCardShow), rt_(rt), sounds_(rt.sound()) {
-    if (auto art = rt.art().build("gameScreenCls")) addChild(art);
+    : rt::Element("gameScreen"),
+      variant(v),
+      noOfOpenCardShow(v.noOfOpenCardShow),
+      rt_(rt),
+      sounds_(rt.sound()),
+      table_(v.noOfOpenCardShow),
+      share_(std::make_shared<FaceBook_share>()) {
+    if (auto art = rt.art().build("gameScreenCls")) {
+        addChild(art);
+        // The bars and panels lie over the cards, which are the screen's own children: they
+        // become the screen's children too, so that they can be put on top of everything.
+        for (const char* name : {"scroller_mc", "topHud_mc", "bottomHud_mc", "backHide_mc", "Coin_alert", "gameover_mc",
+                                 "complete_mc", "Coin_Details_mc", "autocomplete_mc", "gameclose_mc"})
+            if (rt::Element* e = art->findDescendant(name)) {
+                auto keep = e->shared_from_this();
+                e->removeFromParent();
+                addChild(keep);
+            }
+    }
     for (const auto& n : listNames()) lists_[n];
     scratchSpot_ = rt::make<rt::Element>();
     findSpots();  // the spots are looked up on every move: once is enough
@@ -36,6 +56,7 @@ GameScreen::~GameScreen() {
     rt_.scheduler().cancel(enableCall_);
     rt_.scheduler().cancel(gameOverCall_);
     rt_.stage().removeEventListener(rt::ENTER_FRAME, this, &GameScreen::onDealFrame);
+    if (_bonusGame) _bonusGame->closeNow();
 }
 
 GameScreen::CardList& GameScreen::getArr(const std::string& name) {
@@ -53,21 +74,88 @@ rt::Element& GameScreen::getMcFromArrStr(const std::string& name) {
 }
 
 void GameScreen::findSpots() {
-    static const std::map<std::string, std::string> spots = {
-        {"piles1Arr", "finder1_mc"},     {"piles2Arr", "finder2_mc"},   {"piles3Arr", "finder3_mc"},
-        {"piles4Arr", "finder4_mc"},     {"piles5Arr", "finder5_mc"},   {"piles6Arr", "finder6_mc"},
-        {"piles7Arr", "finder7_mc"},     {"complete1Arr", "match1_mc"}, {"complete2Arr", "match2_mc"},
-        {"complete3Arr", "match3_mc"},   {"complete4Arr", "match4_mc"}, {"deckClosedArr", "getMore_mc"},
-        {"deckOpenedArr", "openCard_mc"}};
-    for (const auto& [list, spot] : spots)
-        if (rt::Element* e = findDescendant(spot)) spots_[list] = e;
+    static const char* spots[solitaire::kListCount] = {
+        "finder1_mc", "finder2_mc", "finder3_mc", "finder4_mc", "finder5_mc",  "finder6_mc",  "finder7_mc",
+        "match1_mc",  "match2_mc",  "match3_mc",  "match4_mc",  "getMore_mc", "openCard_mc"};
+    for (int id = 0; id < solitaire::kListCount; ++id)
+        if (rt::Element* e = findDescendant(spots[id])) spots_[solitaire::list_name(id)] = e;
 }
 
 rt::Point GameScreen::getBestMovePos(const CardList& list, const rt::Element& spot) const {
     if (spot.name.rfind("match", 0) == 0) return {spot.x, spot.y};
     double y = spot.y;
-    for (const auto& c : list) y += c->isOpen() ? 30 : 10;
+    for (const auto& c : list) y += c->isOpen() ? kUpGap : kDownGap;
     return {spot.x, y};
+}
+
+rt::Point GameScreen::restOf(int id, std::size_t index) const {
+    auto it = spots_.find(solitaire::list_name(id));
+    rt::Point spot = it == spots_.end() ? rt::Point{0, 0} : rt::Point{it->second->x, it->second->y};
+    if (!solitaire::is_pile(id)) return spot;
+    const auto& cards = table_.list(id);
+    if (cards.empty()) return spot;
+    // A long pile is fanned tighter, just enough for its last card to stay on the stage.
+    double down = 0, up = 0;
+    for (std::size_t i = 0; i + 1 < cards.size(); ++i) (cards[i].faceUp ? up : down) += 1;
+    double upGap = kUpGap;
+    double room = kLowestCentre - spot.y - down * kDownGap;
+    if (up > 0 && spot.y + down * kDownGap + up * kUpGap > kLowestCentre) upGap = std::max(room / up, 0.0);
+    double y = spot.y;
+    for (std::size_t i = 0; i < index && i < cards.size(); ++i) y += cards[i].faceUp ? upGap : kDownGap;
+    return {spot.x, y};
+}
+
+void GameScreen::relayout(int id, rt::Ease ease) {
+    CardList& list = lists_[solitaire::list_name(id)];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        rt::Point p = restOf(id, i);
+        CardBase& c = *list[i];
+        if (c.finalPosX == p.x && c.finalPosY == p.y && atRest(c)) continue;
+        c.finalPosX = p.x;
+        c.finalPosY = p.y;
+        slideTo(c, p.x, p.y, 0.3, ease);
+    }
+}
+
+void GameScreen::sync(int id) {
+    const std::string& name = solitaire::list_name(id);
+    CardList& shown = lists_[name];
+    shown.clear();
+    for (const auto& c : table_.list(id)) {
+        auto& card = cards_[c.type()];
+        card->curPosArrName = name;
+        shown.push_back(card);
+    }
+}
+
+void GameScreen::syncFaces(int id) {
+    const auto& model = table_.list(id);
+    CardList& shown = lists_[solitaire::list_name(id)];
+    for (std::size_t i = 0; i < shown.size() && i < model.size(); ++i)
+        if (shown[i]->isOpen() != model[i].faceUp) shown[i]->cardState(model[i].faceUp, true);
+}
+
+int GameScreen::listOf(const CardBase& card) const {
+    return solitaire::list_by_name(card.curPosArrName);
+}
+
+std::size_t GameScreen::indexOf(const CardBase& card) const {
+    auto it = lists_.find(card.curPosArrName);
+    if (it == lists_.end()) return 0;
+    for (std::size_t i = 0; i < it->second.size(); ++i)
+        if (it->second[i].get() == &card) return i;
+    return it->second.size();
+}
+
+void GameScreen::useRoundSeed(std::optional<std::uint64_t> seed) {
+    if (seed)
+        roundRandom_.emplace(*seed);
+    else
+        roundRandom_.reset();
+}
+
+double GameScreen::draw() {
+    return roundRandom_ ? roundRandom_->next() : rt_.random().next();
 }
 
 void GameScreen::setInitCards() {
@@ -77,61 +165,52 @@ void GameScreen::setInitCards() {
 
 void GameScreen::prepareCards() {
     soltaireCards.clear();
-    for (int i = 1; i <= 52; ++i) {
-        int suit = (i + 12) / 13, rank = i % 13 == 0 ? 13 : i % 13;
-        soltaireCards.push_back("card_" + std::to_string(suit) + "_" + std::to_string(rank));
-    }
+    for (const auto& c : solitaire::Table::deck()) soltaireCards.push_back(c.type());
     setRan();
 }
 
 void GameScreen::setRan() {
     std::vector<std::string> shuffled;
-    while (!soltaireCards.empty()) {
-        double r = rt_.random().next();
-        auto n = static_cast<double>(soltaireCards.size());
-        auto at = static_cast<std::size_t>(round_half_up(r * (n - 1)));
-        shuffled.push_back(soltaireCards[at]);
-        soltaireCards.erase(soltaireCards.begin() + static_cast<std::ptrdiff_t>(at));
-    }
+    for (std::size_t i : solitaire::Table::shuffle_order(soltaireCards.size(), [this] { return draw(); }))
+        shuffled.push_back(soltaireCards[i]);
     soltaireCards = std::move(shuffled);
 }
 
-std::shared_ptr<CardBase> GameScreen::makeCard(const std::string& type, const std::string& list, rt::Point rest) {
-    auto card = std::make_shared<CardBase>(type, rt_.art());
-    card->finalPosX = rest.x;
-    card->finalPosY = rest.y;
-    card->curPosArrName = list;
+std::shared_ptr<CardBase> GameScreen::makeCard(const solitaire::Card& c, int list) {
+    auto card = std::make_shared<CardBase>(c.type(), rt_.art());
+    card->curPosArrName = solitaire::list_name(list);
     card->addEventListener(rt::pointer::UP, this, &GameScreen::onCardMouseAction);
     card->addEventListener(rt::pointer::CLICK, this, &GameScreen::onCardMouseAction);
+    if (c.star) card->setStarCard(true);
     addChild(card);
-    lists_[list].push_back(card);
+    cards_[c.type()] = card;
     return card;
 }
 
 void GameScreen::displayCards() {
     disableScreen();
-    int s = static_cast<int>(std::floor(rt_.random().next() * 27)) + 1;
+    solitaire::Table::List order;
+    for (const auto& t : soltaireCards) {
+        solitaire::Card c;
+        std::sscanf(t.c_str(), "card_%d_%d", &c.suit, &c.rank);
+        order.push_back(c);
+    }
+    int s = static_cast<int>(std::floor(draw() * 27)) + 1;
     sounds_.card_sound("card_arrange");
-    starIndex_ = -1;
-    std::size_t i = 0;
-    for (int p = 1; p <= 7; ++p) {
-        std::string name = "piles" + std::to_string(p) + "Arr";
-        rt::Element& spot = getMcFromArrStr(name);
-        for (int k = 0; k < p; ++k, ++i) {
-            auto card = makeCard(soltaireCards.at(i), name, {spot.x, spot.y + 10.0 * k});
+    table_.deal(order, s);
+    for (int id = 0; id < solitaire::kListCount; ++id) {
+        const auto& model = table_.list(id);
+        for (std::size_t k = 0; k < model.size(); ++k) {
+            solitaire::Card dealt = model[k];
+            auto card = makeCard(dealt, id);
+            // The deal lays every pile card 10 apart, the face-up top card too.
+            rt::Point spot = restOf(id, 0);
+            card->finalPosX = spot.x;
+            card->finalPosY = spot.y + (solitaire::is_pile(id) ? 10.0 * static_cast<double>(k) : 0);
             card->x = kOffScreenX;
             card->y = 0;
-            if (static_cast<int>(i) > s && starIndex_ < 0 && k != p - 1) {
-                card->setStarCard(true);
-                starIndex_ = static_cast<int>(i);
-            }
         }
-    }
-    rt::Element& stock = getMcFromArrStr("deckClosedArr");
-    for (; i < soltaireCards.size(); ++i) {
-        auto card = makeCard(soltaireCards[i], "deckClosedArr", {stock.x, stock.y});
-        card->x = kOffScreenX;
-        card->y = 0;
+        sync(id);
     }
     soltaireCards.clear();
     startingAnimation();
@@ -139,7 +218,7 @@ void GameScreen::displayCards() {
 
 void GameScreen::startingAnimation() {
     for (int p = 1; p <= 7; ++p) {
-        auto& pile = lists_["piles" + std::to_string(p) + "Arr"];
+        auto& pile = lists_[solitaire::list_name(solitaire::pile(p))];
         for (std::size_t k = 0; k < pile.size(); ++k) {
             auto card = pile[k];
             rt::TweenTo to;
@@ -193,25 +272,42 @@ void GameScreen::enableScreen() {
 void GameScreen::laterEnable(double ms) {
     disableScreen();
     rt_.scheduler().cancel(enableCall_);
-    enableCall_ = rt_.delayedCall(ms, [this] { enableScreen(); });
+    enableCall_ = rt_.delayedCall(ms, [this] {
+        if (!gameOverPending_ && !over_) enableScreen();
+    });
+}
+
+bool GameScreen::atRest(const CardBase& card) {
+    return card.x == card.finalPosX && card.y == card.finalPosY;
 }
 
 void GameScreen::setPosition(const std::map<std::string, std::vector<Placed>>& position) {
-    for (auto& [name, list] : lists_) {
-        for (auto& c : list) removeChild(c.get());
-        list.clear();
-    }
-    for (const auto& n : listNames()) {
-        auto it = position.find(n);
-        if (it == position.end()) continue;
-        rt::Element& spot = getMcFromArrStr(n);
-        for (const auto& p : it->second) {
-            auto card = makeCard(p.type, n, getBestMovePos(lists_[n], spot));
-            card->cardState(p.faceUp, false);
-            if (p.star) card->setStarCard(true);
-            card->x = card->finalPosX;
-            card->y = card->finalPosY;
+    for (auto& [name, list] : lists_) list.clear();
+    for (auto& [type, card] : cards_) removeChild(card.get());
+    cards_.clear();
+    std::array<solitaire::Table::List, solitaire::kListCount> model;
+    for (const auto& [name, placed] : position) {
+        int id = solitaire::list_by_name(name);
+        if (id < 0) continue;
+        for (const auto& p : placed) {
+            solitaire::Card c;
+            std::sscanf(p.type.c_str(), "card_%d_%d", &c.suit, &c.rank);
+            c.faceUp = p.faceUp;
+            c.star = p.star;
+            model[static_cast<std::size_t>(id)].push_back(c);
         }
+    }
+    table_.setPosition(model);
+    for (int id = 0; id < solitaire::kListCount; ++id) {
+        const auto& cards = table_.list(id);
+        for (std::size_t i = 0; i < cards.size(); ++i) {
+            auto card = makeCard(cards[i], id);
+            card->cardState(cards[i].faceUp, false);
+            rt::Point p = restOf(id, i);
+            card->finalPosX = card->x = p.x;
+            card->finalPosY = card->y = p.y;
+        }
+        sync(id);
     }
     if (!lists_["deckOpenedArr"].empty()) {
         // The waste lies fanned at once, as its layout leaves it.
@@ -231,11 +327,6 @@ void GameScreen::showTableOnly() {
     if (auto* d = findDescendant("gameDetails_mc")) d->visible = true;
 }
 
-void GameScreen::onGameOver(bool won) {
-    // The round's panels, reports and award come with the round flow; the table stops here.
-    disableScreen();
-    rt::log::info(std::string("solitaire: game over, ") + (won ? "won" : "timed out"));
-    if (auto* t = dynamic_cast<rt::TextField*>(findDescendant("gameId_txt"))) t->text = won ? "Won!" : "Time up";
+void GameScreen::startBonusGame(CardBase&) {
+    showBonusGame();
 }
-
-void GameScreen::startBonusGame(CardBase&) {}

@@ -1,21 +1,30 @@
 #pragma once
-// The solitaire game screen: the thirteen card lists, the deal, the rules of play and undo.
-// One implementation serves both variants; the variant says how many cards a stock tap turns.
+// The solitaire game screen: it shows the table that the rules model decides (deal, moves,
+// stock, undo), and runs the round around it: betting, the clock, the reports, hints,
+// auto-complete and the bonus game. One implementation serves both variants.
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "MiniGame/Solitare/CardBase.hpp"
 #include "MiniGame/Solitare/SolitaireVariant.hpp"
 #include "common/sound_controller.hpp"
+#include "rules/solitaire/move_log.hpp"
+#include "rules/solitaire/round_random.hpp"
+#include "rules/solitaire/table.hpp"
 #include "runtime/input.hpp"
 #include "runtime/runtime.hpp"
+
+class BonusGame;
 
 class GameScreen : public rt::Element {
 public:
     using CardList = std::vector<std::shared_ptr<CardBase>>;
+    /// Raised to ask the holder for a fresh round.
+    static inline const std::string GAME_OVER = "GAME_OVER";
 
     GameScreen(rt::Runtime& rt, const SolitaireVariant& variant);
     ~GameScreen() override;
@@ -32,8 +41,14 @@ public:
     /// spot plus 30 for every face-up and 10 for every face-down card already on it.
     rt::Point getBestMovePos(const CardList& list, const rt::Element& spot) const;
     static const std::vector<std::string>& listNames();
+    const solitaire::Table& table() const { return table_; }
+    /// The round's moves as the result report carries them.
+    const solitaire::MoveLog& moveLog() const { return log_; }
 
     // ---- the deal ----
+    /// Deals the round's cards from `seed` (the server's), or from the app's own random
+    /// source when there is none.
+    void useRoundSeed(std::optional<std::uint64_t> seed);
     void setInitCards();
     void prepareCards();
     void setRan();
@@ -42,15 +57,18 @@ public:
     void enableStage();
     std::vector<std::string> soltaireCards;
     /// The running index (0..27) of the deal that carries the star, or -1 when none does.
-    int starIndex() const { return starIndex_; }
+    int starIndex() const { return table_.starIndex(); }
+    /// A uniform draw of the round's random source (the deal's, then the bonus games').
+    double draw();
 
     // ---- the rules ----
     std::string getBestMatch(CardBase& card, bool doMoveAuto = true);
     std::string isHitMatchWithCard(CardBase& card);
-    /// Whether the list named `name` accepts `card` on top.
-    bool accepts(const std::string& name, const CardBase& card);
-    void swapCard(CardBase& card, CardList& from, std::size_t index, const std::string& toName, bool keepDisplayed);
-    void setUndoData(const std::string& toName, const std::string& fromName, int cardsMoved);
+    /// Moves the run from `card` to the list `to` and places it there at once (the release
+    /// test's move); false when the rules do not allow it.
+    bool placeCard(CardBase& card, const std::string& to) {
+        return moveRun(card, solitaire::list_by_name(to), false, false);
+    }
     void addMoveCnt();
     void changeOpenCard();
     void arrageOpenDeckCard();
@@ -60,15 +78,14 @@ public:
 
     // ---- undo ----
     void undoMoves();
-    void undoToOpenDeck(CardList& list);
 
     std::vector<rt::Record> movementHistory;
     int noOfMoves = 0;
-    /// Ticks since the last counted move (the hint search reads it).
-    int hintIdleCount = 0;
+    /// Ticks since the last counted move (the hint search runs on every tenth).
+    unsigned _autoHintTimeCnt = 0;
 
-    /// A position to play from, list by list, bottom card first (tests and replays): cards lie
-    /// at rest, face up or down as given, and the screen takes input at once.
+    /// A position to play from, list by list, bottom card first (tests): cards lie at rest,
+    /// face up or down as given, and the screen takes input at once.
     struct Placed {
         std::string type;
         bool faceUp;
@@ -79,39 +96,111 @@ public:
     /// Puts the panels as they are once a round runs (no betting bar, no top bar).
     void showTableOnly();
 
-protected:
-    /// The end of the round; `won` when every card reached a foundation.
+    // ---- the round ----
+    const double minimumBet = 100, maximumBet = 1000;
+    double totalBet = 100;
+    static constexpr unsigned gamePlaySec = 600;
+    int gameTime = 600;
+    bool DEAL = false;
+    bool Game_win = false;
+    bool closegame = false;
+    /// Shows the screen in its betting state (called once it is on the stage).
+    void start();
     virtual void onGameOver(bool won);
-    /// A star card is about to turn face-up.
+    /// Stops the round clock.
+    void stopTimer();
+    bool clockRunning() const { return timer_ && timer_->running(); }
+
+    // ---- hints and auto-complete ----
+    void onShowAutoHint();
+    void highlightAnimation(rt::Element& e);
+    void checkAutoComplete();
+    void askAutoCompleteGame();
+
+    // ---- the bonus game ----
+    void showBonusGame();
+    /// The bonus game has closed (its panel is gone).
+    void onBonusClosed();
+    /// The bonus game's pick goes into the move log (the server draws its outcome again).
+    void noteBonusPick() { log_.bonusPick(); }
+    std::shared_ptr<BonusGame> _bonusGame;
+
+protected:
+    /// A star card is about to turn face-up (tests watch it).
     virtual void startBonusGame(CardBase& card);
-    /// After each counted move (the auto-complete test).
-    virtual void checkAutoComplete() {}
     /// The table covers the whole stage: a tap that no card or button takes is the table's,
     /// so nothing beneath an open game ever gets it.
     bool hitContent(rt::Point) const override { return true; }
 
 private:
+    friend class GameScreenRound;
+    // table
     void onCardMouseAction(rt::PointerEvent& e);
     void onClickMain(rt::Event& e);
     void onDealFrame(rt::Event& e);
-    std::shared_ptr<CardBase> makeCard(const std::string& type, const std::string& list, rt::Point rest);
+    std::shared_ptr<CardBase> makeCard(const solitaire::Card& c, int list);
     void slideTo(CardBase& card, double x, double y, double seconds, rt::Ease ease);
-    void performMove(CardBase& card, const std::string& toName);
+    /// Moves the run from `card` to the list `to`; `animate` false places it at once.
+    bool moveRun(CardBase& card, int to, bool animate, bool report);
     void shake(CardBase& card);
     void laterEnable(double ms);
-    /// Lying exactly where its move ends (not sliding, not shaking).
-    static bool atRest(const CardBase& card);
     void findSpots();
+    /// Makes the display lists follow the model's list `id`.
+    void sync(int id);
+    /// Turns the cards of list `id` to the faces the model gives them.
+    void syncFaces(int id);
+    /// Where card `index` of list `id` rests (a pile's fan tightened to keep it on the stage).
+    rt::Point restOf(int id, std::size_t index) const;
+    /// Slides every card of a pile or foundation whose resting place changed.
+    void relayout(int id, rt::Ease ease);
+    void recordEntry();
+    void afterMove(int from, int to, const solitaire::MoveOutcome& m);
+    static bool atRest(const CardBase& card);
+    int listOf(const CardBase& card) const;
+    std::size_t indexOf(const CardBase& card) const;
+    // round
+    void addBettingFun();
+    void onClickBet(rt::Event& e);
+    void onClickDeal(rt::Event& e);
+    void onCoinAlertOk(rt::Event& e);
+    void onStartAnswer(const rt::Record& answer, bool failed);
+    void dealAfterStart();
+    void startTimer();
+    void onTimerRunning(rt::Event& e);
+    void topHud(rt::Event& e);
+    void hudTimer(rt::Event& e);
+    void showFigures();
+    void sendResult(const std::string& status, int timeFinish, bool thenLevel, int award);
+    void onResultAnswer(const rt::Record& answer, bool failed);
+    void restart_again(rt::Event& e);
+    void Coin_ok(rt::Event& e);
+    void gameOverClose(rt::Event& e);
+    void goBack(rt::Event& e);
+    void close_game(rt::Event& e);
+    void Facebook_Share(rt::Event& e);
+    void onClickAutoComplete(rt::Event& e);
+    void postClose();
+    void setRootInput(bool on);
+    void listen(const char* path, bool on, void (GameScreen::*fn)(rt::Event&));
+    rt::Element* el(const std::string& path);
+    void setText(const std::string& path, const std::string& text);
 
     rt::Runtime& rt_;
     sound_controller sounds_;
+    solitaire::Table table_;
+    solitaire::MoveLog log_;
+    std::optional<solitaire::RoundRandom> roundRandom_;
+    std::map<std::string, std::shared_ptr<CardBase>> cards_;
     std::map<std::string, CardList> lists_;
     std::map<std::string, rt::Element*> spots_;
     CardList scratch_;
     std::shared_ptr<rt::Element> scratchSpot_;
     bool isCardMoveMatched_ = false;
     int dealFrames_ = -1;
-    int starIndex_ = -1;
     std::uint64_t layoutCall_ = 0, enableCall_ = 0, gameOverCall_ = 0;
-    bool gameOverPending_ = false;
+    bool gameOverPending_ = false, over_ = false, timeUpInBonus_ = false;
+    std::unique_ptr<rt::Timer> timer_, hud_Timer_;
+    int timer_count = 0;
+    std::optional<rt::Record> result_;  ///< the result answer's figures
+    std::shared_ptr<class FaceBook_share> share_;
 };

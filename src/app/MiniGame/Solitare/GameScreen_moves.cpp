@@ -1,159 +1,108 @@
-// The rules of play: acceptance, the best move for a tap, the release test, the stock and the
-// waste, bookkeeping and the move count.
+// Play on the table: a tap makes the move the rules model picks; the screen shows it, keeps
+// the move history and the count, and reports cards reaching a foundation.
 
 #include <cmath>
 
 #include "MiniGame/Solitare/GameScreen.hpp"
-#include "MiniGame/Solitare/StaticLogic.hpp"
 #include "MiniGame/Solitare/strData.hpp"
 #include "common/Globe.hpp"
 #include "runtime/text_field.hpp"
 
 namespace {
 constexpr double kNear = 10;
-const std::string kStock = "deckClosedArr";
-const std::string kWaste = "deckOpenedArr";
-
-std::string pile(int p) {
-    return "piles" + std::to_string(p) + "Arr";
-}
-std::string foundation(int f) {
-    return "complete" + std::to_string(f) + "Arr";
-}
-const std::string& kind(const std::string& name) {
-    static std::map<std::string, std::string> cache;
-    auto it = cache.find(name);
-    if (it == cache.end()) it = cache.emplace(name, StaticLogic::base().getSortCardType(name)).first;
-    return it->second;
-}
-
-std::size_t index_of(const GameScreen::CardList& list, const CardBase& card) {
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == &card) return i;
-    return list.size();
-}
+using solitaire::kStock;
+using solitaire::kWaste;
 }  // namespace
 
-bool GameScreen::accepts(const std::string& name, const CardBase& card) {
-    const std::string& k = kind(name);
-    auto it = lists_.find(name);
-    if (it == lists_.end()) return false;
-    const CardList& list = it->second;
-    if (k == "piles") {
-        if (list.empty()) return card.cardNumber == 13;
-        const CardBase& top = *list.back();
-        return top.oppositeColour(card) && top.cardNumber == card.cardNumber + 1;
-    }
-    if (k == "completeBase") {
-        if (list.empty()) return card.cardNumber == 1;
-        const CardBase& top = *list.back();
-        return top.cardSet == card.cardSet && top.cardNumber == card.cardNumber - 1;
-    }
-    return false;
-}
-
 std::string GameScreen::getBestMatch(CardBase& card, bool doMoveAuto) {
-    const std::string from = card.curPosArrName;
-    const CardList& src = getArr(from);
-    std::size_t at = index_of(src, card);
-    if (at == src.size()) return "";
-    bool alone = at + 1 == src.size();
-    std::string dest;
-    for (int f = 1; alone && f <= 4 && dest.empty(); ++f)
-        if (foundation(f) != from && accepts(foundation(f), card)) dest = foundation(f);
-    for (int p = 1; p <= 7 && dest.empty(); ++p)
-        if (pile(p) != from && accepts(pile(p), card)) dest = pile(p);
-    if (!dest.empty() && doMoveAuto) performMove(card, dest);
-    return dest;
+    int from = listOf(card);
+    int to = table_.bestMove(from, indexOf(card));
+    if (to < 0) return "";
+    if (doMoveAuto) moveRun(card, to, true, true);
+    return solitaire::list_name(to);
 }
 
-void GameScreen::performMove(CardBase& card, const std::string& toName) {
-    const std::string from = card.curPosArrName;
-    CardList& src = lists_[from];
-    std::size_t at = index_of(src, card);
-    CardList run(src.begin() + static_cast<std::ptrdiff_t>(at), src.end());
+bool GameScreen::moveRun(CardBase& card, int to, bool animate, bool report) {
+    int from = listOf(card);
+    std::size_t index = indexOf(card);
+    CardList run;
+    const CardList& src = lists_[card.curPosArrName];
+    if (index < src.size()) run.assign(src.begin() + static_cast<std::ptrdiff_t>(index), src.end());
+    solitaire::MoveOutcome m = table_.move(from, index, to);
+    if (!m.done) return false;
+    log_.move(from, to, m.cards);
+    sync(from);
+    sync(to);
     for (auto& c : run) {
         rt_.tweens().killTweensOf(c.get());
         c->tint = {};
-        swapCard(*c, src, index_of(src, *c), toName, true);
         bringToFront(c.get());
-        slideTo(*c, c->finalPosX, c->finalPosY, 0.3, rt::ease::quartOut);
+        if (!animate) {
+            rt::Point p = restOf(to, indexOf(*c));
+            c->finalPosX = c->x = p.x;
+            c->finalPosY = c->y = p.y;
+        }
     }
-    if (kind(toName) == "completeBase") {
+    relayout(to, rt::ease::quartOut);
+    if (report && solitaire::is_foundation(to)) {
         std::array<const CardList*, 7> piles{};
         std::array<const CardList*, 4> found{};
-        for (int p = 1; p <= 7; ++p) piles[static_cast<std::size_t>(p - 1)] = &lists_[pile(p)];
-        for (int f = 1; f <= 4; ++f) found[static_cast<std::size_t>(f - 1)] = &lists_[foundation(f)];
+        for (int p = 1; p <= 7; ++p)
+            piles[static_cast<std::size_t>(p - 1)] = &lists_[solitaire::list_name(solitaire::pile(p))];
+        for (int f = 1; f <= 4; ++f)
+            found[static_cast<std::size_t>(f - 1)] = &lists_[solitaire::list_name(solitaire::foundation(f))];
         strData::strData1(piles, found);
     }
-    setUndoData(toName, from, static_cast<int>(run.size()));
+    afterMove(from, to, m);
+    return true;
+}
+
+void GameScreen::afterMove(int from, int, const solitaire::MoveOutcome& m) {
+    if (from == kWaste) arrageOpenDeckCard();
+    if (solitaire::is_pile(from)) {
+        if (m.exposed) {
+            CardList& src = lists_[solitaire::list_name(from)];
+            if (m.exposedStar && !src.empty()) startBonusGame(*src.back());
+            syncFaces(from);
+        } else if (m.faceUpLeft) {
+            Globe::self().Bonus_Status = 0;  // an earlier bonus result is forgotten
+        }
+        relayout(from, rt::ease::quartOut);  // a tightened fan opens up again
+    }
+    recordEntry();
+    addMoveCnt();
+}
+
+void GameScreen::recordEntry() {
+    const solitaire::Entry& e = table_.history().back();
+    rt::Record r;
+    if (e.kind == solitaire::Entry::Kind::Draw) {
+        r.set("cardOpen", e.cardOpen);
+    } else if (e.kind == solitaire::Entry::Kind::Move) {
+        if (solitaire::is_pile(e.from)) r.set("openNewCard", e.openNewCard);
+        r.set("totalCardMove", e.count);
+        r.set("fromCardArrName", solitaire::list_name(e.from));
+        r.set("toCardArrName", solitaire::list_name(e.to));
+    }
+    r.set("action", e.action());
+    movementHistory.push_back(std::move(r));
 }
 
 std::string GameScreen::isHitMatchWithCard(CardBase& card) {
     rt::Rect box = card.getBounds();
-    auto test = [&](const std::string& name) {
-        const CardList& list = lists_[name];
-        const rt::Element& target =
-            list.empty() ? getMcFromArrStr(name) : static_cast<const rt::Element&>(*list.back());
-        return target.getBounds().intersects(box) && accepts(name, card);
+    auto test = [&](int id) {
+        const CardList& list = lists_[solitaire::list_name(id)];
+        const rt::Element& target = list.empty() ? getMcFromArrStr(solitaire::list_name(id))
+                                                 : static_cast<const rt::Element&>(*list.back());
+        if (!target.getBounds().intersects(box)) return false;
+        solitaire::Card c{card.cardSet, card.cardNumber, true};
+        return table_.accepts(id, c);
     };
     for (int p = 1; p <= 7; ++p)
-        if (test(pile(p))) return pile(p);
+        if (test(solitaire::pile(p))) return solitaire::list_name(solitaire::pile(p));
     for (int f = 1; f <= 4; ++f)
-        if (test(foundation(f))) return foundation(f);
+        if (test(solitaire::foundation(f))) return solitaire::list_name(solitaire::foundation(f));
     return "";
-}
-
-void GameScreen::swapCard(CardBase& card, CardList& from, std::size_t index, const std::string& toName,
-                          bool keepDisplayed) {
-    CardList& to = lists_[toName];
-    rt::Element& spot = getMcFromArrStr(toName);
-    rt::Point rest = kind(toName) == "completeBase" ? rt::Point{spot.x, spot.y} : getBestMovePos(to, spot);
-    card.finalPosX = rest.x;
-    card.finalPosY = rest.y;
-    if (!keepDisplayed) {
-        rt_.tweens().killTweensOf(&card);  // a slide still under way would carry it off again
-        card.x = rest.x;
-        card.y = rest.y;
-    }
-    card.curPosArrName = toName;
-    if (index >= from.size()) return;
-    to.push_back(from[index]);
-    from.erase(from.begin() + static_cast<std::ptrdiff_t>(index));
-}
-
-void GameScreen::setUndoData(const std::string& toName, const std::string& fromName, int cardsMoved) {
-    if (toName.empty()) return;
-    const std::string& fromKind = kind(fromName);
-    rt::Record entry;
-    entry.set("action", fromKind + "_" + kind(toName));
-    if (fromKind == "openDeck") {
-        arrageOpenDeckCard();
-        entry.set("totalCardMove", 1);
-    } else if (fromKind == "piles") {
-        CardList& src = lists_[fromName];
-        bool opened = false;
-        if (!src.empty()) {
-            auto top = src.back();
-            if (!top->isOpen()) {
-                if (top->isStarCard()) startBonusGame(*top);
-                top->cardState(true, true);
-                opened = true;
-            } else {
-                Globe::self().Bonus_Status = 0;  // an earlier bonus result is forgotten
-            }
-        }
-        entry.set("openNewCard", opened);
-        entry.set("totalCardMove", cardsMoved);
-    } else if (fromKind == "completeBase") {
-        entry.set("totalCardMove", 1);
-    } else {
-        return;
-    }
-    entry.set("fromCardArrName", fromName);
-    entry.set("toCardArrName", toName);
-    movementHistory.push_back(std::move(entry));
-    addMoveCnt();
 }
 
 void GameScreen::addMoveCnt() {
@@ -162,12 +111,11 @@ void GameScreen::addMoveCnt() {
         if (auto* t = dynamic_cast<rt::TextField*>(details->findDescendant("moves_txt")))
             t->text = std::to_string(noOfMoves);
     Globe::self().Move_Count = noOfMoves;
-    hintIdleCount = 0;
+    _autoHintTimeCnt = 0;
     checkAutoComplete();
-    bool full = true;
-    for (int f = 1; f <= 4; ++f) full = full && lists_[foundation(f)].size() >= 13;
-    if (full && !gameOverPending_) {
+    if (table_.allFoundationsFull() && !gameOverPending_) {
         gameOverPending_ = true;
+        disableScreen();  // the round is won: nothing more to play in the second before the panel
         gameOverCall_ = rt_.delayedCall(1000, [this] {
             // A stock tap's pending re-enable must not switch the finished table back on.
             rt_.scheduler().cancel(enableCall_);
@@ -179,15 +127,16 @@ void GameScreen::addMoveCnt() {
 
 void GameScreen::changeOpenCard() {
     sounds_.card_sound("card");
-    CardList& stock = lists_[kStock];
-    CardList& waste = lists_[kWaste];
     laterEnable(500);
-    rt::Record entry;
-    if (!stock.empty()) {
-        rt::Element& spot = getMcFromArrStr(kWaste);
-        int turned = 0;
-        for (int k = 0; k < noOfOpenCardShow && !stock.empty(); ++k) {
-            auto c = stock.back();
+    int turned = table_.tapStock();
+    sync(kStock);
+    sync(kWaste);
+    if (turned > 0) {
+        log_.draw();
+        rt::Element& spot = getMcFromArrStr("deckOpenedArr");
+        CardList& waste = lists_["deckOpenedArr"];
+        for (int k = 0; k < turned; ++k) {
+            auto c = waste[waste.size() - static_cast<std::size_t>(turned - k)];
             c->cardState(true, true);
             bringToFront(c.get());
             c->finalPosX = spot.x;
@@ -195,40 +144,29 @@ void GameScreen::changeOpenCard() {
             rt_.tweens().killTweensOf(c.get());
             c->tint = {};
             slideTo(*c, c->finalPosX, c->finalPosY, 0.5, rt::ease::linear);
-            c->curPosArrName = kWaste;
-            waste.push_back(c);
-            stock.pop_back();
-            ++turned;
         }
-        entry.set("cardOpen", turned);
-        entry.set("action", "closeDeckToOpenDeck");
-        movementHistory.push_back(std::move(entry));
         rt_.scheduler().cancel(layoutCall_);
         layoutCall_ = rt_.delayedCall(500, [this] { arrageOpenDeckCard(); });
     } else {
-        rt::Element& spot = getMcFromArrStr(kStock);
-        while (!waste.empty()) {
-            auto c = waste.back();
+        log_.recycle();
+        rt::Element& spot = getMcFromArrStr("deckClosedArr");
+        for (auto& c : lists_["deckClosedArr"]) {
             c->visible = true;
             c->cardState(false, true);
             c->finalPosX = spot.x;
             c->finalPosY = spot.y;
             slideTo(*c, spot.x, spot.y, 0.5, rt::ease::linear);
-            c->curPosArrName = kStock;
-            stock.push_back(c);
-            waste.pop_back();
         }
-        entry.set("action", "openDeckToCloseDeck");
-        movementHistory.push_back(std::move(entry));
     }
+    recordEntry();
     addMoveCnt();
 }
 
 void GameScreen::arrageOpenDeckCard() {
     rt_.scheduler().cancel(layoutCall_);
     layoutCall_ = 0;
-    CardList& waste = lists_[kWaste];
-    rt::Element& spot = getMcFromArrStr(kWaste);
+    CardList& waste = lists_["deckOpenedArr"];
+    rt::Element& spot = getMcFromArrStr("deckOpenedArr");
     const int size = static_cast<int>(waste.size());
     const int n = std::min(noOfOpenCardShow, size);
     for (int c = 1; c <= size; ++c) {
@@ -274,17 +212,9 @@ void GameScreen::onCardMouseAction(rt::PointerEvent& e) {
         const CardList& own = lists_[card->curPosArrName];
         bool top = !own.empty() && own.back().get() == card;
         std::string dest = top && atRest(*card) ? isHitMatchWithCard(*card) : std::string();
-        if (!dest.empty()) {
-            std::string from = card->curPosArrName;
-            CardList& src = lists_[from];
-            swapCard(*card, src, index_of(src, *card), dest, false);
-            isCardMoveMatched_ = true;
-            setUndoData(dest, from, 1);
-        } else {
-            isCardMoveMatched_ = false;
-            if (!rt_.tweens().isTweening(card))  // one in flight keeps its own slide
-                slideTo(*card, card->finalPosX, card->finalPosY, 0.3, rt::ease::quartOut);
-        }
+        isCardMoveMatched_ = !dest.empty() && moveRun(*card, solitaire::list_by_name(dest), false, false);
+        if (!isCardMoveMatched_ && !rt_.tweens().isTweening(card))  // one in flight keeps its own slide
+            slideTo(*card, card->finalPosX, card->finalPosY, 0.3, rt::ease::quartOut);
         return;
     }
     bool near = std::fabs(card->x - card->finalPosX) <= kNear && std::fabs(card->y - card->finalPosY) <= kNear;
@@ -295,10 +225,6 @@ void GameScreen::onCardMouseAction(rt::PointerEvent& e) {
         card->y = card->finalPosY;
         shake(*card);
     }
-}
-
-bool GameScreen::atRest(const CardBase& card) {
-    return card.x == card.finalPosX && card.y == card.finalPosY;
 }
 
 void GameScreen::onClickMain(rt::Event& e) {

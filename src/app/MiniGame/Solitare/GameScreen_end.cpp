@@ -1,0 +1,197 @@
+// The end of a round: the game over, the result report and its answer, the level report, the
+// won, timed-out and result panels, leaving, and the winner share.
+
+#include "MiniGame/Solitare/GameScreen.hpp"
+#include "common/FaceBook_share.hpp"
+#include "common/Globe.hpp"
+#include "common/call_once.hpp"
+#include "runtime/clip.hpp"
+#include "runtime/log.hpp"
+#include "runtime/text_field.hpp"
+
+namespace {
+const char* kResult = "palvena/palvena_game_play/gamePlayComplete";
+constexpr double kCloseInY = -300, kCloseOutY = -1100;
+
+/// The session's part of a result answer: the balance, and the lobby told to show it. It
+/// happens also when the screen that asked is gone.
+void take_result(const rt::Record& a) {
+    if (!rt::message_is(a.get("message"), "solitaire_gamePlayComplete")) return;
+    Globe& g = Globe::self();
+    Globe::setInt(g.user_coins, a.get("totalCoins"));
+    g.custom_dispatcher.getData(rt::Record{{"message", "coin balance"}});
+}
+
+void root_input(bool on) {
+    if (rt::Clip* root = Globe::self().realStage) root->mouseChildren = on;
+}
+}  // namespace
+
+void GameScreen::setRootInput(bool on) {
+    root_input(on);
+}
+
+void GameScreen::onGameOver(bool won) {
+    if (over_) return;
+    over_ = true;
+    stopTimer();
+    // The panels are the screen's own children: the cover beneath them keeps the cards from taps.
+    rt_.scheduler().cancel(enableCall_);
+    enableScreen();
+    if (rt::Element* cover = el("backHide_mc")) {
+        bringToFront(cover);
+        cover->visible = true;
+    }
+    int award = won ? 30 : 10;
+    if (won) {
+        if (rt::Element* panel = el("complete_mc")) {
+            bringToFront(panel);
+            panel->visible = true;
+        }
+        listen("complete_mc.yes_mc", true, &GameScreen::restart_again);
+        listen("complete_mc.no_mc", true, &GameScreen::restart_again);
+    } else {
+        if (rt::Element* panel = el("gameover_mc")) {
+            bringToFront(panel);
+            panel->visible = true;
+        }
+        setText("gameover_mc.coins_txt", std::to_string(static_cast<long long>(totalBet)));
+        listen("gameover_mc.ok_btn", true, &GameScreen::gameOverClose);
+    }
+    setRootInput(false);
+    // The round is settled first: the server grants the level report's award only for a
+    // round it has paid or closed.
+    sendResult(won ? "complete" : "incomplete", won ? Globe::self().Game_Time : 0, true, award);
+}
+
+void GameScreen::sendResult(const std::string& status, int timeFinish, bool thenLevel, int award) {
+    Globe& g = Globe::self();
+    DEAL = false;  // reported: leaving now has nothing more to tell
+    rt::Record r{{"name", g.userName ? rt::Value(*g.userName) : rt::Value(rt::Null{})},
+                 {"game_type", "single"},
+                 {"status", status},
+                 {"game_id", variant.gameId},
+                 {"roundId", g.mini_game_id ? rt::Value(*g.mini_game_id) : rt::Value(rt::Null{})},
+                 {"time_finish", timeFinish},
+                 {"bonus_status", g.Bonus_Status},
+                 {"moves", std::to_string(noOfMoves)},
+                 {"round_moves", log_.text()}};
+    std::weak_ptr<GameScreen> self = std::static_pointer_cast<GameScreen>(shared_from_this());
+    auto level = [self, thenLevel, award] {
+        if (!thenLevel) return;
+        Globe::self().lvl_manage.award(award, [self](bool ok) {
+            root_input(true);  // the player is never kept waiting past this answer
+            auto s = self.lock();
+            if (!s || !ok) return;
+            s->setText("topHud_mc.gold_txt", std::to_string(Globe::self().Gold_Coin));
+            if (auto* bar = dynamic_cast<rt::Clip*>(s->el("topHud_mc.loader_mc")))
+                bar->gotoAndStop(Globe::self().percentage);
+        });
+    };
+    call_once(
+        kResult, r,
+        [self, level](const rt::Record& a) {
+            take_result(a);
+            if (auto s = self.lock()) s->onResultAnswer(a, false);
+            level();
+        },
+        [self, level] {
+            if (auto s = self.lock()) s->onResultAnswer({}, true);
+            level();
+        });
+}
+
+void GameScreen::onResultAnswer(const rt::Record& a, bool failed) {
+    if (failed || !rt::message_is(a.get("message"), "solitaire_gamePlayComplete")) {
+        rt::log::info("solitaire: the result brought no figures (" +
+                      (failed ? std::string("no answer") : rt::to_text(a.get("message"))) + ")");
+        return;
+    }
+    result_ = a;
+    setText("topHud_mc.coins_txt", std::to_string(Globe::self().user_coins));
+}
+
+void GameScreen::restart_again(rt::Event& e) {
+    listen("complete_mc.yes_mc", false, &GameScreen::restart_again);
+    listen("complete_mc.no_mc", false, &GameScreen::restart_again);
+    if (e.currentTarget && e.currentTarget->name == "no_mc") closegame = true;
+    for (const char* hidden : {"complete_mc", "backHide_mc"})
+        if (rt::Element* p = el(hidden)) p->visible = false;
+    Game_win = true;
+    rt::Element* panel = el("Coin_Details_mc");
+    if (!panel) return;
+    bringToFront(panel);
+    panel->visible = true;
+    if (result_) {
+        Game_win = false;
+        setText("Coin_Details_mc.coins_txt", rt::to_text(result_->get("winningCoins")));
+        setText("Coin_Details_mc.TimeBonus_txt", rt::to_text(result_->get("timeBonus")));
+        setText("Coin_Details_mc.Bonus_txt", rt::to_text(result_->get("bonus")));
+        listen("Coin_Details_mc.FB_SHARE_1", true, &GameScreen::Facebook_Share);
+    }
+    // Without the server's figures the panel keeps its texts, and OK still goes on.
+    listen("Coin_Details_mc.yes_mc", true, &GameScreen::Coin_ok);
+}
+
+void GameScreen::postClose() {
+    Globe& g = Globe::self();
+    g.custom_dispatcher.getData(rt::Record{{"message", variant.closeMessage}});
+    if (rt::Clip* root = g.realStage)
+        if (auto* t = dynamic_cast<rt::TextField*>(root->getChildByName("coins_txt")))
+            if (!t->text.empty()) t->text = std::to_string(g.user_coins);
+}
+
+void GameScreen::Coin_ok(rt::Event&) {
+    listen("Coin_Details_mc.yes_mc", false, &GameScreen::Coin_ok);
+    listen("Coin_Details_mc.FB_SHARE_1", false, &GameScreen::Facebook_Share);
+    if (rt::Element* panel = el("Coin_Details_mc")) panel->visible = false;
+    auto keep = shared_from_this();  // the holder lets go of this screen while it hears this
+    if (!closegame) {
+        rt::Event ev(GAME_OVER);
+        dispatchEvent(ev);
+    } else {
+        postClose();
+    }
+}
+
+void GameScreen::gameOverClose(rt::Event&) {
+    listen("gameover_mc.ok_btn", false, &GameScreen::gameOverClose);
+    stopTimer();
+    auto keep = shared_from_this();
+    rt::Event ev(GAME_OVER);
+    dispatchEvent(ev);
+}
+
+void GameScreen::goBack(rt::Event&) {
+    rt::Element* cover = el("backHide_mc");
+    rt::Element* panel = el("gameclose_mc");
+    if (!panel) return;
+    if (cover) {
+        bringToFront(cover);
+        cover->visible = true;
+    }
+    bringToFront(panel);
+    panel->visible = true;
+    rt_.tweens().slide(*panel, panel->x, kCloseInY, 2, rt::ease::elasticOut);
+    listen("gameclose_mc.yes_mc", true, &GameScreen::close_game);
+    listen("gameclose_mc.no_mc", true, &GameScreen::close_game);
+}
+
+void GameScreen::close_game(rt::Event& e) {
+    listen("gameclose_mc.yes_mc", false, &GameScreen::close_game);
+    listen("gameclose_mc.no_mc", false, &GameScreen::close_game);
+    if (rt::Element* cover = el("backHide_mc")) cover->visible = over_;
+    if (rt::Element* panel = el("gameclose_mc")) rt_.tweens().slide(*panel, panel->x, kCloseOutY, 2, rt::ease::elasticOut);
+    if (!e.currentTarget || e.currentTarget->name != "yes_mc") return;
+    if (hud_Timer_) hud_Timer_->reset();
+    auto keep = shared_from_this();
+    if (DEAL) sendResult("incomplete", Globe::self().Game_Time, false, 0);
+    stopTimer();
+    postClose();
+}
+
+void GameScreen::Facebook_Share(rt::Event&) {
+    std::string link = rt_.settings().get(variant.shareLinkSetting);
+    std::string host = rt_.settings().get("web_host");
+    share_->init(share_post(variant.shareDescription, link, host + variant.shareImage));
+}
