@@ -11,12 +11,15 @@ using rt::Value;
 
 void GameServices::openSession(std::int64_t player, const std::string& name, Caller& c) {
     std::string token = new_token();
-    db_.exec("DELETE FROM sessions WHERE expires_at < ?", {now()});
     db_.exec("INSERT INTO sessions (token_hash, player_id, expires_at) VALUES (?, ?, ?)",
              {token_digest(token), player, now() + options_.sessionSeconds});
     c.openedToken = token;
     c.playerId = player;
     c.playerName = name;
+}
+
+void GameServices::purgeExpiredSessions() {
+    db_.exec("DELETE FROM sessions WHERE expires_at < ?", {now()});
 }
 
 std::optional<std::pair<std::int64_t, std::string>> GameServices::session(const std::string& token) {
