@@ -14,10 +14,12 @@ Record GameServices::blackDetails(const Record& in, Caller& c) {
     Record answer = message("0");
     if (type == "bet") {
         auto bet = whole(in, "bet");
-        if (!bet || *bet <= 0) throw Fault("BadRequest", "bet must be a positive whole number");
+        if (!bet || *bet <= 0 || *bet > rules::kMaxBet)
+            throw Fault("BadRequest", "bet must be a whole number from 1 to " + std::to_string(rules::kMaxBet));
         db_.transaction([&] {
             Player p = requirePlayer(c, in, "userName");
             std::string id = newRoundId("bj-");
+            closeOpenRounds(p.id, "blackjack");
             if (!moveCoins(p.id, -*bet, "blackjack bet", id)) {
                 answer = message("You Dont Have Enough Coins To Bet");
                 return;
@@ -38,7 +40,7 @@ Record GameServices::blackDetails(const Record& in, Caller& c) {
                 {id, p.id});
             auto win = whole(in, "winMoney");
             if (rows.empty() || !win || *win < 0 || *win > rows[0].integer(0) * rules::kBlackjackMaxReturn) return;
-            if (*win > 0) moveCoins(p.id, *win, "blackjack return", id);
+            if (*win > 0) credit(p.id, *win, "blackjack return", id);
             allowExperience(p.id, *win > 0 ? rules::kWinXp : rules::kLossXp);
             db_.exec("UPDATE rounds SET state = 'settled', detail = ? WHERE id = ?",
                      {"won " + std::to_string(*win), id});

@@ -31,6 +31,8 @@ struct WebConfig {
     HashCost hashCost = HashCost::Interactive;
     std::string socialKey;
     std::size_t maxBody = 1 << 20;
+    /// Password hashes at once (0: one a core).
+    std::size_t hashThreads = 0;
     /// Threads that only move bytes; they never wait on storage.
     int ioThreads = 2;
     /// Threads that answer calls: they wait on storage and on password hashing, and a group
@@ -73,8 +75,9 @@ public:
     std::string baseUrl() const { return "http://" + config_.host + ":" + std::to_string(port_); }
 
 private:
-    net::HttpResponse answer(const net::HttpRequest& req);
-    net::HttpResponse gatewayAnswer(const net::HttpRequest& req);
+    /// `peer`: the client's address.
+    net::HttpResponse answer(const net::HttpRequest& req, const std::string& peer);
+    net::HttpResponse gatewayAnswer(const net::HttpRequest& req, const std::string& peer);
     /// Removes expired sessions, then again after the interval.
     void purgeSessions();
 

@@ -59,7 +59,7 @@ void Amfcall::functioncall(const std::string& path, const rt::Record& record) {
     req.body = amf::encode_packet(packet, amf::ObjectEncoding::Amf3);
     req.headers = {std::string("Content-Type: ") + amf::kContentType};
     req.timeout_ms = binding_.timeoutMs;
-    rt::log::debug("gateway call " + path + " " + rt::log::redacted(rt::Value(record)));
+    rt::log::debugLazy([&] { return "gateway call " + path + " " + rt::log::redacted(rt::Value(record)); });
     inFlight_.insert(path);
     rt->http().send(std::move(req), [this, path](const rt::HttpResponse& r) { onReply(r, path); });
 }
