@@ -38,6 +38,8 @@ inline std::vector<const char*> schema_statements() {
         " token_hash TEXT PRIMARY KEY,"
         " player_id INTEGER NOT NULL REFERENCES players(id),"
         " expires_at INTEGER NOT NULL)",
+        // The periodic purge finds the expired sessions without reading them all.
+        "CREATE INDEX IF NOT EXISTS sessions_expiry ON sessions(expires_at)",
         "CREATE TABLE IF NOT EXISTS rounds ("
         " id TEXT PRIMARY KEY,"
         " player_id INTEGER NOT NULL REFERENCES players(id),"

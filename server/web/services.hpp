@@ -49,6 +49,8 @@ public:
     rt::Record call(const std::string& service, const std::string& method, const rt::Record& in, Caller& caller);
     /// The session's player, or nothing for an unknown or expired token.
     std::optional<std::pair<std::int64_t, std::string>> session(const std::string& token);
+    /// Forgets the sessions that have expired (the web host calls it now and then).
+    void purgeExpiredSessions();
     /// Adds `award` to the experience `player` may claim through levelUp. Called inside the
     /// caller's transaction when a round settles, so a round grants its award exactly once.
     void allowExperience(std::int64_t player, std::int64_t award);

@@ -23,7 +23,6 @@ std::string address_subject(const std::string& address) {
 
 void GameServices::openSession(std::int64_t player, const std::string& name, Caller& c) {
     std::string token = new_token();
-    db_.exec("DELETE FROM sessions WHERE expires_at < ?", {now()});
     // The oldest sessions make room, so signing in again and again cannot fill the table.
     db_.exec(
         "DELETE FROM sessions WHERE player_id = ? AND token_hash NOT IN "
@@ -34,6 +33,10 @@ void GameServices::openSession(std::int64_t player, const std::string& name, Cal
     c.openedToken = token;
     c.playerId = player;
     c.playerName = name;
+}
+
+void GameServices::purgeExpiredSessions() {
+    db_.exec("DELETE FROM sessions WHERE expires_at < ?", {now()});
 }
 
 std::optional<std::pair<std::int64_t, std::string>> GameServices::session(const std::string& token) {

@@ -1,101 +1,198 @@
-#include <sqlite3.h>
-
+// SQLite with group commit: one writer thread runs the queued transactions together, each in a
+// savepoint of its own, and commits them with one sync; reads run on connections of their own
+// (WAL lets them read beside the writer).
+#include <condition_variable>
+#include <deque>
+#include <future>
 #include <mutex>
+#include <thread>
 
 #include "db.hpp"
 #include "schema.hpp"
+#include "sqlite_conn.hpp"
 
 namespace web {
 
 namespace {
 
+/// The most transactions one commit takes; more wait for the next.
+constexpr std::size_t kMaxGroup = 512;
+
 class SqliteDb : public Db {
 public:
-    explicit SqliteDb(const std::string& file) {
-        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                            nullptr) != SQLITE_OK) {
-            std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
-            sqlite3_close(db_);
-            throw DbError("cannot open " + file + ": " + msg);
-        }
-        sqlite3_busy_timeout(db_, 5000);
-        raw("PRAGMA journal_mode=WAL");
+    explicit SqliteDb(const std::string& file) : file_(file), writer_(file, true) {
+        writer_.raw("PRAGMA journal_mode=WAL");
         // FULL: a transaction that was answered survives a crash or power loss.
-        raw("PRAGMA synchronous=FULL");
-        raw("PRAGMA foreign_keys=ON");
-        for (const char* stmt : schema_statements()) raw(stmt);
+        writer_.raw("PRAGMA synchronous=FULL");
+        for (const char* stmt : schema_statements()) writer_.raw(stmt);
+        thread_ = std::thread([this] { writeLoop(); });
     }
-    ~SqliteDb() override { sqlite3_close(db_); }
+    ~SqliteDb() override {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
 
-    void exec(const std::string& sql, const std::vector<Param>& params) override { run(sql, params, nullptr); }
+    void exec(const std::string& sql, const std::vector<Param>& params) override {
+        if (onWriter()) return writer_.run(sql, params, nullptr);
+        transaction([&] { writer_.run(sql, params, nullptr); });
+    }
 
     std::vector<Row> query(const std::string& sql, const std::vector<Param>& params) override {
         std::vector<Row> rows;
-        run(sql, params, &rows);
+        if (onWriter()) {
+            writer_.run(sql, params, &rows);
+            return rows;
+        }
+        {
+            Lease reader(*this);
+            if (reader->readOnly(sql)) {
+                reader->run(sql, params, &rows);
+                return rows;
+            }
+        }
+        transaction([&] { writer_.run(sql, params, &rows); });
         return rows;
     }
 
     void transaction(const std::function<void()>& work) override {
-        std::lock_guard lock(mutex_);
-        raw("BEGIN IMMEDIATE");
-        try {
-            work();
-            raw("COMMIT");
-        } catch (...) {
-            raw("ROLLBACK");
-            throw;
+        if (onWriter()) return nested(work);
+        Job job{&work, {}};
+        auto done = job.done.get_future();
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(&job);
         }
+        wake_.notify_one();
+        done.get();  // returns once committed; rethrows what undid it
     }
 
 private:
-    void raw(const char* sql) {
-        char* err = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-            std::string msg = err ? err : "unknown error";
-            sqlite3_free(err);
-            throw DbError(msg);
+    struct Job {
+        const std::function<void()>* work;
+        std::promise<void> done;
+    };
+
+    /// A read connection taken from the pool for one statement.
+    class Lease {
+    public:
+        explicit Lease(SqliteDb& db) : db_(db) {
+            std::lock_guard lock(db_.readersMutex_);
+            if (!db_.readers_.empty()) {
+                conn_ = std::move(db_.readers_.back());
+                db_.readers_.pop_back();
+            }
+            if (!conn_) conn_ = std::make_unique<SqliteConn>(db_.file_, false);
         }
+        ~Lease() {
+            std::lock_guard lock(db_.readersMutex_);
+            db_.readers_.push_back(std::move(conn_));
+        }
+        SqliteConn* operator->() { return conn_.get(); }
+
+    private:
+        SqliteDb& db_;
+        std::unique_ptr<SqliteConn> conn_;
+    };
+
+    bool onWriter() const { return writing_ == this; }
+
+    /// A transaction inside one already open on the writer: a savepoint of its own.
+    void nested(const std::function<void()>& work) {
+        writer_.raw("SAVEPOINT nested");
+        try {
+            work();
+        } catch (...) {
+            writer_.raw("ROLLBACK TO nested");
+            writer_.raw("RELEASE nested");
+            throw;
+        }
+        writer_.raw("RELEASE nested");
     }
 
-    void run(const std::string& sql, const std::vector<Param>& params, std::vector<Row>* rows) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-            throw DbError(std::string("prepare: ") + sqlite3_errmsg(db_));
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            int idx = static_cast<int>(i + 1);
-            const Param& p = params[i];
-            if (std::holds_alternative<std::nullptr_t>(p))
-                sqlite3_bind_null(st, idx);
-            else if (auto* n = std::get_if<std::int64_t>(&p))
-                sqlite3_bind_int64(st, idx, *n);
-            else if (auto* d = std::get_if<double>(&p))
-                sqlite3_bind_double(st, idx, *d);
-            else {
-                const auto& s = std::get<std::string>(p);
-                sqlite3_bind_text(st, idx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-            }
-        }
+    void writeLoop() {
+        writing_ = this;
         for (;;) {
-            int rc = sqlite3_step(st);
-            if (rc == SQLITE_DONE) break;
-            if (rc != SQLITE_ROW) throw DbError(std::string("step: ") + sqlite3_errmsg(db_));
-            if (!rows) continue;
-            Row r;
-            int n = sqlite3_column_count(st);
-            for (int c = 0; c < n; ++c) {
-                if (sqlite3_column_type(st, c) == SQLITE_NULL)
-                    r.cols.emplace_back(std::nullopt);
-                else
-                    r.cols.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+            std::vector<Job*> group;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                if (queue_.empty()) return;
+                while (!queue_.empty() && group.size() < kMaxGroup) {
+                    group.push_back(queue_.front());
+                    queue_.pop_front();
+                }
             }
-            rows->push_back(std::move(r));
+            commit(group);
         }
     }
 
-    sqlite3* db_ = nullptr;
-    std::recursive_mutex mutex_;
+    /// Runs `group` in one transaction, each job in its savepoint, then answers every job.
+    void commit(const std::vector<Job*>& group) {
+        std::vector<std::exception_ptr> errors(group.size());
+        std::exception_ptr lost;  // set when the whole transaction is gone
+        try {
+            writer_.raw("BEGIN IMMEDIATE");
+        } catch (...) {
+            lost = std::current_exception();
+        }
+        for (std::size_t i = 0; i < group.size() && !lost; ++i) {
+            try {
+                writer_.raw("SAVEPOINT request");
+                (*group[i]->work)();
+                writer_.raw("RELEASE request");
+            } catch (...) {
+                errors[i] = std::current_exception();
+                try {
+                    // Some failures (out of disk, I/O) make SQLite end the transaction itself.
+                    if (writer_.autocommit()) throw DbError("the storage gave up the transaction");
+                    writer_.raw("ROLLBACK TO request");
+                    writer_.raw("RELEASE request");
+                } catch (...) {
+                    lost = std::current_exception();
+                }
+            }
+        }
+        if (!lost) {
+            try {
+                writer_.raw("COMMIT");
+            } catch (...) {
+                lost = std::current_exception();
+            }
+        }
+        if (lost && !writer_.autocommit()) {
+            try {
+                writer_.raw("ROLLBACK");
+            } catch (...) {
+            }
+        }
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            if (errors[i])
+                group[i]->done.set_exception(errors[i]);
+            else if (lost)
+                group[i]->done.set_exception(lost);
+            else
+                group[i]->done.set_value();
+        }
+    }
+
+    static thread_local const SqliteDb* writing_;
+
+    const std::string file_;
+    SqliteConn writer_;  // used only on the writer thread
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job*> queue_;
+    bool stopping_ = false;
+    std::thread thread_;
+    std::mutex readersMutex_;
+    std::vector<std::unique_ptr<SqliteConn>> readers_;
 };
+
+thread_local const SqliteDb* SqliteDb::writing_ = nullptr;
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <cctype>
 #include <cstring>
@@ -93,6 +95,8 @@ std::optional<std::string> WebServer::start() {
     services_ = std::make_unique<GameServices>(*db_, opts);
     gateway_ = std::make_unique<Gateway>(*services_);
     workers_ = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(std::max(1, config_.workers)));
+    purge_ = std::make_unique<asio::steady_timer>(asio::make_strand(workers_->get_executor()));
+    purgeSessions();
     net::HttpConfig hc;
     hc.tcp.host = config_.host;
     hc.tcp.port = config_.port;
@@ -145,7 +149,24 @@ net::HttpResponse WebServer::gatewayAnswer(const net::HttpRequest& req, const st
     return res;
 }
 
+std::size_t WebServer::connections() const {
+    return http_ ? http_->connections() : 0;
+}
+
+void WebServer::purgeSessions() {
+    try {
+        services_->purgeExpiredSessions();
+    } catch (const std::exception& e) {
+        rt::log::error(std::string("web host: session purge: ") + e.what());
+    }
+    purge_->expires_after(config_.sessionPurgeInterval);
+    purge_->async_wait([this](boost::system::error_code ec) {
+        if (!ec) purgeSessions();
+    });
+}
+
 void WebServer::stop() {
+    if (purge_) asio::post(purge_->get_executor(), [this] { purge_->cancel(); });
     if (http_) http_->stop();
     // The I/O threads are gone; what the workers still answer is dropped with its connection.
     if (workers_) workers_->join();

@@ -37,11 +37,13 @@ struct WebConfig {
     int ioThreads = 2;
     /// Threads that answer calls: they wait on storage and on password hashing, and a group
     /// commit gathers what they have in hand, so there are many.
-    int workers = 64;
+    int workers = 256;
     std::size_t maxConnections = 20000;
     std::chrono::milliseconds idleTimeout{5000};
     std::chrono::milliseconds headerTimeout{5000};
     std::chrono::milliseconds bodyTimeout{10000};
+    /// How often expired sessions are removed.
+    std::chrono::milliseconds sessionPurgeInterval{10 * 60 * 1000};
     /// Seconds since the epoch; empty: the wall clock. (The headless game puts its own
     /// virtual clock here, so that rounds take as long for the host as for the player.)
     std::function<std::int64_t()> now;
@@ -68,18 +70,23 @@ public:
     /// Answers the calls in hand, closes every connection and waits for the workers.
     void stop();
     int port() const { return port_; }
+    /// Connections open now.
+    std::size_t connections() const;
     std::string baseUrl() const { return "http://" + config_.host + ":" + std::to_string(port_); }
 
 private:
     /// `peer`: the client's address.
     net::HttpResponse answer(const net::HttpRequest& req, const std::string& peer);
     net::HttpResponse gatewayAnswer(const net::HttpRequest& req, const std::string& peer);
+    /// Removes expired sessions, then again after the interval.
+    void purgeSessions();
 
     WebConfig config_;
     std::unique_ptr<Db> db_;
     std::unique_ptr<GameServices> services_;
     std::unique_ptr<Gateway> gateway_;
     std::unique_ptr<boost::asio::thread_pool> workers_;
+    std::unique_ptr<boost::asio::steady_timer> purge_;  ///< on a strand of the workers
     std::unique_ptr<net::HttpServer> http_;
     int port_ = 0;
 };
