@@ -253,12 +253,14 @@ void BlackjackTable::dealerPlays() {
     std::weak_ptr<bool> alive = alive_;
     std::vector<std::string> names;
     for (User* u : live) names.push_back(u->name);
-    reporter_.report(std::move(reports), [this, alive, names] {
-        if (alive.expired()) return;
+    auto ack = world_.deferAck();
+    reporter_.report(std::move(reports), [this, alive, names, ack] {
+        if (alive.expired()) return ack();
         // Results go out once the web host holds them; a player who left meanwhile hears none.
         for (const auto& name : names)
             for (User* u : room_.members)
                 if (u->name == name) world_.answer(*u, "show_game_result");
+        ack();
         finishRound();
     });
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,9 @@ public:
     void setUserVariables(User& user, const rt::Record& vars);
     void setRoomVariables(Room& room, const rt::Record& vars);
     void answer(User& user, const std::string& cmd, const rt::Record& params = {});
+    /// Called while a request is handled: its ack waits until the returned call runs (work the
+    /// request started finishes later, and a client that waits for acks sees all of it).
+    std::function<void()> deferAck();
     Clock& clock() { return clock_; }
 
     Room* room(const std::string& name);
@@ -120,6 +124,10 @@ private:
     ExtensionFactory makeTable_;
     std::vector<std::unique_ptr<Room>> rooms_;
     std::map<std::string, std::unique_ptr<User>> users_;
+    std::set<Peer*> live_;
+    Peer* handling_ = nullptr;
+    rt::Value handlingSeq_;
+    bool ackDeferred_ = false;
     int nextRoomId_ = 0;
     int nextTable_ = 1;
 };

@@ -51,6 +51,25 @@ inline std::vector<const char*> schema_statements() {
         "CREATE TABLE IF NOT EXISTS xp_allowance ("
         " player_id INTEGER NOT NULL PRIMARY KEY REFERENCES players(id),"
         " amount INTEGER NOT NULL CHECK (amount >= 0))",
+        // Hands the room server settled, as it reported them; a blackjack round is paid only
+        // from the hand attached to it, once.
+        "CREATE TABLE IF NOT EXISTS dealer_hands ("
+        " id TEXT PRIMARY KEY,"
+        " player_id INTEGER NOT NULL REFERENCES players(id),"
+        " round_id TEXT UNIQUE REFERENCES rounds(id),"
+        " bet INTEGER NOT NULL,"
+        " staked INTEGER NOT NULL,"
+        " returned INTEGER NOT NULL,"
+        " outcome TEXT NOT NULL,"
+        " claimed INTEGER NOT NULL DEFAULT 0,"
+        " at INTEGER NOT NULL)",
+        // Result reports that had nothing behind them.
+        "CREATE TABLE IF NOT EXISTS refused_reports ("
+        " id INTEGER PRIMARY KEY,"
+        " player_id INTEGER NOT NULL REFERENCES players(id),"
+        " game TEXT NOT NULL,"
+        " detail TEXT NOT NULL,"
+        " at INTEGER NOT NULL)",
         "CREATE TABLE IF NOT EXISTS piles ("
         " id INTEGER PRIMARY KEY,"
         " round_id TEXT NOT NULL REFERENCES rounds(id),"

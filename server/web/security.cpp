@@ -23,11 +23,7 @@ std::string hex(const unsigned char* p, std::size_t n) {
 }
 
 std::string mac(const std::string& key, const std::string& message) {
-    unsigned char k[crypto_auth_hmacsha256_KEYBYTES] = {};
-    crypto_hash_sha256(k, reinterpret_cast<const unsigned char*>(key.data()), key.size());
-    unsigned char out[crypto_auth_hmacsha256_BYTES];
-    crypto_auth_hmacsha256(out, reinterpret_cast<const unsigned char*>(message.data()), message.size(), k);
-    return hex(out, sizeof out);
+    return rt::hmac_sha256_hex(key, message);
 }
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include "db.hpp"
 #include "gateway.hpp"
 #include "runtime/log.hpp"
+#include "hand_reports.hpp"
+#include "rooms/protocol.hpp"
 #include "services.hpp"
 
 namespace fs = std::filesystem;
@@ -94,6 +96,10 @@ std::optional<std::string> WebServer::start() {
         if (!reply.sessionToken.empty())
             res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + reply.sessionToken +
                                              "; Path=/; HttpOnly; SameSite=Strict");
+    });
+    http_->Post(rooms::proto::kHandReportPath, [this](const httplib::Request& req, httplib::Response& res) {
+        res.status = take_hand_report(*services_, config_.roomsKey, req.body,
+                                      req.get_header_value(rooms::proto::kSignatureHeader));
     });
     http_->Get(std::string(kAssetsPrefix) + "(.*)", [this](const httplib::Request& req, httplib::Response& res) {
         send_file(res, resolve_asset(config_.assetsDir, req.matches[1]));

@@ -26,6 +26,8 @@ struct WebConfig {
     std::filesystem::path assetsDir;
     HashCost hashCost = HashCost::Interactive;
     std::string socialKey;
+    /// The key the room server signs its hand reports with; empty: no reports are taken.
+    std::string roomsKey;
     std::size_t maxBody = 1 << 20;
     int threads = 8;
 };

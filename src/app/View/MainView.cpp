@@ -1,5 +1,7 @@
 #include "View/MainView.hpp"
 
+#include "common/RoomLink.hpp"
+
 #include "common/Globe.hpp"
 #include "runtime/bitmap.hpp"
 #include "runtime/log.hpp"
@@ -155,7 +157,13 @@ void MainView::onClose(DataEvent& e) {
     } else if (rt::message_is(m, "Close Solitare 3") && solitare3_main) {
         solitare3_main->removeFromParent();
         solitare3_main.reset();
-    } else if (rt::message_is(m, "Close Blackjack") || rt::message_is(m, "Close Mangatha")) {
+    } else if (rt::message_is(m, "Close Blackjack")) {
+        // The visit's link logs out and goes; the next visit builds its own.
+        if (auto link = Globe::self().Global_Link) link->link_logout();
+        Globe::self().Global_Link.reset();
+        Globe::self().current_Room.reset();
+        closeLauncherGame();
+    } else if (rt::message_is(m, "Close Mangatha")) {
         closeLauncherGame();
     }
 }
