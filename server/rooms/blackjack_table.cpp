@@ -247,7 +247,7 @@ void BlackjackTable::dealerPlays() {
         p.reported = true;
         publishUser(*u, p);
         reports.push_back({u->name, p.handId, room_.name, p.hand->baseStake(), p.hand->staked(), p.hand->returned(),
-                           p.hand->returned() > 0 ? "returned" : "lost"});
+                           p.hand->insurancePaid(), p.hand->returned() > 0 ? "returned" : "lost"});
     }
     handsPlayed_ += reports.size();
     std::weak_ptr<bool> alive = alive_;
@@ -275,7 +275,7 @@ void BlackjackTable::finishRound() {
 void BlackjackTable::reportAlone(User& u, Player& p) {
     p.reported = true;
     ++handsPlayed_;
-    reporter_.report({{u.name, p.handId, room_.name, p.hand->baseStake(), p.hand->staked(), p.hand->returned(),
+    reporter_.report({{u.name, p.handId, room_.name, p.hand->baseStake(), p.hand->staked(), p.hand->returned(), 0,
                        p.hand->surrendered() ? "surrendered" : "forfeited"}},
                      [] {});
 }

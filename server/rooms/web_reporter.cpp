@@ -18,7 +18,8 @@ std::string hand_report_json(const std::vector<HandReport>& hands) {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& h : hands)
         list.push_back({{"player", h.player}, {"hand", h.handId}, {"room", h.room}, {"bet", h.baseStake},
-                        {"staked", h.staked}, {"returned", h.returned}, {"outcome", h.outcome}});
+                        {"staked", h.staked}, {"returned", h.returned}, {"insurance", h.insurance},
+                        {"outcome", h.outcome}});
     return nlohmann::json{{"hands", list}}.dump();
 }
 

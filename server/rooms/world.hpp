@@ -52,7 +52,8 @@ struct HandReport {
     std::string room;
     int baseStake = 0;  ///< the bet the hand began with
     int staked = 0;     ///< everything staked: doubles, the split hand and insurance included
-    int returned = 0;
+    int returned = 0;  ///< insurance included
+    int insurance = 0; ///< the part of `returned` that insurance paid
     std::string outcome;
 };
 

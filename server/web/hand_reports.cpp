@@ -42,6 +42,7 @@ int take_hand_report(GameServices& services, const std::string& key, const std::
             !text(j, "outcome", h.outcome) || !whole(j, "bet", h.bet) || !whole(j, "staked", h.staked) ||
             !whole(j, "returned", h.returned) || h.staked < h.bet)
             return 400;
+        if (j.contains("insurance") && (!whole(j, "insurance", h.insurance) || h.insurance > h.returned)) return 400;
         hands.push_back(std::move(h));
     }
     services.dealerHands(hands);

@@ -21,4 +21,8 @@ SolitaireResult solitaire_result(std::int64_t bet, bool complete, std::int64_t m
     return {2 * bet, bet * minutes / 10, bonus_status == 1 ? bet : 0};
 }
 
+std::int64_t solitaire_min_seconds(int stock_taps, bool auto_completed) {
+    return 2 + stock_taps / 2 + (auto_completed ? 4 : 1);
+}
+
 }  // namespace web::rules

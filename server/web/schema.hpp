@@ -47,6 +47,28 @@ inline std::vector<const char*> schema_statements() {
         " pending_bahar INTEGER NOT NULL DEFAULT 0,"
         " detail TEXT,"
         " created_at INTEGER NOT NULL)",
+        // A solitaire round's seed, and what its replay made of the result report.
+        "CREATE TABLE IF NOT EXISTS solitaire_rounds ("
+        " round_id TEXT PRIMARY KEY REFERENCES rounds(id),"
+        " seed TEXT NOT NULL,"
+        " draw_count INTEGER NOT NULL,"
+        " verdict TEXT,"
+        " moves TEXT)",
+        // An Andar Bahar game's seed, the round whose stakes are on the table (0: none) and
+        // the last round settled.
+        "CREATE TABLE IF NOT EXISTS andar_bahar_games ("
+        " round_id TEXT PRIMARY KEY REFERENCES rounds(id),"
+        " seed TEXT NOT NULL,"
+        " dealt_round INTEGER NOT NULL DEFAULT 0,"
+        " settled_round INTEGER NOT NULL DEFAULT 0)",
+        // Reports the server refused because the deal contradicts them.
+        "CREATE TABLE IF NOT EXISTS refused_reports ("
+        " id INTEGER PRIMARY KEY,"
+        " player_id INTEGER NOT NULL REFERENCES players(id),"
+        " round_id TEXT,"
+        " reason TEXT NOT NULL,"
+        " report TEXT NOT NULL,"
+        " at INTEGER NOT NULL)",
         // Experience a player has earned by settled rounds and not yet claimed through levelUp.
         "CREATE TABLE IF NOT EXISTS xp_allowance ("
         " player_id INTEGER NOT NULL PRIMARY KEY REFERENCES players(id),"

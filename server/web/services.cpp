@@ -14,6 +14,8 @@ using rt::Value;
 
 GameServices::GameServices(Db& db, ServiceOptions options) : db_(db), options_(std::move(options)) {
     if (!options_.now) options_.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+    if (!options_.roundSeed)
+        options_.roundSeed = [] { return std::stoull(new_token().substr(0, 16), nullptr, 16); };
     handlers_ = {
         {"palvena/palvena_login/login", &GameServices::login},
         {"palvena/palvena_registration/user_registration", &GameServices::registration},

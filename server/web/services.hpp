@@ -33,12 +33,18 @@ struct ServiceOptions {
     /// Seconds since the epoch (tests move it).
     std::function<std::int64_t()> now;
     std::int64_t sessionSeconds = 30 * 86400;
+    /// The seed each solitaire round is dealt from; empty: a random one.
+    std::function<std::uint64_t()> roundSeed;
+    /// When set, the seed of every Andar Bahar game (tests); otherwise each gets a fresh one.
+    std::string fixedDealSeed;
 };
 
 /// A hand the room server settled, as it reports it.
 struct DealerHand {
     std::string player, hand, room, outcome;
     std::int64_t bet = 0, staked = 0, returned = 0;
+    /// The part of `returned` insurance paid (the client never reports it).
+    std::int64_t insurance = 0;
 };
 
 class GameServices {
@@ -54,8 +60,8 @@ public:
     void allowExperience(std::int64_t player, std::int64_t award);
     /// Records the hands the room server settled (a hand already recorded is left as it is).
     /// Each is attached to the player's oldest open blackjack bet of the same stake; the extra
-    /// stakes of doubles, splits and insurance are taken then, a surrender's half stake is
-    /// returned then, and the hand's experience is granted once.
+    /// stakes of doubles, splits and insurance are taken then, an insurance payout and a
+    /// surrender's half stake are paid then, and the hand's experience is granted once.
     void dealerHands(const std::vector<DealerHand>& hands);
 
 private:
@@ -73,9 +79,15 @@ private:
     rt::Record leaderBoard(const rt::Record& in, Caller& c);
     rt::Record manpattanGameStart(const rt::Record& in, Caller& c);
     rt::Record manpattanDeal(const rt::Record& in, Caller& c);
+    rt::Record andarBaharJoker(const Player& p, const rt::Record& in, const std::string& game);
+    rt::Record andarBaharWin(const Player& p, const rt::Record& in, const std::string& game);
+    /// Keeps a report the server refused, with why, for whoever looks into the account.
+    void recordRefusal(std::int64_t player, const std::string& game, const std::string& why, const rt::Record& in);
     rt::Record gamePlay(const rt::Record& in, Caller& c);
     rt::Record gamePlayComplete(const rt::Record& in, Caller& c);
     rt::Record pilesUpdate(const rt::Record& in, Caller& c);
+    /// What a solitaire result report may be paid, after its moves have been replayed.
+    rt::Record settleSolitaire(const rt::Record& in, const Player& p, const std::string& round);
     rt::Record blackDetails(const rt::Record& in, Caller& c);
 
     std::optional<Player> findPlayer(const std::string& where, const std::vector<Param>& params);

@@ -1,5 +1,6 @@
 // Andar Bahar: game id, stakes at the joker report, the win report.
 #include "rules.hpp"
+#include "rules/andar_bahar.hpp"
 #include "runtime/json_value.hpp"
 #include "service_fields.hpp"
 #include "services.hpp"
@@ -9,6 +10,7 @@ namespace web {
 using namespace fields;
 using rt::Record;
 using rt::Value;
+namespace ab = ::rules::andar_bahar;
 
 namespace {
 /// "Andar-500~Bahar-0" → (500, 0).
@@ -35,10 +37,14 @@ Record GameServices::manpattanGameStart(const Record& in, Caller& c) {
     db_.transaction([&] {
         Player p = requirePlayer(c, in, "userName");
         std::string id = newRoundId("ab-");
+        std::string seed = ab::is_seed(options_.fixedDealSeed) ? options_.fixedDealSeed : ab::new_seed();
         db_.exec("INSERT INTO rounds (id, player_id, game, state, created_at) VALUES (?, ?, 'andarbahar', 'open', ?)",
                  {id, p.id, now()});
+        db_.exec("INSERT INTO andar_bahar_games (round_id, seed) VALUES (?, ?)", {id, seed});
         answer = message("Round Id");
         answer.set("manpattanGameId", id);
+        // Every round of this game is shuffled from it, so the server can deal any round again.
+        answer.set("seed", seed);
     });
     return answer;
 }
@@ -47,41 +53,98 @@ Record GameServices::manpattanDeal(const Record& in, Caller& c) {
     Record answer = message("0");
     db_.transaction([&] {
         Player p = requirePlayer(c, in, "userName");
-        auto rows = db_.query(
-            "SELECT pending_andar, pending_bahar FROM rounds WHERE id = ? AND player_id = ? AND game = 'andarbahar'",
-            {text(in, "manpattanGameId"), p.id});
+        std::string game = text(in, "manpattanGameId"), status = text(in, "status");
+        auto rows = db_.query("SELECT id FROM rounds WHERE id = ? AND player_id = ? AND game = 'andarbahar'", {game, p.id});
         if (rows.empty()) return;
-        std::string round = text(in, "manpattanGameId"), status = text(in, "status");
-        auto st = stakes(text(in, "andarBahar"));
-        if (status == "joker") {
-            auto total = whole(in, "totalBet");
-            if (!st || !total || *total != st->first + st->second || *total <= 0) return;
-            if (!moveCoins(p.id, -*total, "andar bahar stake", round)) {
-                answer = message("2");
-                return;
-            }
-            db_.exec("UPDATE rounds SET pending_andar = ?, pending_bahar = ?, state = 'dealt' WHERE id = ?",
-                     {st->first, st->second, round});
-            answer = message("1");
-        } else if (status == "win") {
-            std::int64_t andar = rows[0].integer(0), bahar = rows[0].integer(1);
-            auto win = whole(in, "winAmount");
-            // Only the stakes the joker report took can come back, doubled, once.
-            if (andar + bahar == 0 || !win || (*win != 2 * andar && *win != 2 * bahar)) return;
-            if (*win > 0) moveCoins(p.id, *win, "andar bahar win", round);
-            std::int64_t lost = andar + bahar - *win / 2;
-            allowExperience(p.id, (lost > 0 ? rules::kLossXp : 0) + (*win > 0 ? rules::kWinXp : 0));
-            rt::Record detail{{"joker", in.get("joker")},
-                              {"andarCards", in.get("andarCards")},
-                              {"baharCards", in.get("baharCards")},
-                              {"winAmount", number(*win)}};
-            db_.exec(
-                "UPDATE rounds SET pending_andar = 0, pending_bahar = 0, state = 'settled', detail = ? WHERE id = ?",
-                {rt::to_json(rt::Value(detail)).dump(), round});
-            answer = message("1");
-        }
+        if (status == "joker") answer = andarBaharJoker(p, in, game);
+        if (status == "win") answer = andarBaharWin(p, in, game);
     });
     return answer;
+}
+
+namespace {
+struct Game {
+    std::string seed;
+    std::int64_t dealt = 0, settled = 0;
+};
+std::optional<Game> load_game(Db& db, const std::string& game) {
+    auto rows = db.query("SELECT seed, dealt_round, settled_round FROM andar_bahar_games WHERE round_id = ?", {game});
+    if (rows.empty()) return std::nullopt;
+    return Game{rows[0].text(0), rows[0].integer(1), rows[0].integer(2)};
+}
+/// The round's number as the report gives it; nullopt unless a whole number from 1.
+std::optional<std::int64_t> round_of(const Record& in) {
+    auto r = whole(in, "round");
+    if (!r || *r < 1 || *r > 1000000) return std::nullopt;
+    return r;
+}
+bool same_codes(const Value& reported, const std::vector<std::string>& dealt) {
+    if (!reported.is_list()) return false;
+    const rt::List& list = reported.as_list();
+    if (list.size() != dealt.size()) return false;
+    for (std::size_t i = 0; i < dealt.size(); ++i)
+        if (!list[i].is_string() || list[i].as_string() != dealt[i]) return false;
+    return true;
+}
+}  // namespace
+
+void GameServices::recordRefusal(std::int64_t player, const std::string& game, const std::string& why,
+                                 const Record& in) {
+    db_.exec("INSERT INTO refused_reports (player_id, round_id, reason, report, at) VALUES (?, ?, ?, ?, ?)",
+             {player, game, why, rt::to_json(Value(in)).dump(), now()});
+}
+
+Record GameServices::andarBaharJoker(const Player& p, const Record& in, const std::string& game) {
+    auto g = load_game(db_, game);
+    auto round = round_of(in);
+    auto st = stakes(text(in, "andarBahar"));
+    auto total = whole(in, "totalBet");
+    if (!st || !total || *total != st->first + st->second || *total <= 0) return message("0");
+    if (!g || !round || *round <= std::max(g->dealt, g->settled)) {
+        recordRefusal(p.id, game, "joker report for a round that cannot be dealt now", in);
+        return message("0");
+    }
+    if (text(in, "joker") != ab::round_deck(g->seed, *round).back()) {
+        recordRefusal(p.id, game, "joker differs from the round's deal", in);
+        return message("0");
+    }
+    if (!moveCoins(p.id, -*total, "andar bahar stake", game)) return message("2");
+    // A round left unsettled before this one keeps its stakes: they were lost when it was left.
+    db_.exec("UPDATE rounds SET pending_andar = ?, pending_bahar = ?, state = 'dealt' WHERE id = ?",
+             {st->first, st->second, game});
+    db_.exec("UPDATE andar_bahar_games SET dealt_round = ? WHERE round_id = ?", {*round, game});
+    return message("1");
+}
+
+Record GameServices::andarBaharWin(const Player& p, const Record& in, const std::string& game) {
+    auto g = load_game(db_, game);
+    auto round = round_of(in);
+    auto win = whole(in, "winAmount");
+    if (!g || !round || g->dealt == 0 || *round != g->dealt || !win) {
+        recordRefusal(p.id, game, "win report for a round whose stakes are not on the table", in);
+        return message("0");
+    }
+    auto rows = db_.query("SELECT pending_andar, pending_bahar FROM rounds WHERE id = ?", {game});
+    std::int64_t andar = rows.empty() ? 0 : rows[0].integer(0), bahar = rows.empty() ? 0 : rows[0].integer(1);
+    ab::Deal deal = ab::play_out(ab::round_deck(g->seed, *round));
+    bool bahar_won = deal.winner() == ab::Side::Bahar;
+    std::int64_t won_stake = bahar_won ? bahar : andar, lost_stake = bahar_won ? andar : bahar;
+    // The deal, not the report, decides: the side, the cards and the amount must all agree.
+    if (*win != 2 * won_stake || text(in, "joker") != deal.joker() ||
+        !same_codes(in.get("andarCards"), deal.andarCodes()) || !same_codes(in.get("baharCards"), deal.baharCodes())) {
+        recordRefusal(p.id, game, "win report contradicts the round's deal", in);
+        return message("0");
+    }
+    if (*win > 0) moveCoins(p.id, *win, "andar bahar win", game);
+    allowExperience(p.id, (lost_stake > 0 ? rules::kLossXp : 0) + (won_stake > 0 ? rules::kWinXp : 0));
+    Record detail{{"round", number(*round)},
+                  {"joker", deal.joker()},
+                  {"winner", bahar_won ? "bahar" : "andar"},
+                  {"winAmount", number(*win)}};
+    db_.exec("UPDATE rounds SET pending_andar = 0, pending_bahar = 0, state = 'settled', detail = ? WHERE id = ?",
+             {rt::to_json(Value(detail)).dump(), game});
+    db_.exec("UPDATE andar_bahar_games SET dealt_round = 0, settled_round = ? WHERE round_id = ?", {*round, game});
+    return message("1");
 }
 
 }  // namespace web

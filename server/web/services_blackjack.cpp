@@ -77,7 +77,8 @@ void GameServices::dealerHands(const std::vector<DealerHand>& hands) {
             db_.exec(
                 "INSERT INTO dealer_hands (id, player_id, round_id, bet, staked, returned, outcome, claimed, at) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {h.hand, player->id, roundId, h.bet, h.staked, h.returned, h.outcome, std::int64_t{closed ? 1 : 0}, now()});
+                {h.hand, player->id, roundId, h.bet, h.staked, h.returned - h.insurance, h.outcome,
+                 std::int64_t{closed ? 1 : 0}, now()});
             if (round.empty()) return;  // played without a bet on record: nothing to settle
             std::string id = round[0].text(0);
             // The stakes beyond the bet (double, split, insurance), as far as the balance goes.
@@ -87,6 +88,8 @@ void GameServices::dealerHands(const std::vector<DealerHand>& hands) {
                 std::int64_t take = std::min(extra, bal.empty() ? 0 : bal[0].integer(0));
                 if (take > 0) moveCoins(player->id, -take, "blackjack extra stake", id);
             }
+            // Insurance pays when the dealer settles: the result report never counts it.
+            if (h.insurance > 0) moveCoins(player->id, h.insurance, "blackjack insurance", id);
             if (closed) {
                 // No result report follows these: the hand is settled here.
                 if (h.returned > 0) moveCoins(player->id, h.returned, "blackjack surrender", id);

@@ -1,5 +1,9 @@
-// Solitaire rounds: start, result and foundation progress.
+// Solitaire rounds: start, result and foundation progress. The start deals from a seed the
+// server chooses; the result is paid only for what a replay of the round's moves shows.
 #include "rules.hpp"
+#include "rules/solitaire/replay.hpp"
+#include "rules/solitaire/round_clock.hpp"
+#include "runtime/log.hpp"
 #include "service_fields.hpp"
 #include "services.hpp"
 
@@ -8,6 +12,12 @@ namespace web {
 using namespace fields;
 using rt::Record;
 using rt::Value;
+
+namespace {
+int draw_count(const std::string& game) {
+    return game == "solitaire_3_card" ? 3 : 1;
+}
+}  // namespace
 
 Record GameServices::gamePlay(const Record& in, Caller& c) {
     std::string game = text(in, "game_id");
@@ -22,10 +32,15 @@ Record GameServices::gamePlay(const Record& in, Caller& c) {
             answer = message("You Dont Have Enough Coins To Bet");
             return;
         }
+        std::string seed = std::to_string(options_.roundSeed());
         db_.exec("INSERT INTO rounds (id, player_id, game, bet, state, created_at) VALUES (?, ?, ?, ?, 'started', ?)",
                  {id, p.id, game, *bet, now()});
+        db_.exec("INSERT INTO solitaire_rounds (round_id, seed, draw_count) VALUES (?, ?, ?)",
+                 {id, seed, static_cast<std::int64_t>(draw_count(game))});
         answer = message(game + " Successfully Started");
         answer.set("roundId", id);
+        // Text: a 64-bit seed does not survive a trip through a double.
+        answer.set("roundSeed", seed);
     });
     return answer;
 }
@@ -35,23 +50,73 @@ Record GameServices::gamePlayComplete(const Record& in, Caller& c) {
     db_.transaction([&] {
         Player p = requirePlayer(c, in, "name");
         std::string round = text(in, "roundId");
-        auto rows = db_.query("SELECT bet, game FROM rounds WHERE id = ? AND player_id = ? AND state = 'started'",
+        auto rows = db_.query("SELECT game FROM rounds WHERE id = ? AND player_id = ? AND state = 'started'",
                               {round, p.id});
-        if (rows.empty() || rows[0].text(1) != text(in, "game_id")) return;
-        bool complete = text(in, "status") == "complete";
-        auto result = rules::solitaire_result(rows[0].integer(0), complete, whole(in, "time_finish").value_or(0),
-                                              static_cast<int>(whole(in, "bonus_status").value_or(0)));
-        if (result.total() > 0) moveCoins(p.id, result.total(), "solitaire result", round);
-        allowExperience(p.id, complete ? rules::kWinXp : rules::kLossXp);
-        db_.exec("UPDATE rounds SET state = ?, detail = ? WHERE id = ?",
-                 {complete ? std::string("complete") : std::string("incomplete"), "moves " + text(in, "moves"), round});
-        auto after = findPlayer("id = ?", {p.id});
-        answer = message("solitaire_gamePlayComplete");
-        answer.set("totalCoins", number(after->coins));
-        answer.set("winningCoins", number(result.winning));
-        answer.set("timeBonus", number(result.time_bonus));
-        answer.set("bonus", number(result.bonus));
+        if (rows.empty() || rows[0].text(0) != text(in, "game_id")) return;
+        answer = settleSolitaire(in, p, round);
     });
+    return answer;
+}
+
+Record GameServices::settleSolitaire(const Record& in, const Player& p, const std::string& round) {
+    auto rows = db_.query(
+        "SELECT r.bet, r.created_at, s.seed, s.draw_count FROM rounds r JOIN solitaire_rounds s ON s.round_id = r.id "
+        "WHERE r.id = ?",
+        {round});
+    std::int64_t bet = rows.empty() ? 0 : rows[0].integer(0);
+    std::int64_t elapsed = rows.empty() ? 0 : now() - rows[0].integer(1);
+    bool claimsComplete = text(in, "status") == "complete";
+    std::int64_t claimedMinutes = whole(in, "time_finish").value_or(0);
+    bool claimsBonus = whole(in, "bonus_status").value_or(0) == 1;
+    std::string moves = text(in, "round_moves");
+
+    std::string refusal;
+    solitaire::ReplayResult replay;
+    if (rows.empty()) {
+        refusal = "the round has no seed";
+    } else if (moves.size() > rules::kMaxSolitaireLog) {
+        refusal = "the move log is too long";
+    } else {
+        replay = solitaire::replay_round(std::stoull(rows[0].text(2)), static_cast<int>(rows[0].integer(3)), moves);
+        if (!replay.valid)
+            refusal = "the moves do not replay: " + replay.error;
+        else if (claimsComplete && !replay.complete)
+            refusal = "reported complete, the replay is not";
+        else if (claimsComplete && claimsBonus && !replay.bonusWon)
+            refusal = "reported a bonus the replay did not win";
+        else if (claimsComplete && elapsed < rules::solitaire_min_seconds(replay.stockTaps, replay.autoCompleted))
+            refusal = "played faster than the table allows";
+    }
+    if (!refusal.empty()) {
+        rt::log::info("solitaire round " + round + " refused: " + refusal);
+        db_.exec("UPDATE rounds SET state = 'refused', detail = ? WHERE id = ?", {refusal, round});
+        db_.exec("UPDATE solitaire_rounds SET verdict = ?, moves = ? WHERE round_id = ?",
+                 {refusal, moves.substr(0, rules::kMaxSolitaireLog), round});
+        Record refused = message("Round Refused");
+        refused.set("reason", refusal);
+        return refused;
+    }
+
+    bool complete = claimsComplete && replay.complete;
+    // The host's own clock: ten minutes, stopped for each bonus game (at most 30 s each).
+    std::int64_t left = std::clamp<std::int64_t>(
+        solitaire::kRoundSeconds + 30 * static_cast<std::int64_t>(replay.bonusGames) - elapsed, 0,
+        solitaire::kRoundSeconds);
+    std::int64_t minutes = std::min<std::int64_t>(claimedMinutes, solitaire::minutes_left(static_cast<int>(left)));
+    auto result = rules::solitaire_result(bet, complete, minutes, complete && replay.bonusWon ? 1 : 0);
+    if (result.total() > 0) moveCoins(p.id, result.total(), "solitaire result", round);
+    bool timedOut = !complete && claimedMinutes == 0 && elapsed + 1 >= solitaire::kRoundSeconds;
+    if (complete || timedOut) allowExperience(p.id, complete ? rules::kWinXp : rules::kLossXp);
+    db_.exec("UPDATE rounds SET state = ?, detail = ? WHERE id = ?",
+             {complete ? std::string("complete") : std::string("incomplete"), "moves " + text(in, "moves"), round});
+    db_.exec("UPDATE solitaire_rounds SET verdict = ?, moves = ? WHERE round_id = ?",
+             {complete ? std::string("paid") : std::string("unpaid"), moves, round});
+    auto after = findPlayer("id = ?", {p.id});
+    Record answer = message("solitaire_gamePlayComplete");
+    answer.set("totalCoins", number(after->coins));
+    answer.set("winningCoins", number(result.winning));
+    answer.set("timeBonus", number(result.time_bonus));
+    answer.set("bonus", number(result.bonus));
     return answer;
 }
 

@@ -77,6 +77,9 @@ std::optional<std::string> WebServer::start() {
     ServiceOptions opts;
     opts.hashCost = config_.hashCost;
     opts.socialKey = config_.socialKey;
+    opts.now = config_.now;
+    opts.roundSeed = config_.roundSeed;
+    opts.fixedDealSeed = config_.fixedDealSeed;
     services_ = std::make_unique<GameServices>(*db_, opts);
     gateway_ = std::make_unique<Gateway>(*services_);
     http_ = std::make_unique<httplib::Server>();

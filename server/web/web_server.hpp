@@ -1,7 +1,9 @@
 #pragma once
 // orvanta-server: the app's web host. The AMF gateway and the asset files, over HTTP.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,6 +32,14 @@ struct WebConfig {
     std::string roomsKey;
     std::size_t maxBody = 1 << 20;
     int threads = 8;
+    /// Seconds since the epoch; empty: the wall clock. (The headless game puts its own
+    /// virtual clock here, so that rounds take as long for the host as for the player.)
+    std::function<std::int64_t()> now;
+    /// The seed of each new solitaire round; empty: a random one. (Tests fix the deal.)
+    std::function<std::uint64_t()> roundSeed;
+    /// Tests and scripted plays only: every Andar Bahar game gets this seed (64 hex digits)
+    /// instead of a fresh random one.
+    std::string fixedDealSeed;
 };
 
 class Db;

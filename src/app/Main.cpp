@@ -18,7 +18,7 @@ Main::Main(rt::Clip& display) : display_(display) {
     if (auto* block = display.getChildByName("block_mc")) block->visible = false;
     if (rt::Runtime* rt = display.runtime()) {
         if (auto* sdk = rt->service<sdk::PushSdk>())
-            push_ = std::make_unique<push>(*sdk, rt->settings().get("push_app_id"),
+            push_ = push::create(*sdk, rt->settings().get("push_app_id"),
                                            rt->settings().get("push_sender_number"));
     }
     if (auto* reg = display.getChildByName("reg_mc"))

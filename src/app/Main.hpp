@@ -21,5 +21,5 @@ private:
     void arm(const char* path, void (Main::*member)(rt::Event&));
 
     rt::Clip& display_;
-    std::unique_ptr<push> push_;
+    std::shared_ptr<push> push_;
 };

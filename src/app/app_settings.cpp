@@ -1,5 +1,7 @@
 #include "app_settings.hpp"
 
+#include "package_digests.hpp"
+
 void define_app_settings(rt::Settings& s) {
     s.define("web_host", "",
              "game server and asset server address (http://host:port); empty starts the embedded servers");
@@ -8,12 +10,16 @@ void define_app_settings(rt::Settings& s) {
     s.define("web_link", "https://orvanta.example", "generic web link used in share posts");
     s.define("ad_sdk_key", "orvanta-ads-7Qm2Xr9Lk4Vb8Nc1Zp6Hs3Wd5Jf0Gt7Ry2Ue9Io4Pa1Sd8Fg",
              "advertising SDK key (60 characters)", true);
+    s.define("ad_sdk", "simulated", "advertising network on this platform: simulated (in-app advert panel) or off");
+    s.define("ad_seconds", "5", "simulated advertising: seconds an advert runs before it can be closed");
+    s.define("ad_reward", "5", "simulated advertising: network currency earned by watching an advert");
+    s.define("push_sdk", "simulated", "push service on this platform: simulated or off");
     s.define("push_app_id", "4f1c2a9e-7b3d-4c8e-9a12-5d6e7f809a1b", "push service application id");
     s.define("push_sender_number", "104938572610", "push sender number (12 digits)");
     s.define("fb_app_id", "7319045288163421", "social network application id (16 digits)");
     s.define("fb_page_id", "284716093385120", "social network page id");
-    s.define("package_sha256_mankatha", "", "SHA-256 of the Andar Bahar art package");
-    s.define("package_sha256_blackjack", "", "SHA-256 of the blackjack art package");
+    s.define("package_sha256_mankatha", ORVANTA_PACKAGE_SHA256_MANKATHA, "SHA-256 of the Andar Bahar art package");
+    s.define("package_sha256_blackjack", ORVANTA_PACKAGE_SHA256_BLACKJACK, "SHA-256 of the blackjack art package");
     s.define("social_key", ORVANTA_DEFAULT_SOCIAL_KEY, "key the social network and the embedded web host share", true);
     s.define("social_sdk", "simulated", "social network on this platform: simulated (in-app dialogs) or off");
     s.define("fb_graph_host", "", "host of the social network's profile pictures (empty: the web host)");
@@ -22,6 +28,8 @@ void define_app_settings(rt::Settings& s) {
     s.define("fb_profile_email", "ann.lee@example.com", "simulated network: the player's e-mail");
     s.define("fb_profile_gender", "female", "simulated network: the player's gender");
     s.define("fb_friend_ids", "100004300,100004301", "simulated network: the friends an invitation reaches");
+    s.define("server_deal_seed", "",
+             "embedded web host, for scripted plays: the seed of every Andar Bahar game (64 hex digits)");
     s.define("art_dir", ORVANTA_ART_DIR, "folder of the app's own art");
     s.define("room_config", ORVANTA_ROOM_CONFIG,
              "the room server's configuration file (config.xml); the embedded room server writes its own");

@@ -11,7 +11,7 @@ void start_frame(rt::Clip& root) {
     rt::Record options;
     rt::Runtime* rt = root.runtime();
     auto* ads = rt ? rt->service<sdk::AdSdk>() : nullptr;
-    auto listener = std::make_shared<conn_listener>(ads ? ads->networkName() : std::string("AdNetwork"));
+    auto listener = std::make_shared<conn_listener>(ads);
     Globe::self().connection_listen = listener;
     if (ads) ads->connect(rt->settings().get("ad_sdk_key"), options, listener);
     // Replacing an earlier handler drops its key attachment with it.
@@ -31,6 +31,11 @@ void lobby_frame(rt::Clip& root) {
 }  // namespace
 
 void add_frame_steps(rt::Clip& root) {
+    // The blocking overlay and the exit question lie above every game, popup and panel that
+    // is ever added or brought forward; the question above the overlay, so that the player
+    // can always leave.
+    if (auto* block = root.getChildByName("block_mc")) block->setStackLayer(1);
+    if (auto* confirm = root.getChildByName("confirm_mc")) confirm->setStackLayer(2);
     root.addFrameScript(1, [&root] { start_frame(root); });
     root.addFrameScript(2, [&root] { sign_in_frame(root); });
     root.addFrameScript(3, [&root] { lobby_frame(root); });

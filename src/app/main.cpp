@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
         wc.socialKey = runtime.settings().get("social_key");
         wc.roomsKey = embedded_rooms_key(config.dataDir / "server");
         wc.threads = 4;
+        wc.fixedDealSeed = runtime.settings().get("server_deal_seed");
         embedded = std::make_unique<web::WebServer>(wc);
         if (auto err = embedded->start()) {
             std::cerr << "cannot start the embedded web host: " << *err << "\n";

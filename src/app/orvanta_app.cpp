@@ -6,12 +6,25 @@
 #include "frame_steps.hpp"
 #include "sdk/ad_sdk.hpp"
 #include "sdk/push_sdk.hpp"
+#include "sdk/simulated_ad_sdk.hpp"
+#include "sdk/simulated_push_sdk.hpp"
 #include "sdk/simulated_social_sdk.hpp"
 #include "web_server.hpp"
 
 void provide_default_sdks(rt::Runtime& rt) {
-    if (!rt.service<sdk::AdSdk>()) rt.provide<sdk::AdSdk>(std::make_shared<sdk::UnavailableAdSdk>(rt));
-    if (!rt.service<sdk::PushSdk>()) rt.provide<sdk::PushSdk>(std::make_shared<sdk::UnavailablePushSdk>());
+    const bool ads = rt.settings().get("ad_sdk") != "off", pushes = rt.settings().get("push_sdk") != "off";
+    if (!rt.service<sdk::AdSdk>()) {
+        if (ads)
+            rt.provide<sdk::AdSdk>(std::make_shared<sdk::SimulatedAdSdk>(rt));
+        else
+            rt.provide<sdk::AdSdk>(std::make_shared<sdk::UnavailableAdSdk>(rt));
+    }
+    if (!rt.service<sdk::PushSdk>()) {
+        if (pushes)
+            rt.provide<sdk::PushSdk>(std::make_shared<sdk::SimulatedPushSdk>());
+        else
+            rt.provide<sdk::PushSdk>(std::make_shared<sdk::UnavailablePushSdk>());
+    }
     if (!rt.service<sdk::SocialSdk>()) {
         if (rt.settings().get("social_sdk") == "off")
             rt.provide<sdk::SocialSdk>(std::make_shared<sdk::NoSocialSdk>());

@@ -21,7 +21,7 @@ Element* Element::addChildAt(Ptr child, std::size_t index) {
     if (!child || child.get() == this) return nullptr;
     Ptr keep = child;
     if (child->parent_) child->parent_->removeChild(child.get());
-    index = std::min(index, children_.size());
+    index = clampToLayer(index, child->stackLayer_);
     child->parent_ = this;
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), child);
     return keep.get();
@@ -62,8 +62,23 @@ void Element::setChildIndex(Element* child, std::size_t index) {
     if (at == children_.size()) return;
     Ptr p = children_[at];
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(at));
-    index = std::min(index, children_.size());
+    index = clampToLayer(index, p->stackLayer_);
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), p);
+}
+
+std::size_t Element::clampToLayer(std::size_t index, int layer) const {
+    // Children are kept sorted by layer, so the range is the run of equal layers.
+    std::size_t lo = 0, hi = 0;
+    for (const auto& c : children_) {
+        if (c->stackLayer_ < layer) ++lo;
+        if (c->stackLayer_ <= layer) ++hi;
+    }
+    return std::clamp(index, lo, hi);
+}
+
+void Element::setStackLayer(int layer) {
+    stackLayer_ = layer;
+    if (parent_) parent_->bringToFront(this);
 }
 
 Element* Element::getChildByName(const std::string& n) const {

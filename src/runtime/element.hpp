@@ -59,10 +59,16 @@ public:
     Ptr removeChild(Element* child);
     /// Removes this element from its parent, if any.
     void removeFromParent();
-    /// Moves a child to the top of the stacking order.
+    /// Moves a child to the top of the stacking order (of its layer).
     void bringToFront(Element* child);
     std::size_t childIndex(const Element* child) const;
     void setChildIndex(Element* child, std::size_t index);
+
+    /// Siblings of a higher layer always lie above those of a lower one, whatever is added or
+    /// brought to the front later (overlays that must stay on top). 0 unless set.
+    int stackLayer() const { return stackLayer_; }
+    /// Sets the layer and moves the element to the top of it among its siblings.
+    void setStackLayer(int layer);
 
     /// Direct child by name (the topmost when several share it).
     Element* getChildByName(const std::string& n) const;
@@ -117,8 +123,11 @@ protected:
 
 private:
     void detachChild(std::size_t index);
+    /// `index` moved into the range where a child of `layer` may lie.
+    std::size_t clampToLayer(std::size_t index, int layer) const;
 
     Element* parent_ = nullptr;
+    int stackLayer_ = 0;
     std::vector<Ptr> children_;
     std::map<std::string, std::shared_ptr<void>> held_;
 };

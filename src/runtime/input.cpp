@@ -9,6 +9,7 @@
 namespace rt {
 
 void Input::pointerDown(Point p) {
+    lastDown_ = p;
     Element* target = stage_.hitTarget(p);
     pressed_ = target ? target->weak_from_this() : std::weak_ptr<Element>();
     auto* field = dynamic_cast<TextField*>(target);
@@ -70,7 +71,9 @@ void Input::backspace() {
 void Input::startDrag(Element& e, Rect bounds) {
     drag_ = e.weak_from_this();
     dragBounds_ = bounds;
-    dragOffset_ = {0, 0};
+    // Held where the finger took it, not by its corner.
+    Point local = e.parent() ? e.parent()->globalToLocal(lastDown_) : lastDown_;
+    dragOffset_ = {local.x - e.x, local.y - e.y};
 }
 
 void Input::stopDrag() {

@@ -45,6 +45,7 @@ private:
     std::weak_ptr<Element> drag_;
     Rect dragBounds_;
     Point dragOffset_;
+    Point lastDown_;  // where the pointer went down last: a drag keeps that grip
 };
 
 }  // namespace rt

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "runtime/clip.hpp"
+#include "runtime/list_control.hpp"
+#include "runtime/stage.hpp"
 #include "runtime/text_field.hpp"
 
 namespace rt {
@@ -30,6 +32,14 @@ std::optional<std::string> property(Element& e, const std::string& prop) {
     if (prop == "scaleX") return number_text(e.scaleX);
     if (prop == "scaleY") return number_text(e.scaleY);
     if (prop == "name") return e.name;
+    if (prop == "ontop") {
+        // Whether a tap in its middle would reach it: nothing drawn over it takes the tap.
+        Stage* stage = e.stage();
+        if (!stage) return std::string("false");
+        Element* hit = stage->hitTarget(e.getBounds().intersected({0, 0, stage->width(), stage->height()}).center());
+        while (hit && hit != &e) hit = hit->parent();
+        return std::string(hit ? "true" : "false");
+    }
     if (prop == "text") {
         if (auto* t = dynamic_cast<TextField*>(&e)) return t->text;
         return std::nullopt;
@@ -122,13 +132,21 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         return std::nullopt;
     };
     if (cmd == "tap") {
-        std::string path;
-        in >> path;
+        std::string path, row;
+        in >> path >> row;
         Element* e = nullptr;
         if (auto err = need_element(path, e)) return err;
         if (!e->isShown()) return "element '" + path + "' is not visible";
         Rect b = e->getBounds().intersected({0, 0, rt.stage().width(), rt.stage().height()});
         if (b.empty()) return "element '" + path + "' is off the screen";
+        if (!row.empty()) {
+            // `tap LIST N`: the middle of the list's row N (0 the first shown).
+            auto* list = dynamic_cast<ListControl*>(e);
+            double n = parse_number(row);
+            if (!list || std::isnan(n) || n < 0) return "'tap " + path + " " + row + "': a row number needs a list";
+            double rowH = b.h * list->rowHeight / list->height;
+            b = {b.x, b.y + n * rowH, b.w, rowH};
+        }
         // Decide now whether the tap reaches it: the tap itself may take both off the screen.
         Element* hit = rt.stage().hitTarget(b.center());
         bool reached = false;
@@ -139,6 +157,25 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         if (!reached)
             std::cerr << "note: tap on '" << path << "' landed on '" << (hit ? hit->pathName() : "nothing") << "'\n";
         rt.input().tap(b.center());
+        return std::nullopt;
+    }
+    if (cmd == "press") {
+        // Holds a finger down on the element (steppers move while held) until `release`.
+        std::string path;
+        in >> path;
+        Element* e = nullptr;
+        if (auto err = need_element(path, e)) return err;
+        if (!e->isShown()) return "element '" + path + "' is not visible";
+        Rect b = e->getBounds().intersected({0, 0, rt.stage().width(), rt.stage().height()});
+        if (b.empty()) return "element '" + path + "' is off the screen";
+        pressedAt_ = b.center();
+        rt.input().pointerDown(*pressedAt_);
+        return std::nullopt;
+    }
+    if (cmd == "release") {
+        if (!pressedAt_) return "release without a press";
+        rt.input().pointerUp(*pressedAt_);
+        pressedAt_.reset();
         return std::nullopt;
     }
     if (cmd == "type") {

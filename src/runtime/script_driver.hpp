@@ -43,6 +43,7 @@ private:
     std::vector<std::string> lines_;
     std::string source_;
     std::size_t next_ = 0;
+    std::optional<Point> pressedAt_;  // where `press` holds the finger down
 };
 
 }  // namespace rt

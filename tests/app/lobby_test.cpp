@@ -9,7 +9,7 @@
 #include "runtime/text_field.hpp"
 #include "sdk/simulated_social_sdk.hpp"
 #include "startGame.hpp"
-#include "support/app_fixture.hpp"
+#include "support/lobby_fixture.hpp"
 
 namespace {
 
@@ -20,29 +20,6 @@ TEST(LevelBar, StepRule) {
                  {200, 200, 100}, {300, 200, 150}, {10, 0, 3}, {0, 0, 3}};
     for (const auto& c : cases) EXPECT_EQ(level_manage::bar_step(c.xp, c.req), c.step) << c.xp << "/" << c.req;
 }
-
-class LobbyTest : public AppFixture {
-protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        start();
-        runtime->advanceFrames(1);
-        Globe& g = Globe::self();
-        g.userName = "ann";
-        g.user_level = 2;
-        g.user_coins = 4200;
-        g.Gold_Coin = 15;
-        g.user_xp = 50;
-        g.user_req_xp = 100;
-        startGame::init();
-        view = static_cast<MainView*>(root().held("MainView").get());  // the root clip owns it
-    }
-    std::string text(const std::string& path) {
-        auto* t = dynamic_cast<rt::TextField*>(find(path));
-        return t ? t->text : "<none>";
-    }
-    MainView* view = nullptr;
-};
 
 TEST_F(LobbyTest, ShowsThePlayersFiguresAndBar) {
     EXPECT_EQ(root().currentFrame(), 3);

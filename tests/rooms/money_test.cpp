@@ -121,6 +121,7 @@ struct HandCase {
     const char* last;  // the answer that ends the hand for the table
     bool wonA, pushA, wonB;
     int staked, returned;
+    int insurance = 0;
 };
 
 const char* extension_of(const std::string& move) {
@@ -133,7 +134,7 @@ TEST_P(MoneyTest, ScriptedHandsSettleByTheHouseRulesAndTheWebHostPaysWhatTheyRet
         {"win", "1:10 2:9 3:7 4:10", {"start dealer game"}, "show_game_result", true, false, false, 100, 200},
         {"push", "1:10 2:8 3:8 4:10", {"start dealer game"}, "show_game_result", false, true, false, 100, 100},
         {"loss with insurance against a dealer blackjack", "1:10 2:7 3:1 4:13", {"insure_game", "start dealer game"},
-         "show_game_result", false, false, false, 150, 100},
+         "show_game_result", false, false, false, 150, 100, 100},
         {"double", "1:5 2:6 3:7 4:10 1:10", {"double_bet"}, "show_game_result", true, false, false, 200, 400},
         {"split with one hand won", "1:8 2:8 3:9 4:10 1:2 1:5 2:8",
          {"card_split", "give extra card", "start dealer game", "give extra card", "give extra card",
@@ -167,9 +168,10 @@ TEST_P(MoneyTest, ScriptedHandsSettleByTheHouseRulesAndTheWebHostPaysWhatTheyRet
         EXPECT_EQ(d["push_A"].as_bool(), k.pushA);
         EXPECT_EQ(d["winner_B"].as_bool(), k.wonB);
         ASSERT_TRUE(until([&] { return !sql("SELECT staked FROM dealer_hands h JOIN players p ON p.id = h.player_id WHERE p.name = '" + name + "'").empty(); }));
+        // Recorded without the insurance payout, which is paid at once (the client never claims it).
         EXPECT_EQ(sql("SELECT h.staked || '|' || h.returned FROM dealer_hands h JOIN players p ON p.id = h.player_id "
                       "WHERE p.name = '" + name + "'").front(),
-                  std::to_string(k.staked) + "|" + std::to_string(k.returned));
+                  std::to_string(k.staked) + "|" + std::to_string(k.returned - k.insurance));
         if (std::string(k.last) == "show_game_result") EXPECT_EQ(claim(p, name, 2 * k.returned + 100), "1");
         // Start 5000, the bet and the extra stakes taken, what the hand returned paid.
         EXPECT_EQ(sql("SELECT coins FROM players WHERE name = '" + name + "'").front(),

@@ -67,6 +67,28 @@ TEST_F(DisplayTreeTest, StackingOrderAddRemoveAndBringToFront) {
     EXPECT_EQ(root->removeChild(a.get()), nullptr);
 }
 
+TEST_F(DisplayTreeTest, AHigherStackLayerStaysAboveWhateverIsAddedOrBroughtForwardLater) {
+    auto overlay = box("overlay", {0, 0, 10, 10}), question = box("question", {0, 0, 10, 10});
+    auto game = box("game", {0, 0, 10, 10}), popup = box("popup", {0, 0, 10, 10});
+    root->addChild(overlay);
+    root->addChild(question);
+    question->setStackLayer(2);
+    overlay->setStackLayer(1);
+    root->addChild(game);
+    root->addChildAt(popup, 99);
+    root->bringToFront(popup.get());
+    root->setChildIndex(game.get(), 3);
+    std::vector<std::string> order;
+    for (const auto& c : root->children()) order.push_back(c->name);
+    EXPECT_EQ(order, (std::vector<std::string>{"popup", "game", "overlay", "question"}));
+    EXPECT_EQ(root->hitTarget({5, 5}), question.get());
+    question->visible = false;
+    EXPECT_EQ(root->hitTarget({5, 5}), overlay.get());
+    // Within a layer the usual order holds.
+    root->bringToFront(popup.get());
+    EXPECT_EQ(root->childIndex(popup.get()), 1u);
+}
+
 TEST_F(DisplayTreeTest, TapsFallThroughElementsThatTakeNoInput) {
     auto under = box("under", {0, 0, 100, 100});
     auto over = box("over", {0, 0, 100, 100});
@@ -174,6 +196,18 @@ TEST_F(DisplayTreeTest, DragStaysInsideItsBounds) {
     runtime.input().stopDrag();
     runtime.input().pointerMove({50, 50});
     EXPECT_EQ(knob->x, 200);
+}
+
+TEST_F(DisplayTreeTest, ADraggedPanelIsHeldWhereTheFingerTookIt) {
+    auto panel = box("panel", {0, 0, 200, 100});
+    panel->x = 100;
+    panel->y = 50;
+    root->addChild(panel);
+    runtime.input().pointerDown({150, 80});
+    runtime.input().startDrag(*panel, {-1000, -1000, 2000, 2000});
+    runtime.input().pointerUp({160, 90});  // a tap that wobbled: the panel moves by the wobble only
+    EXPECT_EQ(panel->x, 110);
+    EXPECT_EQ(panel->y, 60);
 }
 
 TEST_F(DisplayTreeTest, MaskLimitsWhereTapsLand) {

@@ -5,7 +5,10 @@
 #include <functional>
 #include <thread>
 
+#include "rules/andar_bahar.hpp"
+#include "rules/solitaire/replay.hpp"
 #include "security.hpp"
+#include "support/solitaire_solver.hpp"
 #include "support/web_fixture.hpp"
 
 namespace {
@@ -22,7 +25,54 @@ const char* kComplete = "palvena/palvena_game_play/gamePlayComplete";
 const char* kPiles = "palvena/palvena_piles_update/pilesUpdate";
 const char* kAbStart = "palvena/palvena_manpattan/manpattanGameStart";
 const char* kAbDeal = "palvena/palvena_manpattan/manpattanDeal";
+
+/// The reports an honest app sends for round `round` of an Andar Bahar game, dealt from the
+/// game's seed as the app deals it, with the given stakes.
+struct AbReports {
+    Record joker, win;
+    bool baharWon = false;
+};
+AbReports honest_round(const std::string& id, const std::string& seed, int round, int andar, int bahar) {
+    namespace ab = rules::andar_bahar;
+    ab::Deal deal = ab::play_out(ab::round_deck(seed, round));
+    AbReports r;
+    r.baharWon = deal.winner() == ab::Side::Bahar;
+    r.joker = Record{{"userName", "ann"},
+                     {"manpattanGameId", id},
+                     {"joker", deal.joker()},
+                     {"status", "joker"},
+                     {"andarBahar", "Andar-" + std::to_string(andar) + "~Bahar-" + std::to_string(bahar)},
+                     {"totalBet", andar + bahar},
+                     {"round", round}};
+    rt::List a, b;
+    for (const auto& code : deal.andarCodes()) a.push_back(code);
+    for (const auto& code : deal.baharCodes()) b.push_back(code);
+    r.win = r.joker;
+    r.win.set("status", "win")
+        .set("winAmount", 2 * (r.baharWon ? bahar : andar))
+        .set("loss", std::to_string(r.baharWon ? andar : bahar))
+        .set("andarCards", a)
+        .set("baharCards", b);
+    return r;
+}
 const char* kBlackjack = "palvena/palvena_blackjack/blackDetails";
+
+/// A draw-1 deal the solver wins without a bonus game.
+struct WonDeal {
+    std::uint64_t seed = 0;
+    std::string log;
+};
+const WonDeal& won_deal() {
+    static const WonDeal found = [] {
+        for (std::uint64_t seed = 1; seed < 100; ++seed) {
+            std::string log = solver::won_round_log(seed, 1);
+            if (!log.empty() && solitaire::replay_round(seed, 1, log).bonusGames == 0) return WonDeal{seed, log};
+        }
+        ADD_FAILURE() << "no such deal among the first seeds";
+        return WonDeal{};
+    }();
+    return found;
+}
 
 class ServicesTest : public WebFixture {
 protected:
@@ -51,15 +101,20 @@ protected:
         for (auto& t : threads) t.join();
         return answers;
     }
-    /// Plays one solitaire round of 100 to its end (`status` "complete" or "incomplete").
+    /// Plays one solitaire round of 100 to its end: "complete" a real won round, "incomplete"
+    /// one that runs out of time.
     void playSolitaire(AmfClient& c, const std::string& name, const std::string& status) {
+        bool won = status == "complete";
+        fixedSeed = won_deal().seed;
         AmfAnswer s = c.call(kPlay, Record{{"name", name}, {"bet_money", 100}, {"game_id", "solitaire_1_card"}});
         ASSERT_EQ(s.message(), "solitaire_1_card Successfully Started");
+        clockOffset += won ? 200 : 600;
         ASSERT_EQ(c.call(kComplete, Record{{"name", name},
                                            {"status", status},
                                            {"game_id", "solitaire_1_card"},
                                            {"roundId", s["roundId"]},
-                                           {"time_finish", 0}})
+                                           {"time_finish", 0},
+                                           {"round_moves", won ? won_deal().log : std::string()}})
                       .message(),
                   "solitaire_gamePlayComplete");
     }
@@ -181,13 +236,14 @@ TEST_P(ServicesTest, EachGameGrantsItsAwardWhenItSettles) {
         std::function<void()> settle;
         std::int64_t earned;
     };
-    auto andar_bahar = [&](const char* stakes, int total, int win) {
-        std::string id = rt::to_text(c->call(kAbStart, Record{{"userName", "ann"}})["manpattanGameId"]);
-        Record r{{"userName", "ann"}, {"manpattanGameId", id}, {"status", "joker"}, {"andarBahar", stakes},
-                 {"totalBet", total}};
-        ASSERT_EQ(c->call(kAbDeal, r).message(), "1");
-        r.set("status", "win").set("winAmount", win);
-        ASSERT_EQ(c->call(kAbDeal, r).message(), "1");
+    // Stakes on the side the deal makes win and on the other one.
+    auto andar_bahar = [&](int on_winner, int on_loser) {
+        AmfAnswer g = c->call(kAbStart, Record{{"userName", "ann"}});
+        std::string id = rt::to_text(g["manpattanGameId"]), seed = rt::to_text(g["seed"]);
+        bool bahar = honest_round(id, seed, 1, 0, 0).baharWon;
+        AbReports r = honest_round(id, seed, 1, bahar ? on_loser : on_winner, bahar ? on_winner : on_loser);
+        ASSERT_EQ(c->call(kAbDeal, r.joker).message(), "1");
+        ASSERT_EQ(c->call(kAbDeal, r.win).message(), "1");
     };
     int hands = 0;
     auto blackjack = [&](int win) {
@@ -203,9 +259,9 @@ TEST_P(ServicesTest, EachGameGrantsItsAwardWhenItSettles) {
     const Case cases[] = {
         {"solitaire complete", [&] { playSolitaire(*c, "ann", "complete"); }, 30},
         {"solitaire incomplete", [&] { playSolitaire(*c, "ann", "incomplete"); }, 10},
-        {"andar bahar one side won, other lost", [&] { andar_bahar("Andar-300~Bahar-200", 500, 600); }, 40},
-        {"andar bahar only the winning side", [&] { andar_bahar("Andar-300~Bahar-0", 300, 600); }, 30},
-        {"andar bahar only the losing side", [&] { andar_bahar("Andar-0~Bahar-200", 200, 0); }, 10},
+        {"andar bahar one side won, other lost", [&] { andar_bahar(300, 200); }, 40},
+        {"andar bahar only the winning side", [&] { andar_bahar(300, 0); }, 30},
+        {"andar bahar only the losing side", [&] { andar_bahar(0, 200); }, 10},
         {"blackjack won", [&] { blackjack(200); }, 30},
         {"blackjack lost", [&] { blackjack(0); }, 10},
     };
@@ -240,17 +296,83 @@ TEST_P(ServicesTest, SolitaireRoundTakesTheBetAndPaysTheResultOnce) {
     piles.set("roundId", "no-such-round");
     EXPECT_EQ(c->call(kPiles, piles).message(), "Piles Not Updated");
 
-    Record done{{"name", "ann"},    {"game_type", "single"}, {"status", "complete"}, {"game_id", "solitaire_1_card"},
-                {"roundId", round}, {"time_finish", 5},      {"bonus_status", 1},    {"moves", "87"}};
-    AmfAnswer r = c->call(kComplete, done);
+    EXPECT_EQ(coins("ann"), 3000);
+    expectLedgerBalances();
+}
+
+class SolitaireSettlement : public ServicesTest {
+protected:
+    /// Starts a draw-1 round of 1000 on `deal` and gives its round id.
+    std::string start(AmfClient& c, const WonDeal& deal) {
+        fixedSeed = deal.seed;
+        AmfAnswer s = c.call(kPlay, Record{{"name", who},
+                                           {"game_type", "single"},
+                                           {"bet_money", 1000},
+                                           {"status", "started"},
+                                           {"game_id", "solitaire_1_card"}});
+        EXPECT_EQ(rt::to_text(s["roundSeed"]), std::to_string(deal.seed));
+        return rt::to_text(s["roundId"]);
+    }
+    Record report(const std::string& round, const std::string& moves, int minutes, int bonus) {
+        return Record{{"name", who},       {"game_type", "single"},  {"status", "complete"},
+                      {"game_id", "solitaire_1_card"}, {"roundId", round}, {"time_finish", minutes},
+                      {"bonus_status", bonus}, {"moves", "87"},        {"round_moves", moves}};
+    }
+    /// Each case plays as a new player on the same storage.
+    std::unique_ptr<AmfClient> newPlayer() {
+        who = "ann" + std::to_string(++players);
+        auto c = client();
+        registerPlayer(*c, who);
+        return c;
+    }
+    std::string who;
+    int players = 0;
+};
+
+TEST_P(SolitaireSettlement, ARealRoundIsPaidOnceByTheHostsClock) {
+    auto c = newPlayer();
+    WonDeal deal = won_deal();
+    std::string round = start(*c, deal);
+    clockOffset += 140;  // 8:20 left by the host's clock: 8 minutes, fewer than claimed
+    AmfAnswer r = c->call(kComplete, report(round, deal.log, 10, 0));
     EXPECT_EQ(r.message(), "solitaire_gamePlayComplete");
     EXPECT_EQ(r["winningCoins"], rt::Value(2000));
-    EXPECT_EQ(r["timeBonus"], rt::Value(500));
-    EXPECT_EQ(r["bonus"], rt::Value(1000));
-    EXPECT_EQ(r["totalCoins"], rt::Value(3000 + 3500));
-    EXPECT_EQ(c->call(kComplete, done).message(), "Round Not Found");
-    EXPECT_EQ(coins("ann"), 6500);
+    EXPECT_EQ(r["timeBonus"], rt::Value(800));
+    EXPECT_EQ(r["bonus"], rt::Value(0));
+    EXPECT_EQ(coins(who), 4000 + 2800);
+    EXPECT_EQ(c->call(kComplete, report(round, deal.log, 10, 0)).message(), "Round Not Found");
     expectLedgerBalances();
+}
+
+TEST_P(SolitaireSettlement, ReportsTheReplayContradictsAreRefusedAndRecorded) {
+    WonDeal deal = won_deal();
+    std::string firstMoves = deal.log.substr(0, deal.log.find(' ', 40));
+    struct Case {
+        const char* what;
+        std::string moves;
+        int bonus;
+        std::int64_t seconds;
+    } cases[] = {
+        {"complete after a few moves", firstMoves, 0, 200},
+        {"complete with no moves at all", "", 0, 200},
+        {"a bonus game never won", deal.log, 1, 200},
+        {"an impossible move", "1a 1a " + deal.log, 0, 200},
+        {"faster than the table allows", deal.log, 0, 3},
+    };
+    for (const auto& k : cases) {
+        auto c = newPlayer();
+        std::string round = start(*c, deal);
+        clockOffset += k.seconds;
+        AmfAnswer r = c->call(kComplete, report(round, k.moves, 9, k.bonus));
+        EXPECT_EQ(r.message(), "Round Refused") << k.what;
+        EXPECT_EQ(coins(who), 4000) << k.what;
+        EXPECT_EQ(sql("SELECT state FROM rounds WHERE id = '" + round + "'"), std::vector<std::string>{"refused"})
+            << k.what;
+        EXPECT_EQ(sql("SELECT verdict FROM solitaire_rounds WHERE round_id = '" + round + "'"),
+                  std::vector<std::string>{rt::to_text(r["reason"])})
+            << k.what;
+        EXPECT_EQ(c->call(kComplete, report(round, deal.log, 9, 0)).message(), "Round Not Found") << k.what;
+    }
 }
 
 TEST_P(ServicesTest, AnIncompleteDealPaysNothing) {
@@ -295,38 +417,58 @@ TEST_P(ServicesTest, LeaderBoardListsPlayersByCoins) {
     EXPECT_EQ(rows[1]["userName"], rt::Value("ann"));
 }
 
-TEST_P(ServicesTest, AndarBaharTakesTheStakesAtTheJokerAndPaysOnlyWhatTheyCanReturn) {
+TEST_P(ServicesTest, AndarBaharDealsFromItsSeedAndPaysOnlyWhatTheReplayedRoundAwards) {
     auto c = client();
     registerPlayer(*c, "ann");
     AmfAnswer g = c->call(
         kAbStart,
         Record{{"userName", "ann"}, {"message", "Give Round Id"}, {"gameName", "andharBahar"}, {"gameType", "multi"}});
-    std::string id = rt::to_text(g["manpattanGameId"]);
+    std::string id = rt::to_text(g["manpattanGameId"]), seed = rt::to_text(g["seed"]);
     ASSERT_FALSE(id.empty());
-    Record joker{{"userName", "ann"},
-                 {"manpattanGameId", id},
-                 {"joker", "spade_12"},
-                 {"status", "joker"},
-                 {"andarBahar", "Andar-300~Bahar-200"},
-                 {"totalBet", 500}};
-    EXPECT_EQ(c->call(kAbDeal, joker).message(), "1");
+    ASSERT_TRUE(rules::andar_bahar::is_seed(seed)) << seed;
+    AbReports r = honest_round(id, seed, 1, 300, 200);
+    const int won = r.baharWon ? 200 : 300, lost = r.baharWon ? 300 : 200;
+    auto refusals = [&] { return sql("SELECT reason FROM refused_reports").size(); };
+
+    Record wrong_joker = r.joker;
+    wrong_joker.set("joker", r.joker.get("joker").as_string() == "club_13" ? "club_12" : "club_13");
+    EXPECT_EQ(c->call(kAbDeal, wrong_joker).message(), "0");
+    Record no_round = r.joker;
+    no_round.set("round", rt::Value());
+    EXPECT_EQ(c->call(kAbDeal, no_round).message(), "0");
+    EXPECT_EQ(refusals(), 2u);
+    EXPECT_EQ(coins("ann"), 5000);
+
+    EXPECT_EQ(c->call(kAbDeal, r.joker).message(), "1");
     EXPECT_EQ(coins("ann"), 4500);
-    Record win = joker;
-    win.set("status", "win")
-        .set("winAmount", 10000)
-        .set("loss", "200")
-        .set("andarCards", rt::List{"heart_12"})
-        .set("baharCards", rt::List{});
-    EXPECT_EQ(c->call(kAbDeal, win).message(), "0");  // more than the stakes can return
-    win.set("winAmount", 600);
-    EXPECT_EQ(c->call(kAbDeal, win).message(), "1");
-    EXPECT_EQ(coins("ann"), 5100);
-    EXPECT_EQ(c->call(kAbDeal, win).message(), "0");  // settled already
-    joker.set("andarBahar", "Andar-6000~Bahar-0").set("totalBet", 6000);
-    EXPECT_EQ(c->call(kAbDeal, joker).message(), "2");
-    joker.set("andarBahar", "Andar-100~Bahar-0").set("totalBet", 900);
-    EXPECT_EQ(c->call(kAbDeal, joker).message(), "0");  // the total must match the stakes
-    EXPECT_EQ(coins("ann"), 5100);
+    // Forged wins: the other side, more than the stake, cards the deal did not deal.
+    Record other_side = r.win;
+    other_side.set("winAmount", 2 * lost);
+    Record too_much = r.win;
+    too_much.set("winAmount", 10000);
+    Record other_cards = r.win;
+    other_cards.set("andarCards", rt::List{"h1"}).set("baharCards", rt::List{});
+    for (const Record* forged : {&other_side, &too_much, &other_cards})
+        EXPECT_EQ(c->call(kAbDeal, *forged).message(), "0");
+    EXPECT_EQ(refusals(), 5u);
+    EXPECT_EQ(coins("ann"), 4500);
+
+    EXPECT_EQ(c->call(kAbDeal, r.win).message(), "1");
+    EXPECT_EQ(coins("ann"), 4500 + 2 * won);
+    EXPECT_EQ(c->call(kAbDeal, r.win).message(), "0");  // settled already
+    EXPECT_EQ(c->call(kAbDeal, r.joker).message(), "0");  // a round is dealt once
+    EXPECT_EQ(coins("ann"), 4500 + 2 * won);
+
+    // The next round of the same game has its own deck from the same seed.
+    AbReports next = honest_round(id, seed, 2, 6000, 0);
+    EXPECT_EQ(c->call(kAbDeal, next.joker).message(), "2");
+    next = honest_round(id, seed, 2, 100, 0);
+    next.joker.set("totalBet", 900);
+    EXPECT_EQ(c->call(kAbDeal, next.joker).message(), "0");  // the total must match the stakes
+    next = honest_round(id, seed, 2, 100, 0);
+    EXPECT_EQ(c->call(kAbDeal, next.joker).message(), "1");
+    EXPECT_EQ(c->call(kAbDeal, next.win).message(), "1");
+    EXPECT_EQ(coins("ann"), 4500 + 2 * won - 100 + (next.baharWon ? 0 : 200));
     expectLedgerBalances();
 }
 
@@ -494,5 +636,6 @@ TEST_P(ServicesTest, TwoServersOnOneDatabaseNeverOverspendEither) {
 
 // Every service test runs on both storages behind the one interface.
 INSTANTIATE_TEST_SUITE_P(Storage, ServicesTest, ::testing::Values("sqlite", "postgres"));
+INSTANTIATE_TEST_SUITE_P(Storage, SolitaireSettlement, ::testing::Values("sqlite", "postgres"));
 
 }  // namespace

@@ -19,6 +19,9 @@ protected:
         c.dataDir = dir.path() / "data";
         runtime = std::make_unique<rt::Runtime>(c);
         define_app_settings(runtime->settings());
+        // The platform has no ad or push service unless a test puts one in.
+        runtime->settings().set("ad_sdk", "off");
+        runtime->settings().set("push_sdk", "off");
         runtime->setKeepAwakeHook([this](bool) { return keepAwakeSupported; });
     }
     void TearDown() override {

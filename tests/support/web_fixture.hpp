@@ -1,6 +1,8 @@
 #pragma once
 // A real web host on an ephemeral loopback port with a fresh database.
 
+#include <atomic>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -102,6 +104,8 @@ class WebFixture : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         config = test_web_config(dir.path(), 0, socialKey);
+        config.now = [this] { return static_cast<std::int64_t>(std::time(nullptr)) + clockOffset.load(); };
+        config.roundSeed = [this] { return fixedSeed.load() ? fixedSeed.load() : std::uint64_t(std::rand()); };
         if (backend() == "postgres") {
             config.postgres = fresh_pg_schema();
             if (config.postgres.empty())
@@ -137,6 +141,10 @@ protected:
     }
 
     const std::string socialKey = "test-social-key";
+    /// Moves the host's clock on (seconds).
+    std::atomic<std::int64_t> clockOffset{0};
+    /// When set, every solitaire round is dealt from this seed.
+    std::atomic<std::uint64_t> fixedSeed{0};
     TempDir dir;
     web::WebConfig config;
     std::unique_ptr<web::WebServer> server;

@@ -1,8 +1,7 @@
 #include "View/MainView.hpp"
 
-#include "common/RoomLink.hpp"
-
 #include "common/Globe.hpp"
+#include "common/RoomLink.hpp"
 #include "runtime/bitmap.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
@@ -104,7 +103,7 @@ void MainView::onButton(rt::Event& e) {
         openSolitaire(Solitare3_init(*rt), solitare3_main);
     } else if (name == "blackjack_mc" || name == "mangatha_mc") {
         g.custom_dispatcher.addEventListener(DataEvent::DATA_RECEIVED, this, &MainView::onClose);
-        rt::log::info("the " + name + " game is not installed yet");
+        mini_launcher = MiniGameLauncher::create(name == "blackjack_mc" ? "blackjack" : "mangatha");
     } else if (name == "FB_Invite") {
         share_->FB_Invite();
     } else if (name == "Leader_Board") {
@@ -158,17 +157,16 @@ void MainView::onClose(DataEvent& e) {
         solitare3_main->removeFromParent();
         solitare3_main.reset();
     } else if (rt::message_is(m, "Close Blackjack")) {
-        // The visit's link logs out and goes; the next visit builds its own.
-        if (auto link = Globe::self().Global_Link) link->link_logout();
-        Globe::self().Global_Link.reset();
+        closeLauncherGame();  // first: the launcher lets go of the link's events
+        if (auto link = std::move(Globe::self().Global_Link)) link->link_logout();
         Globe::self().current_Room.reset();
-        closeLauncherGame();
     } else if (rt::message_is(m, "Close Mangatha")) {
         closeLauncherGame();
     }
 }
 
 void MainView::closeLauncherGame() {
+    mini_launcher.reset();
     if (rt::Element* holder = root_.getChildByName("holder_mc"))
         while (holder->numChildren()) holder->removeChild(holder->children().back().get());
     Globe::self().table_obj = nullptr;

@@ -6,6 +6,7 @@
 
 #include "MiniGame/Solitare/Solitare_init.hpp"
 #include "common/FaceBook_share.hpp"
+#include "common/MiniGameLauncher.hpp"
 #include "custom_event/DataEvent.hpp"
 #include "runtime/clip.hpp"
 
@@ -33,6 +34,7 @@ private:
 
     rt::Clip& root_;
     std::shared_ptr<SolitaireHolder> solitare_main, solitare3_main;
+    std::shared_ptr<MiniGameLauncher> mini_launcher;
     std::shared_ptr<FaceBook_share> share_;
     int page_ = 1;
 };

@@ -22,6 +22,7 @@ class Room;
 #include "runtime/value.hpp"
 
 class Face_Book;
+class conn_listener;
 class RoomLink;
 
 class Globe {
@@ -64,7 +65,7 @@ public:
     /// The latest answer of the game server.
     rt::Record amf_obj;
 
-    std::shared_ptr<void> connection_listen;
+    std::shared_ptr<conn_listener> connection_listen;
     bool ad_coins = false;
     /// The room-server link of the open blackjack visit.
     std::shared_ptr<RoomLink> Global_Link;
@@ -80,6 +81,8 @@ public:
     Text roundStr;
     double lossAmount = 0;
     double winingAmount = 0;
+    /// Andar Bahar rounds in a row without a stake on the losing side (the hat-trick count).
+    int Hattrick = 0;
     std::vector<std::string> soltaireCards;
     std::vector<rt::Element*> cardArray;
     /// Parser of the blackjack table variables.

@@ -20,9 +20,9 @@ const Answer kAnswers[] = {
 };
 }  // namespace
 
-Communicator::Communicator() {
+void Communicator::listen() {
     Globe& g = Globe::self();
-    g.custom_dispatcher.addEventListener(DataEvent::DATA_RECEIVED, this, &Communicator::onBus);
+    g.custom_dispatcher.addWeakEventListener(DataEvent::DATA_RECEIVED, shared_from_this(), &Communicator::onBus);
     if (g.Global_Link) g.Global_Link->addEventListener(RoomLink::LINK_GAME_JOINED, this, &Communicator::onGameJoined);
     listening_ = true;
 }

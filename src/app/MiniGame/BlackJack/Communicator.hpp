@@ -2,6 +2,7 @@
 // The table's side of the room conversation: builds the request records and turns the room
 // server's relayed answers into events of its own.
 
+#include <memory>
 #include <string>
 
 #include "custom_event/DataEvent.hpp"
@@ -9,7 +10,7 @@
 
 namespace blackjack {
 
-class Communicator : public rt::EventDispatcher {
+class Communicator : public rt::EventDispatcher, public std::enable_shared_from_this<Communicator> {
 public:
     static inline const std::string GAME_CARD_THROW = "gamecardthrow";
     static inline const std::string EXTRA_GAME_CARD = "nextcard";
@@ -20,8 +21,11 @@ public:
     static inline const std::string SURRENDER_GAME = "surrender_game";
     static inline const std::string INSURANCE_OPTION = "insurance_option";
 
-    /// Listens on the app bus and for the link's LINK_GAME_JOINED at once.
-    Communicator();
+    /// Made by its controller, which calls listen() at once.
+    Communicator() = default;
+    /// Listens on the app bus (weakly: a visit that ends inside a delivery is not called
+    /// after it is gone) and for the link's LINK_GAME_JOINED.
+    void listen();
     ~Communicator() override;
 
     void registerUser();

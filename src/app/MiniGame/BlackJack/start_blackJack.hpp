@@ -19,5 +19,5 @@ public:
 private:
     std::unique_ptr<blackjack::Model> mdl_;
     std::unique_ptr<blackjack::Controller> ctr_;
-    std::unique_ptr<blackjack::MainView> view_;
+    std::shared_ptr<blackjack::MainView> view_;
 };

@@ -181,7 +181,7 @@ void GameScreen::enableStage() {
 }
 
 void GameScreen::disableScreen() {
-    mouseEnabled = false;
+    // The table itself keeps taking taps (and ignores them): they must not reach the lobby.
     mouseChildren = false;
 }
 

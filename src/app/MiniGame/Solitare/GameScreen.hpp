@@ -86,6 +86,9 @@ protected:
     virtual void startBonusGame(CardBase& card);
     /// After each counted move (the auto-complete test).
     virtual void checkAutoComplete() {}
+    /// The table covers the whole stage: a tap that no card or button takes is the table's,
+    /// so nothing beneath an open game ever gets it.
+    bool hitContent(rt::Point) const override { return true; }
 
 private:
     void onCardMouseAction(rt::PointerEvent& e);
@@ -96,6 +99,8 @@ private:
     void performMove(CardBase& card, const std::string& toName);
     void shake(CardBase& card);
     void laterEnable(double ms);
+    /// Lying exactly where its move ends (not sliding, not shaking).
+    static bool atRest(const CardBase& card);
     void findSpots();
 
     rt::Runtime& rt_;

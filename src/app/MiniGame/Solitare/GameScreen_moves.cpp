@@ -112,6 +112,7 @@ void GameScreen::swapCard(CardBase& card, CardList& from, std::size_t index, con
     card.finalPosX = rest.x;
     card.finalPosY = rest.y;
     if (!keepDisplayed) {
+        rt_.tweens().killTweensOf(&card);  // a slide still under way would carry it off again
         card.x = rest.x;
         card.y = rest.y;
     }
@@ -167,7 +168,12 @@ void GameScreen::addMoveCnt() {
     for (int f = 1; f <= 4; ++f) full = full && lists_[foundation(f)].size() >= 13;
     if (full && !gameOverPending_) {
         gameOverPending_ = true;
-        gameOverCall_ = rt_.delayedCall(1000, [this] { onGameOver(true); });
+        gameOverCall_ = rt_.delayedCall(1000, [this] {
+            // A stock tap's pending re-enable must not switch the finished table back on.
+            rt_.scheduler().cancel(enableCall_);
+            disableScreen();
+            onGameOver(true);
+        });
     }
 }
 
@@ -263,7 +269,11 @@ void GameScreen::onCardMouseAction(rt::PointerEvent& e) {
     if (!card->isOpen()) return;
     auto keep = card->shared_from_this();
     if (e.type == rt::pointer::UP) {
-        std::string dest = isHitMatchWithCard(*card);
+        // Only a resting top card is tested where it lies: a card in flight overlaps lists it
+        // is merely passing, and a covered card would leave the cards on it behind.
+        const CardList& own = lists_[card->curPosArrName];
+        bool top = !own.empty() && own.back().get() == card;
+        std::string dest = top && atRest(*card) ? isHitMatchWithCard(*card) : std::string();
         if (!dest.empty()) {
             std::string from = card->curPosArrName;
             CardList& src = lists_[from];
@@ -272,7 +282,8 @@ void GameScreen::onCardMouseAction(rt::PointerEvent& e) {
             setUndoData(dest, from, 1);
         } else {
             isCardMoveMatched_ = false;
-            slideTo(*card, card->finalPosX, card->finalPosY, 0.3, rt::ease::quartOut);
+            if (!rt_.tweens().isTweening(card))  // one in flight keeps its own slide
+                slideTo(*card, card->finalPosX, card->finalPosY, 0.3, rt::ease::quartOut);
         }
         return;
     }
@@ -284,6 +295,10 @@ void GameScreen::onCardMouseAction(rt::PointerEvent& e) {
         card->y = card->finalPosY;
         shake(*card);
     }
+}
+
+bool GameScreen::atRest(const CardBase& card) {
+    return card.x == card.finalPosX && card.y == card.finalPosY;
 }
 
 void GameScreen::onClickMain(rt::Event& e) {

@@ -4,7 +4,8 @@ namespace blackjack {
 
 using C = Communicator;
 
-Controller::Controller(Model& mdl) : mdl_(mdl), comm_(std::make_unique<Communicator>()) {
+Controller::Controller(Model& mdl) : mdl_(mdl), comm_(std::make_shared<Communicator>()) {
+    comm_->listen();
     comm_->addEventListener(C::GET_DEALER_CARD, this, &Controller::onDealerCard);
     comm_->addEventListener(C::SHOW_GAME_RESULT, this, &Controller::onResult);
 }

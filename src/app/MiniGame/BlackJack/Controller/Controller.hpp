@@ -35,7 +35,7 @@ private:
     void onInsurance(rt::Event&) { mdl_.insuranceAccepted(); }
 
     Model& mdl_;
-    std::unique_ptr<Communicator> comm_;
+    std::shared_ptr<Communicator> comm_;
 };
 
 }  // namespace blackjack

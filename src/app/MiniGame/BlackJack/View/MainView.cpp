@@ -60,13 +60,12 @@ MainView::MainView(Model& mdl, Controller& ctr)
     for (const char* t : {"topHud_mc.coins_txt", "topHud_mc.name_txt", "topHud_mc.level_txt", "topHud_mc.gold_txt",
                           "Bet_Amount.Bet_coin"})
         if (auto* f = dynamic_cast<rt::TextField*>(part(t))) f->selectable = false;
-    // A visit that ends another way (the link failed) tidies up like the back button.
-    g.custom_dispatcher.addEventListener(DataEvent::DATA_RECEIVED, this, &MainView::onBus);
 }
 
 MainView::~MainView() {
     leave();
     Globe::self().custom_dispatcher.removeEventListener(DataEvent::DATA_RECEIVED, this, &MainView::onBus);
+    disarm(stagePart("Coin_alert.ok_btn"), &MainView::BET_OKAY);  // the root clip outlives the visit
 }
 
 void MainView::arm(rt::Element* button, Handler h) {
@@ -125,6 +124,9 @@ void MainView::showCoins() {
 }
 
 void MainView::start_blackJack() {
+    // A visit that ends another way (the link failed) tidies up like the back button.
+    Globe::self().custom_dispatcher.addWeakEventListener(DataEvent::DATA_RECEIVED, shared_from_this(),
+                                                         &MainView::onBus);
     for (int i = 0; i < 5; ++i) {
         show(part("chair_" + std::to_string(i)), false);
         arm(part("seat_" + std::to_string(i)), &MainView::sitinChair);

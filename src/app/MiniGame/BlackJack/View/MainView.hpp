@@ -15,14 +15,15 @@
 
 namespace blackjack {
 
-class MainView {
+class MainView : public std::enable_shared_from_this<MainView> {
 public:
     MainView(Model& mdl, Controller& ctr);
     ~MainView();
     MainView(const MainView&) = delete;
     MainView& operator=(const MainView&) = delete;
 
-    /// Opens the table for seating.
+    /// Opens the table for seating. Make the view with std::make_shared: from here it hears
+    /// the bus weakly, so a visit that ends inside a delivery is not called after it is gone.
     void start_blackJack();
 
     // Seating and betting.

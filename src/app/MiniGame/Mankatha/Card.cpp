@@ -1,0 +1,237 @@
+#include "MiniGame/Mankatha/Card.hpp"
+
+#include "MiniGame/Mankatha/table_parts.hpp"
+#include "common/call_once.hpp"
+#include "common/sound_controller.hpp"
+#include "runtime/bar_clip.hpp"
+#include "runtime/log.hpp"
+#include "runtime/runtime.hpp"
+
+using namespace table_parts;
+namespace ab = rules::andar_bahar;
+
+namespace {
+rt::Runtime* app_runtime() {
+    rt::Clip* r = Globe::self().realStage;
+    return r ? r->runtime() : nullptr;
+}
+rt::Point position_of(const char* marker) {
+    rt::Element* m = part(std::string("cont.") + marker);
+    return m ? rt::Point{m->x, m->y} : rt::Point{0, 0};
+}
+void input_to_table(bool on) {
+    if (rt::Element* art = Globe::self().manga) art->mouseChildren = on;
+}
+rt::Value user_name() {
+    const auto& n = Globe::self().userName;
+    return n ? rt::Value(*n) : rt::Value(rt::Null{});
+}
+rt::Value round_id() {
+    const auto& r = Globe::self().roundStr;
+    return r ? rt::Value(*r) : rt::Value(rt::Null{});
+}
+rt::List texts(const std::vector<std::string>& v) {
+    rt::List out;
+    for (const auto& s : v) out.push_back(s);
+    return out;
+}
+}  // namespace
+
+Card::~Card() {
+    for (auto& w : backs_)
+        if (auto b = w.lock()) b->detachAll(this);
+}
+
+void Card::playCardSound() {
+    if (rt::Runtime* rt = app_runtime()) sound_controller(rt->sound()).card_sound("card");
+}
+
+void Card::CardGen() {
+    Acards.clear();
+    Bcards.clear();
+    baharPos = position_of("bahar_ref").x;
+    AndarPos = position_of("andar_ref").x;
+    rt::Runtime* rt = app_runtime();
+    rt::Element* cont = part("cont");
+    if (!rt || !cont) return;
+    rt::Point deck = position_of("card_ref");
+    Globe& g = Globe::self();
+    for (int n = 1; n <= 52; ++n) {
+        rt::Element::Ptr back = rt->art().build("card0");
+        if (!back) back = rt::make<rt::Element>("card0");
+        back->x = deck.x;
+        back->y = deck.y;
+        back->visible = false;  // the deck shows once Deal is accepted
+        back->addEventListener(rt::pointer::DOWN, this, &Card::card_click);
+        cont->addChild(back);
+        backs_.push_back(back);
+        g.cardArray.push_back(back.get());
+    }
+}
+
+void Card::card_click(rt::Event& e) {
+    playCardSound();
+    rt::Element* card = e.currentTarget;
+    if (ended_ || !card || backs_.empty()) return;
+    auto n = static_cast<std::size_t>(indexNum);
+    if (n < 1 || n > backs_.size() || backs_[n - 1].lock().get() != card) return;
+    rt::Runtime* rt = app_runtime();
+    rt::Element* cont = part("cont");
+    if (!rt || !cont) return;
+    if (!deal_) deal_ = std::make_unique<ab::Deal>(Globe::self().soltaireCards);
+    input_to_table(false);
+    cont->bringToFront(card);
+    rt::Point to;
+    if (!jokerOpen) {
+        to = position_of("joker_card");
+    } else if (cardTypeNum == 0) {
+        to = {baharPos, position_of("bahar_ref").y};
+        baharPos += 30;
+    } else {
+        to = {AndarPos, position_of("andar_ref").y};
+        AndarPos += 30;
+    }
+    auto self = std::static_pointer_cast<Card>(shared_from_this());
+    rt->tweens().slide(*card, to.x, to.y, 0.3, rt::ease::linear, [self, card] { self->cards_open(*card); });
+}
+
+void Card::cards_open(rt::Element& card) {
+    Globe& g = Globe::self();
+    auto n = static_cast<std::size_t>(indexNum);
+    if (n < 1 || n > g.soltaireCards.size() || !deal_) return;
+    const std::string name = g.soltaireCards[n - 1];
+    rt::Runtime* rt = app_runtime();
+    rt::Element* cont = part("cont");
+    if (rt && cont) {
+        rt::Element::Ptr face = rt->art().build(name);
+        if (!face) face = rt::make<rt::Element>(name);
+        face->name = name;
+        face->x = card.x;
+        face->y = card.y;
+        cont->addChild(face);
+        g.cardArray.push_back(face.get());
+    }
+    card.visible = false;
+    input_to_table(true);
+    ab::Deal::Step step = deal_->next();
+    if (step.card != name) rt::log::error("andar bahar: the deal and the table disagree on " + name);
+    if (!jokerOpen) {
+        sendJoker(name);
+        jokerOpen = true;
+        jokerNum = std::to_string(ab::rank_of(name));
+    } else {
+        Acards = deal_->andarCodes();
+        Bcards = deal_->baharCodes();
+        cardTypeNum = step.to == ab::Side::Bahar ? 1 : 0;
+        if (step.match) settle();
+    }
+    indexNum -= 1;
+}
+
+void Card::sendJoker(const std::string& name) {
+    amfData = rt::Record{};
+    amfData.set("userName", user_name());
+    amfData.set("manpattanGameId", round_id());
+    amfData.set("joker", name);
+    amfData.set("status", "joker");
+    amfData.set("andarBahar", "Andar-" + stakes_.andarText + "~Bahar-" + stakes_.baharText);
+    amfData.set("totalBet", rt::to_real(rt::Value(stakes_.andarText)) + rt::to_real(rt::Value(stakes_.baharText)));
+    // Which round of the game this is, so the server can deal it again from its seed.
+    amfData.set("round", static_cast<double>(round_));
+    auto self = std::static_pointer_cast<Card>(shared_from_this());
+    call_once("palvena/palvena_manpattan/manpattanDeal", amfData,
+              [self](const rt::Record& a) { self->joker_response(a); });
+}
+
+void Card::joker_response(const rt::Record& answer) {
+    if (!rt::message_is(answer.get("message"), "2")) return;  // "0" and "1": play goes on
+    rt::Element* panel = stage_part("status_result");
+    set_text(stage_part("status_result.msg"), "You Dont Have Enough Coins To Bet");
+    if (panel) {
+        // Brought into view over the table for a few seconds: the round plays on.
+        panel->visible = true;
+        Globe::self().realStage->bringToFront(panel);
+        std::weak_ptr<rt::Element> w = panel->shared_from_this();
+        if (rt::Runtime* rt = app_runtime())
+            rt->delayedCall(3000, [w] {
+                if (auto p = w.lock()) p->visible = false;
+            });
+    }
+}
+
+void Card::settle() {
+    ended_ = true;
+    Globe& g = Globe::self();
+    g.winingAmount = 0;
+    g.lossAmount = 0;
+    set_visible(part("gover_mc"), true);
+    g.custom_dispatcher.getData(rt::Record{{"message", "Play Again"}});
+    if (rt::Element* b = part("gover_mc.FB_SHARE")) b->addEventListener(rt::pointer::CLICK, this, &Card::Facebook_Share);
+    bool bahar = deal_->winner() == ab::Side::Bahar;
+    std::int32_t won_stake = bahar ? stakes_.bahar : stakes_.andar;
+    std::int32_t lost_stake = bahar ? stakes_.andar : stakes_.bahar;
+    double winAmount = static_cast<double>(won_stake) * 2;
+    g.winingAmount = winAmount;
+    g.lossAmount = lost_stake;
+    set_text(part("gover_mc.status"), bahar ? "BAHAR WINS" : "ANDAR WINS");
+    set_visible(part(bahar ? "gover_mc.Bahar_win" : "gover_mc.Andar_Win"), true);
+    g.user_coins += static_cast<std::int32_t>(winAmount);
+    amfData.set("userName", user_name());
+    amfData.set("manpattanGameId", round_id());
+    amfData.set("status", "win");
+    amfData.set("winAmount", winAmount);
+    amfData.set("loss", bahar ? stakes_.andarText : stakes_.baharText);
+    amfData.set("andarCards", texts(Acards));
+    amfData.set("baharCards", texts(Bcards));
+    auto self = std::static_pointer_cast<Card>(shared_from_this());
+    call_once("palvena/palvena_manpattan/manpattanDeal", amfData,
+              [self](const rt::Record& a) { self->win_response(a); });
+}
+
+void Card::win_response(const rt::Record& answer) {
+    rt::log::debug("andar bahar win answer: " + rt::to_text(answer.get("message")));
+    Globe& g = Globe::self();
+    amfData = rt::Record{{"userName", user_name()}};
+    int xp = (g.lossAmount > 0 ? 10 : 0) + (g.winingAmount > 0 ? 30 : 0);
+    amfData.set("xp", xp);
+    auto self = std::static_pointer_cast<Card>(shared_from_this());
+    g.lvl_manage.award(xp, [self](bool ok) { self->rank_response(ok); });
+    g.Hattrick = g.lossAmount <= 0 ? g.Hattrick + 1 : 0;
+    if (g.Hattrick >= 3) {
+        set_visible(part("Hattrick_win"), true);
+        if (rt::Element* b = part("Hattrick_win.okay")) b->addEventListener(rt::pointer::CLICK, this, &Card::HATTRICK_WIN);
+        if (rt::Element* b = part("Hattrick_win.FB_SHARE"))
+            b->addEventListener(rt::pointer::CLICK, this, &Card::Facebook_Share1);
+    }
+}
+
+void Card::rank_response(bool ok) {
+    Globe& g = Globe::self();
+    if (ok) {
+        set_text(part("topHud_mc.gold_txt"), std::to_string(g.Gold_Coin));
+        if (auto* bar = dynamic_cast<rt::Clip*>(part("topHud_mc.loader_mc"))) bar->gotoAndStop(g.percentage);
+    }
+    set_visible(part("gover_mc.pagain_mc"), true);
+}
+
+void Card::HATTRICK_WIN(rt::Event& e) {
+    if (e.currentTarget) e.currentTarget->removeEventListener(rt::pointer::CLICK, this, &Card::HATTRICK_WIN);
+    set_visible(part("Hattrick_win"), false);
+}
+
+namespace {
+void share(FaceBook_share& s, const char* description, const char* link_setting, const char* picture) {
+    rt::Runtime* rt = app_runtime();
+    if (!rt) return;
+    s.init(share_post(description, rt->settings().get(link_setting),
+                      rt->settings().get("web_host") + "/lumvex_assets/FB_SHARE/" + picture));
+}
+}  // namespace
+
+void Card::Facebook_Share(rt::Event&) {
+    share(*share_, "ANDAR BAHAR WINNER", "store_link", "AndarBaharWinner.png");
+}
+
+void Card::Facebook_Share1(rt::Event&) {
+    share(*share_, "ANDAR BAHAR HATRICK WINNER", "web_link", "AndarBahar_HattrickWinner.png");
+}

@@ -1,0 +1,222 @@
+#include "common/MiniGameLauncher.hpp"
+
+#include "MiniGame/Mankatha/Mangatha.hpp"
+#include "common/Globe.hpp"
+#include "MiniGame/BlackJack/start_blackJack.hpp"
+#include "common/RoomLink.hpp"
+#include "common/ads/conn_listener.hpp"
+#include "common/status_line.hpp"
+#include "runtime/list_control.hpp"
+#include "runtime/log.hpp"
+#include "runtime/runtime.hpp"
+#include "runtime/text_field.hpp"
+
+namespace {
+rt::Clip* root() {
+    return Globe::self().realStage;
+}
+rt::Runtime* runtime() {
+    return root() ? root()->runtime() : nullptr;
+}
+void show_block(bool on) {
+    if (rt::Clip* r = root())
+        if (rt::Element* b = r->getChildByName("block_mc")) b->visible = on;
+}
+void write_progress(const std::string& text) {
+    if (rt::Clip* r = root())
+        if (rt::Element* b = r->getChildByName("block_mc"))
+            if (auto* t = dynamic_cast<rt::TextField*>(b->findDescendant("progress"))) t->text = text;
+}
+}  // namespace
+
+std::string MiniGameLauncher::packagePath(const std::string& game) {
+    return game == "blackjack" ? "/lumvex_assets/android/blackjack/table1" : "/lumvex_assets/android/manpattan/game-1";
+}
+
+std::shared_ptr<MiniGameLauncher> MiniGameLauncher::create(const std::string& game) {
+    std::shared_ptr<MiniGameLauncher> l(new MiniGameLauncher(game));
+    if (game == "mangatha")
+        l->launchMangatha();
+    else
+        l->launchBlackjack();
+    return l;
+}
+
+MiniGameLauncher::~MiniGameLauncher() {
+    if (downloading_)
+        if (rt::Runtime* rt = runtime()) rt->http().cancel(transfer_);
+    if (auto& link = Globe::self().Global_Link) link->detachAll(this);
+    if (rt::Clip* r = root())
+        if (auto* list = r->findPath("selectionList_mc.roomList")) list->detachAll(this);
+}
+
+std::string MiniGameLauncher::displayName() const {
+    return game_ == "blackjack" ? "Blackjack" : "Andar Bahar";
+}
+
+void MiniGameLauncher::launchMangatha() {
+    write_status("Mini Game Launcher...");
+    download();
+    show_block(true);
+    Globe& g = Globe::self();
+    g.ad_coins = true;
+    if (g.connection_listen) g.connection_listen->playAds();
+}
+
+void MiniGameLauncher::launchBlackjack() {
+    write_status("Mini Game Launcher...");
+    auto link = std::make_shared<RoomLink>();
+    Globe::self().Global_Link = link;
+    link->addEventListener(RoomLink::CONNECTED, this, &MiniGameLauncher::onLinkConnected);
+    link->addEventListener(RoomLink::ROOM_JOIN, this, &MiniGameLauncher::onLinkRoomJoin);
+    show_block(true);
+}
+
+void MiniGameLauncher::onLinkConnected(rt::Event&) {
+    if (auto& link = Globe::self().Global_Link) link->userNameReceive(Globe::self().userName.value_or(""), "BlackJack");
+}
+
+void MiniGameLauncher::onLinkRoomJoin(rt::Event&) {
+    if (artAsked_) return;
+    artAsked_ = true;
+    write_status("Load Graphics...");
+    download();
+}
+
+void MiniGameLauncher::artReadyBlackjack(const rt::Element::Ptr& content) {
+    rt::Element* table = content->getChildByName("table_mc");
+    rt::Clip* r = root();
+    if (!table || !r) {
+        fail("its art has no table");
+        return;
+    }
+    show_block(false);
+    write_status("Load Art Assets Completed...");
+    rt::Element::Ptr keep = table->shared_from_this();
+    content->removeChild(table);
+    table->x = 0;
+    table->y = 0;
+    Globe& g = Globe::self();
+    g.table_obj = table;
+    if (rt::Element* holder = r->getChildByName("holder_mc")) holder->addChild(keep);
+    if (rt::Element* panel = r->getChildByName("selectionList_mc")) {
+        panel->visible = true;
+        r->bringToFront(panel);
+        if (rt::Runtime* rt = runtime()) rt->tweens().slide(*panel, 250, 200, 0.5, rt::ease::quartOut);
+    }
+    if (auto& link = g.Global_Link) {
+        link->addEventListener(RoomLink::LINK_ROOM_LIST, this, &MiniGameLauncher::onLinkRoomList);
+        link->linkData();
+    }
+    blackjack_ = std::make_shared<start_blackJack>();
+}
+
+void MiniGameLauncher::onLinkRoomList(rt::Event&) {
+    if (rt::Clip* r = root())
+        if (auto* list = r->findPath("selectionList_mc.roomList"))
+            list->addEventListener(rt::LIST_CHANGE, this, &MiniGameLauncher::onRoomChosen);
+}
+
+void MiniGameLauncher::onRoomChosen(rt::Event& e) {
+    auto* list = dynamic_cast<rt::ListControl*>(e.currentTarget);
+    const rt::Record* item = list ? list->selectedItem() : nullptr;
+    auto& link = Globe::self().Global_Link;
+    if (item && link) link->joinLinkRoom(rt::to_text(item->get("roomName")));
+}
+
+void MiniGameLauncher::download() {
+    write_status("Load Started for " + game_);
+    rt::Runtime* rt = runtime();
+    if (!rt) return;
+    rt::HttpRequest req;
+    req.url = rt->settings().get("web_host") + packagePath(game_);
+    req.timeout_ms = rt->settings().getInt("http_timeout_ms");
+    std::weak_ptr<MiniGameLauncher> self = weak_from_this();
+    downloading_ = true;
+    followProgress_ = true;
+    transfer_ = rt->http().send(
+        req,
+        [self](const rt::HttpResponse& r) {
+            if (auto l = self.lock()) l->onDownloaded(r);
+        },
+        [self](std::uint64_t got, std::uint64_t total) {
+            if (auto l = self.lock()) l->onProgress(got, total);
+        });
+}
+
+void MiniGameLauncher::onProgress(std::uint64_t received, std::uint64_t expected) {
+    if (!downloading_ || !followProgress_) return;
+    received_ = received;
+    if (expected == 0) {
+        // Without a size there is no honest percentage to show, and no way to tell a stalled
+        // download from a slow one.
+        if (received == 0) return;
+        if (rt::Runtime* rt = runtime()) rt->http().cancel(transfer_);
+        downloading_ = false;
+        fail("the download's size was not given");
+        return;
+    }
+    auto percent = received * 100 / expected;
+    if (percent >= 100) {
+        write_progress(" ");
+        followProgress_ = false;
+    } else {
+        write_progress(std::to_string(percent) + " %");
+    }
+}
+
+void MiniGameLauncher::onDownloaded(const rt::HttpResponse& r) {
+    if (!downloading_) return;
+    downloading_ = false;
+    write_status("On Loading...");
+    if (!r.error.empty()) {
+        fail(received_ > 0 ? "the download broke off" : "no answer from the asset server");
+        return;
+    }
+    if (!r.ok()) {
+        fail("the asset server said HTTP " + std::to_string(r.status));
+        return;
+    }
+    rt::Runtime* rt = runtime();
+    if (!rt) return;
+    const std::string digest_setting = game_ == "blackjack" ? "package_sha256_blackjack" : "package_sha256_mankatha";
+    if (auto err = rt->art().loadPackage(r.body, rt->settings().get(digest_setting))) {
+        rt::log::error(*err);
+        fail("its art failed the integrity check");
+        return;
+    }
+    const std::string content_class = game_ == "blackjack" ? "table1" : "game-1";
+    rt::Element::Ptr content = rt->art().build(content_class);
+    if (!content) {
+        fail("its art has no table");
+        return;
+    }
+    if (game_ == "blackjack")
+        artReadyBlackjack(content);
+    else
+        artReadyMangatha(content);
+}
+
+void MiniGameLauncher::artReadyMangatha(const rt::Element::Ptr& content) {
+    show_block(false);
+    write_status("mangatha Assets Completed...");
+    Globe& g = Globe::self();
+    g.manga = content.get();
+    if (rt::Clip* r = root())
+        if (rt::Element* holder = r->getChildByName("holder_mc")) holder->addChild(content);
+    // The game lives as long as its art: the lobby's close handler removes both.
+    content->hold("Mangatha", Mangatha::create());
+}
+
+void MiniGameLauncher::fail(const std::string& reason) {
+    rt::log::info(displayName() + " launch failed: " + reason);
+    show_block(false);
+    write_progress(" ");
+    write_status(displayName() + " not loaded");
+    if (rt::Clip* r = root())
+        if (auto* msg = dynamic_cast<rt::TextField*>(r->getChildByName("msg_txt")))
+            msg->text = displayName() + " did not open: " + reason + ". Try again.";
+    auto keep = shared_from_this();
+    Globe::self().custom_dispatcher.getData(
+        rt::Record{{"message", game_ == "blackjack" ? "Close Blackjack" : "Close Mangatha"}});
+}

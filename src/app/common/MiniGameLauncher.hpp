@@ -1,0 +1,55 @@
+#pragma once
+// Starts a game whose table art is downloaded: fetches its art package from the asset server
+// with progress on the blocking overlay, checks the package's SHA-256 against the configured
+// value, joins its art to the app's library and places it, then starts the game. A launch
+// that fails puts the player back in the lobby with a message; the overlay never stays up.
+
+#include <memory>
+#include <string>
+
+#include "runtime/clip.hpp"
+#include "runtime/http_client.hpp"
+
+class start_blackJack;
+
+class MiniGameLauncher : public std::enable_shared_from_this<MiniGameLauncher> {
+public:
+    /// Starts the launch of "mangatha" or "blackjack" at once.
+    static std::shared_ptr<MiniGameLauncher> create(const std::string& game);
+    ~MiniGameLauncher();
+
+    const std::string& game() const { return game_; }
+    /// A download progress report (the HTTP client's, or a test's).
+    void onProgress(std::uint64_t received, std::uint64_t expected);
+
+    /// Where each game's package lies on the asset server, and its content's class.
+    static std::string packagePath(const std::string& game);
+
+private:
+    explicit MiniGameLauncher(std::string game) : game_(std::move(game)) {}
+    void launchMangatha();
+    /// The room link reports its own failures (and takes the player back); the launcher
+    /// follows it from connection to the table room list.
+    void launchBlackjack();
+    void onLinkConnected(rt::Event& e);
+    void onLinkRoomJoin(rt::Event& e);
+    void onLinkRoomList(rt::Event& e);
+    void onRoomChosen(rt::Event& e);
+    void artReadyBlackjack(const rt::Element::Ptr& content);
+    void download();
+    void onDownloaded(const rt::HttpResponse& r);
+    void artReadyMangatha(const rt::Element::Ptr& content);
+    /// Back to the lobby: overlay down, the reason in the lobby's message line, the game's
+    /// close message posted so the lobby forgets this launch.
+    void fail(const std::string& reason);
+    std::string displayName() const;
+
+    std::string game_;
+    std::uint64_t transfer_ = 0;
+    bool downloading_ = false;
+    bool followProgress_ = true;
+    std::uint64_t received_ = 0;
+    bool artAsked_ = false;  // the lobby room is joined once; table rooms raise ROOM_JOIN too
+    /// The blackjack visit once the table art is up (lives as long as this launch).
+    std::shared_ptr<start_blackJack> blackjack_;
+};

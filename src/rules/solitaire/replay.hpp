@@ -1,0 +1,22 @@
+#pragma once
+// Replays a round from its seed and its move log, with the rules the game plays by.
+
+#include <cstdint>
+#include <string>
+
+namespace solitaire {
+
+struct ReplayResult {
+    bool valid = false;  ///< every move was legal
+    std::string error;   ///< why not, when not
+    bool complete = false;  ///< every foundation ends full
+    bool bonusWon = false;  ///< the bonus status at the end is a won pick
+    int bonusGames = 0;     ///< bonus games opened
+    int stockTaps = 0;      ///< draws and recycles (each locks the table for half a second)
+    bool autoCompleted = false;
+};
+
+/// `drawCount` 1 or 3. A log longer than `maxTokens` is refused.
+ReplayResult replay_round(std::uint64_t seed, int drawCount, const std::string& log, std::size_t maxTokens = 20000);
+
+}  // namespace solitaire

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "MiniGame/Mankatha/Mangatha.hpp"
+#include "common/status_line.hpp"
+#include "runtime/text_field.hpp"
+#include "support/app_fixture.hpp"
+#include "web_server.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// The Andar Bahar table on the root clip, from the package the build made, with no game
+/// server behind it (its game-id call goes unanswered).
+class TableTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        start();
+        runtime->advanceFrames(1);
+        std::ifstream in(fs::path(ORVANTA_ASSETS_DIR) / "android/manpattan/game-1", std::ios::binary);
+        std::string s((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_EQ(runtime->art().loadPackage(rt::Bytes(s.begin(), s.end()),
+                                             runtime->settings().get("package_sha256_mankatha")),
+                  std::nullopt);
+        Globe& g = Globe::self();
+        g.userName = "ann";
+        g.user_coins = 5000;
+        art = runtime->art().build("game-1");
+        g.manga = art.get();
+        root().getChildByName("holder_mc")->addChild(art);
+        table = Mangatha::create();
+        find("block_mc")->visible = false;
+    }
+    void TearDown() override {
+        table.reset();
+        AppFixture::TearDown();
+    }
+    std::string text(const std::string& path) {
+        auto* t = dynamic_cast<rt::TextField*>(find(path));
+        return t ? t->text : "<none>";
+    }
+    /// Holds a finger on `path` for `frames` frames.
+    void hold(const std::string& path, int frames) {
+        rt::Point p = find(path)->getBounds().center();
+        runtime->input().pointerDown(p);
+        runtime->advanceFrames(frames);
+        runtime->input().pointerUp(p);
+    }
+    void tapDeck() {
+        tap("cont.card_ref");
+        runtime->advance(400);  // the card's move
+    }
+
+    rt::Element::Ptr art;
+    std::shared_ptr<Mangatha> table;
+};
+
+TEST_F(TableTest, SteppersMoveAHundredAFrameWithinTheirLimits) {
+    hold("Andar_Bet.plus_mc", 250);
+    EXPECT_EQ(table->BetAmnt1, 20000);
+    EXPECT_EQ(text("AndarBet_txt"), "20000");
+    runtime->advanceFrames(5);  // released: nothing moves on
+    EXPECT_EQ(table->BetAmnt1, 20000);
+    hold("Bahar_Bet.plus_mc", 1);
+    EXPECT_EQ(table->BetAmnt2, 100);
+    hold("Bahar_Bet.minus_mc", 5);
+    EXPECT_EQ(table->BetAmnt2, 0);
+    EXPECT_EQ(text("BaharBet_txt"), "0");
+}
+
+TEST_F(TableTest, DealChecksTheBalanceThenTheStakes) {
+    Globe& g = Globe::self();
+    // Not enough coins: the coin alert, nothing taken.
+    g.user_coins = 15000;
+    tap("Max_Bet1");
+    tap("deal_mc");
+    EXPECT_TRUE(find("Coin_alert")->visible);
+    EXPECT_EQ(text("Coin_alert.msg_txt"), "Coins not enough to bet Purchaes coin to Bet");
+    EXPECT_EQ(g.user_coins, 15000);
+    EXPECT_EQ(table->BetAmnt1, 20000);
+    tap("Coin_alert.ok_btn");
+    runtime->advance(2100);
+    EXPECT_DOUBLE_EQ(find("Coin_alert")->y, -750);
+    // No stake at all, even with no coins: the no-stake popup.
+    hold("Andar_Bet.minus_mc", 200);
+    g.user_coins = 0;
+    tap("deal_mc");
+    EXPECT_TRUE(find("Bet_Popup")->visible);
+    tap("Bet_Popup.Okay_btn");
+    EXPECT_FALSE(find("Bet_Popup")->visible);
+    // Exactly the balance: accepted, the deck shows and the controls stop reacting.
+    g.user_coins = 500;
+    hold("Andar_Bet.plus_mc", 5);
+    tap("deal_mc");
+    EXPECT_EQ(g.user_coins, 0);
+    EXPECT_EQ(text("topHud_mc.coin_txt"), "0");
+    EXPECT_FALSE(find("deal_mc")->visible);
+    EXPECT_FALSE(find("Max_Bet1")->visible);
+    for (rt::Element* c : g.cardArray) EXPECT_TRUE(c->visible);
+    hold("Andar_Bet.plus_mc", 3);
+    EXPECT_EQ(table->BetAmnt1, 500);
+}
+
+TEST_F(TableTest, TheJokerThenBaharThenAndarUntilTheRankMatches) {
+    Globe& g = Globe::self();
+    hold("Bahar_Bet.plus_mc", 2);
+    tap("deal_mc");
+    // The deck is dealt from its end: joker club_7, then spade_3 to Bahar, heart_7 to Andar.
+    g.soltaireCards = rules::andar_bahar::fresh_deck();
+    g.soltaireCards.resize(49);
+    for (const char* c : {"heart_7", "spade_3", "club_7"}) g.soltaireCards.push_back(c);
+    runtime->sound().clearPlayed();
+    tapDeck();
+    auto& deck = *table->cards;
+    EXPECT_TRUE(deck.jokerOpen);
+    EXPECT_EQ(deck.jokerNum, "7");
+    EXPECT_EQ(runtime->sound().played().size(), 1u);
+    EXPECT_NE(find("cont.club_7"), nullptr);
+    tapDeck();
+    EXPECT_EQ(deck.Bcards, std::vector<std::string>{"s3"});
+    EXPECT_FALSE(find("gover_mc")->visible);
+    tapDeck();
+    EXPECT_EQ(deck.Acards, std::vector<std::string>{"h7"});
+    EXPECT_TRUE(deck.ended());
+    EXPECT_TRUE(find("gover_mc")->visible);
+    EXPECT_EQ(text("gover_mc.status"), "ANDAR WINS");
+    EXPECT_TRUE(find("gover_mc.Andar_Win")->visible);
+    EXPECT_FALSE(find("gover_mc.Bahar_win")->visible);
+    EXPECT_EQ(g.user_coins, 4800);  // only Bahar was staked: nothing comes back
+    EXPECT_DOUBLE_EQ(g.lossAmount, 200);
+    EXPECT_TRUE(find("Max_Bet1")->visible);  // the table's Reset on "Play Again"
+}
+
+TEST_F(TableTest, OnlyTheTopCardOfThePileDeals) {
+    hold("Bahar_Bet.plus_mc", 2);
+    tap("deal_mc");
+    runtime->sound().clearPlayed();
+    rt::Element* lower = Globe::self().cardArray.front();  // card 1, at the bottom of the pile
+    rt::Event press(rt::pointer::DOWN);
+    lower->dispatchBubbling(press);
+    runtime->advance(400);
+    EXPECT_EQ(runtime->sound().played().size(), 1u);  // the card sound, nothing else
+    EXPECT_FALSE(table->cards->jokerOpen);
+    EXPECT_EQ(table->cards->indexNum, 52);
+}
+
+TEST_F(TableTest, TheServersSeedReplacesTheOpeningShuffleWhileBetting) {
+    const std::string seed(64, 'e');
+    auto before = Globe::self().soltaireCards;
+    table->responseGameId(rt::Record{{"manpattanGameId", "ab-1"}, {"seed", seed}});
+    EXPECT_EQ(Globe::self().roundStr, std::optional<std::string>("ab-1"));
+    EXPECT_EQ(Globe::self().soltaireCards, rules::andar_bahar::round_deck(seed, 1));
+    // Without a usable seed the app keeps its own shuffle; a missing id leaves none.
+    auto mine = Globe::self().soltaireCards;
+    table->responseGameId(rt::Record{{"seed", "not-a-seed"}});
+    EXPECT_EQ(Globe::self().soltaireCards, mine);
+    EXPECT_FALSE(Globe::self().roundStr.has_value());
+}
+
+TEST_F(TableTest, AJokerAnswerOfTwoShowsTheStatusPanelForAWhile) {
+    hold("Bahar_Bet.plus_mc", 2);
+    tap("deal_mc");
+    tapDeck();
+    table->cards->joker_response(rt::Record{{"message", "2"}});
+    EXPECT_TRUE(find("status_result")->visible);
+    EXPECT_EQ(text("status_result.msg"), "You Dont Have Enough Coins To Bet");
+    tapDeck();  // the round goes on
+    EXPECT_EQ(table->cards->Bcards.size(), 1u);
+    runtime->advance(3100);
+    EXPECT_FALSE(find("status_result")->visible);
+}
+
+TEST_F(TableTest, TheTopBarComesDownForThreeTicksAndOneCountdownAtATime) {
+    tap("scroller_mc");
+    runtime->advance(1000);
+    EXPECT_DOUBLE_EQ(find("topHud_mc")->y, 0);
+    tap("scroller_mc");  // while it runs: ignored
+    runtime->advance(2000);
+    EXPECT_EQ(table->timer_count, 0);
+    runtime->advance(1100);
+    EXPECT_DOUBLE_EQ(find("topHud_mc")->y, -120);
+}
+
+TEST_F(TableTest, LeavingAsksFirstThenClosesTheGame) {
+    bool closed = false;
+    struct Listener {
+        bool* closed;
+        void on(DataEvent& e) {
+            if (rt::message_is(e.customData.get("message"), "Close Mangatha")) *closed = true;
+        }
+    } listener{&closed};
+    Globe::self().custom_dispatcher.addEventListener(DataEvent::DATA_RECEIVED, &listener, &Listener::on);
+    tap("scroller_mc");
+    runtime->advance(1000);
+    tap("topHud_mc.back_btn");
+    runtime->advance(2100);
+    EXPECT_DOUBLE_EQ(find("gameclose_mc")->y, -300);
+    tap("gameclose_mc.no_mc");
+    runtime->advance(2100);
+    EXPECT_DOUBLE_EQ(find("gameclose_mc")->y, -1500);
+    EXPECT_FALSE(closed);
+    tap("scroller_mc");
+    runtime->advance(1000);
+    tap("topHud_mc.back_btn");
+    runtime->advance(2100);
+    tap("gameclose_mc.yes_mc");
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(Globe::self().cardArray.empty());
+    // The old table no longer hears the bus: its Reset would show the max-stake buttons.
+    find("Max_Bet1")->visible = false;
+    Globe::self().custom_dispatcher.getData(rt::Record{{"message", "Play Again"}});
+    EXPECT_FALSE(find("Max_Bet1")->visible);
+    Globe::self().custom_dispatcher.detachAll(&listener);
+}
+
+}  // namespace
