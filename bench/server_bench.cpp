@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     c.dataDir = dir;
     c.assetsDir = dir;
     c.hashCost = web::HashCost::Minimal;
-    c.threads = clients;
+
     web::WebServer server(c);
     if (auto err = server.start()) {
         std::cerr << *err << "\n";

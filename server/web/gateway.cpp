@@ -69,8 +69,11 @@ GatewayReply Gateway::handle(const rt::Bytes& body, const std::string& cookies) 
         answer.messages.push_back(std::move(out));
     }
     reply.sessionToken = caller.openedToken;
-    reply.body =
-        amf::encode_packet(answer, request.version == 3 ? amf::ObjectEncoding::Amf3 : amf::ObjectEncoding::Amf0);
+    // Some clients always write version 0 in the header yet switch their bodies to AMF3; they
+    // read AMF3 answers.
+    bool amf3 = request.version == 3;
+    for (const auto& m : request.messages) amf3 = amf3 || m.amf3;
+    reply.body = amf::encode_packet(answer, amf3 ? amf::ObjectEncoding::Amf3 : amf::ObjectEncoding::Amf0);
     return reply;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The AMF remoting endpoint: one HTTP body in, one out, answered the way the production
-// gateways behind this path answer (version-0 replies, faults as status messages at 200).
+// gateways behind this path answer (version-0 replies, faults as status messages at 200,
+// always typed application/x-amf).
 
 #include <string>
 

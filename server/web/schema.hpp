@@ -85,13 +85,6 @@ inline std::vector<const char*> schema_statements() {
         " outcome TEXT NOT NULL,"
         " claimed INTEGER NOT NULL DEFAULT 0,"
         " at INTEGER NOT NULL)",
-        // Result reports that had nothing behind them.
-        "CREATE TABLE IF NOT EXISTS refused_reports ("
-        " id INTEGER PRIMARY KEY,"
-        " player_id INTEGER NOT NULL REFERENCES players(id),"
-        " game TEXT NOT NULL,"
-        " detail TEXT NOT NULL,"
-        " at INTEGER NOT NULL)",
         "CREATE TABLE IF NOT EXISTS piles ("
         " id INTEGER PRIMARY KEY,"
         " round_id TEXT NOT NULL REFERENCES rounds(id),"

@@ -90,8 +90,14 @@ Record GameServices::registration(const Record& in, Caller& c) {
                 std::int64_t id = createPlayer(unique, "", in);
                 p = findPlayer("id = ?", {id});
             } else {
-                db_.exec("UPDATE players SET avatar = ?, email = ?, gender = ? WHERE id = ?",
-                         {text(in, "avatar"), text(in, "email"), text(in, "gender"), p->id});
+                // The automatic sign-in carries no gender: what a request leaves out stays stored.
+                auto carried = [&in](const char* key) -> Param {
+                    if (in.get(key).is_nullish()) return nullptr;
+                    return text(in, key);
+                };
+                db_.exec("UPDATE players SET avatar = COALESCE(?, avatar), email = COALESCE(?, email), "
+                         "gender = COALESCE(?, gender) WHERE id = ?",
+                         {carried("avatar"), carried("email"), carried("gender"), p->id});
             }
             openSession(p->id, p->name, c);
             answer = figures(*p, "req_Xp", false);

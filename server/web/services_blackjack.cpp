@@ -42,8 +42,9 @@ Record GameServices::blackDetails(const Record& in, Caller& c) {
                 {id, p.id});
             if (hand.empty() || !win || *win < 0) {
                 // Nothing the dealer settled stands behind this report: refused, and kept on record.
-                db_.exec("INSERT INTO refused_reports (player_id, game, detail, at) VALUES (?, 'blackjack', ?, ?)",
-                         {p.id, "win " + text(in, "winMoney") + " for round '" + id + "'", now()});
+                db_.exec("INSERT INTO refused_reports (player_id, round_id, reason, report, at) VALUES (?, ?, ?, ?, ?)",
+                         {p.id, id, std::string("blackjack: no settled hand behind the win"),
+                          "winMoney " + text(in, "winMoney"), now()});
                 rt::log::info("blackjack win report refused for player " + std::to_string(p.id) + ", round '" + id +
                               "': no settled hand behind it");
                 return;

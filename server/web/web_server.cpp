@@ -1,7 +1,10 @@
 #include "web_server.hpp"
 
-#include <httplib.h>
-
+#include <algorithm>
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <cctype>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -9,10 +12,14 @@
 #include "gateway.hpp"
 #include "runtime/log.hpp"
 #include "hand_reports.hpp"
+#include "http_server.hpp"
 #include "rooms/protocol.hpp"
 #include "services.hpp"
+#include "url_path.hpp"
 
 namespace fs = std::filesystem;
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
 
 namespace web {
 
@@ -41,17 +48,21 @@ std::string content_type(const fs::path& p) {
     return "application/octet-stream";
 }
 
-/// Answers with the file's bytes, or 404 when there is none.
-void send_file(httplib::Response& res, const std::optional<fs::path>& file) {
-    if (!file) {
-        res.status = 404;
-        res.set_content("not found", "text/plain");
-        return;
-    }
+/// The file's bytes, or 404 when there is none.
+net::HttpResponse send_file(const net::HttpRequest& req, const std::optional<fs::path>& file) {
+    if (!file) return net::make_response(req, http::status::not_found, "text/plain", "not found");
     std::ifstream in(*file, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
-    res.set_content(s.str(), content_type(*file));
+    return net::make_response(req, http::status::ok, content_type(*file), s.str());
+}
+
+/// "/<digits>/picture": a profile picture of the simulated social network.
+bool is_picture_path(const std::string& path) {
+    const std::string tail = "/picture";
+    if (path.size() <= tail.size() + 1 || path[0] != '/' || !path.ends_with(tail)) return false;
+    std::string id = path.substr(1, path.size() - tail.size() - 1);
+    return std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 }  // namespace
 
@@ -82,48 +93,65 @@ std::optional<std::string> WebServer::start() {
     opts.fixedDealSeed = config_.fixedDealSeed;
     services_ = std::make_unique<GameServices>(*db_, opts);
     gateway_ = std::make_unique<Gateway>(*services_);
-    http_ = std::make_unique<httplib::Server>();
-    http_->new_task_queue = [n = config_.threads] { return new httplib::ThreadPool(static_cast<std::size_t>(n)); };
-    http_->set_payload_max_length(config_.maxBody);
-    http_->set_keep_alive_max_count(100);
-    http_->set_tcp_nodelay(true);      // small answers must not wait for delayed acknowledgements
-    http_->set_keep_alive_timeout(2);  // idle connections must not hold up a stop for long
-    http_->Post(kGatewayPath, [this](const httplib::Request& req, httplib::Response& res) {
-        rt::Bytes body(req.body.begin(), req.body.end());
-        GatewayReply reply = gateway_->handle(body, req.get_header_value("Cookie"));
-        res.status = reply.status;
-        // The reply echoes the request's type, as the production gateways do.
-        std::string type = req.get_header_value("Content-Type");
-        if (reply.status != 200 || type.empty()) type = reply.contentType;
-        res.set_content(std::string(reply.body.begin(), reply.body.end()), type);
-        if (!reply.sessionToken.empty())
-            res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + reply.sessionToken +
-                                             "; Path=/; HttpOnly; SameSite=Strict");
+    workers_ = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(std::max(1, config_.workers)));
+    net::HttpConfig hc;
+    hc.tcp.host = config_.host;
+    hc.tcp.port = config_.port;
+    hc.tcp.ioThreads = config_.ioThreads;
+    hc.tcp.maxConnections = config_.maxConnections;
+    hc.idleTimeout = config_.idleTimeout;
+    hc.headerTimeout = config_.headerTimeout;
+    hc.bodyTimeout = config_.bodyTimeout;
+    hc.bodyLimit = config_.maxBody;
+    // Calls wait on storage: they run on the workers, never on the I/O threads.
+    http_ = std::make_unique<net::HttpServer>(hc, [this](net::HttpRequest&& req, net::Respond respond) {
+        asio::post(*workers_, [this, req = std::move(req), respond = std::move(respond)] { respond(answer(req)); });
     });
-    http_->Post(rooms::proto::kHandReportPath, [this](const httplib::Request& req, httplib::Response& res) {
-        res.status = take_hand_report(*services_, config_.roomsKey, req.body,
-                                      req.get_header_value(rooms::proto::kSignatureHeader));
-    });
-    http_->Get(std::string(kAssetsPrefix) + "(.*)", [this](const httplib::Request& req, httplib::Response& res) {
-        send_file(res, resolve_asset(config_.assetsDir, req.matches[1]));
-    });
-    // Profile pictures of the simulated social network ("/<id>/picture").
-    http_->Get(R"(/(\d+)/picture)", [this](const httplib::Request&, httplib::Response& res) {
-        auto file = resolve_asset(config_.assetsDir, "social_avatar.png");
-        send_file(res, file ? file : resolve_asset(ORVANTA_ASSETS_DIR, "social_avatar.png"));
-    });
-    port_ = config_.port == 0 ? http_->bind_to_any_port(config_.host)
-                              : (http_->bind_to_port(config_.host, config_.port) ? config_.port : -1);
-    if (port_ <= 0) return "cannot listen on " + config_.host + ":" + std::to_string(config_.port);
-    thread_ = std::thread([this] { http_->listen_after_bind(); });
-    while (!http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (auto err = http_->start()) return err;
+    port_ = http_->port();
     rt::log::info("web host listening on " + baseUrl());
     return std::nullopt;
 }
 
+net::HttpResponse WebServer::answer(const net::HttpRequest& req) {
+    auto path = net::url_path(std::string_view(req.target().data(), req.target().size()));
+    if (!path) return net::make_response(req, http::status::bad_request, "text/plain", "bad path");
+    try {
+        if (req.method() == http::verb::post && *path == kGatewayPath) return gatewayAnswer(req);
+        if (req.method() == http::verb::post && *path == rooms::proto::kHandReportPath) {
+            int status = take_hand_report(*services_, config_.roomsKey, req.body(),
+                                          std::string(req[rooms::proto::kSignatureHeader]));
+            return net::make_response(req, static_cast<http::status>(status), "text/plain", "");
+        }
+        if (req.method() == http::verb::get && path->starts_with(kAssetsPrefix))
+            return send_file(req, resolve_asset(config_.assetsDir, path->substr(std::strlen(kAssetsPrefix))));
+        if (req.method() == http::verb::get && is_picture_path(*path)) {
+            auto file = resolve_asset(config_.assetsDir, "social_avatar.png");
+            return send_file(req, file ? file : resolve_asset(ORVANTA_ASSETS_DIR, "social_avatar.png"));
+        }
+    } catch (const std::exception& e) {
+        rt::log::error(std::string("web host: ") + e.what());
+        return net::make_response(req, http::status::internal_server_error, "text/plain", "server error");
+    }
+    return net::make_response(req, http::status::not_found, "text/plain", "not found");
+}
+
+net::HttpResponse WebServer::gatewayAnswer(const net::HttpRequest& req) {
+    const std::string& body = req.body();
+    GatewayReply reply =
+        gateway_->handle(rt::Bytes(body.begin(), body.end()), std::string(req[http::field::cookie]));
+    net::HttpResponse res = net::make_response(req, static_cast<http::status>(reply.status), reply.contentType,
+                                               std::string(reply.body.begin(), reply.body.end()));
+    if (!reply.sessionToken.empty())
+        res.set(http::field::set_cookie,
+                std::string(kSessionCookie) + "=" + reply.sessionToken + "; Path=/; HttpOnly; SameSite=Strict");
+    return res;
+}
+
 void WebServer::stop() {
     if (http_) http_->stop();
-    if (thread_.joinable()) thread_.join();
+    // The I/O threads are gone; what the workers still answer is dropped with its connection.
+    if (workers_) workers_->join();
 }
 
 }  // namespace web

@@ -1,18 +1,20 @@
 #pragma once
 // orvanta-server: the app's web host. The AMF gateway and the asset files, over HTTP.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "security.hpp"
 
-namespace httplib {
-class Server;
+namespace boost::asio {
+class thread_pool;
 }
+#include "http_server.hpp"
 
 namespace web {
 
@@ -31,7 +33,15 @@ struct WebConfig {
     /// The key the room server signs its hand reports with; empty: no reports are taken.
     std::string roomsKey;
     std::size_t maxBody = 1 << 20;
-    int threads = 8;
+    /// Threads that only move bytes; they never wait on storage.
+    int ioThreads = 2;
+    /// Threads that answer calls: they wait on storage and on password hashing, and a group
+    /// commit gathers what they have in hand, so there are many.
+    int workers = 64;
+    std::size_t maxConnections = 20000;
+    std::chrono::milliseconds idleTimeout{5000};
+    std::chrono::milliseconds headerTimeout{5000};
+    std::chrono::milliseconds bodyTimeout{10000};
     /// Seconds since the epoch; empty: the wall clock. (The headless game puts its own
     /// virtual clock here, so that rounds take as long for the host as for the player.)
     std::function<std::int64_t()> now;
@@ -52,20 +62,24 @@ class WebServer {
 public:
     explicit WebServer(WebConfig config);
     ~WebServer();
-    /// Opens the storage, binds and starts serving on a thread of its own. Gives an error
+    /// Opens the storage, binds and starts serving on threads of its own. Gives an error
     /// text when it could not.
     std::optional<std::string> start();
+    /// Answers the calls in hand, closes every connection and waits for the workers.
     void stop();
     int port() const { return port_; }
     std::string baseUrl() const { return "http://" + config_.host + ":" + std::to_string(port_); }
 
 private:
+    net::HttpResponse answer(const net::HttpRequest& req);
+    net::HttpResponse gatewayAnswer(const net::HttpRequest& req);
+
     WebConfig config_;
     std::unique_ptr<Db> db_;
     std::unique_ptr<GameServices> services_;
     std::unique_ptr<Gateway> gateway_;
-    std::unique_ptr<httplib::Server> http_;
-    std::thread thread_;
+    std::unique_ptr<boost::asio::thread_pool> workers_;
+    std::unique_ptr<net::HttpServer> http_;
     int port_ = 0;
 };
 

@@ -29,6 +29,8 @@ class Amf0Reader {
 public:
     explicit Amf0Reader(Reader& in) : in_(in) {}
     rt::Value value(int depth = 0);
+    /// Whether what was read so far switched to AMF3 (marker 0x11) anywhere.
+    bool switchedToAmf3() const { return amf3_ != nullptr; }
 
 private:
     std::string utf8();

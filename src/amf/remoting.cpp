@@ -30,12 +30,18 @@ rt::Bytes body_bytes(const rt::Value& v, ObjectEncoding encoding) {
     return std::move(w.bytes());
 }
 
-rt::Value read_body(Reader& in) {
+rt::Value read_body(Reader& in, bool* amf3 = nullptr) {
+    auto read = [amf3](Reader& from) {
+        Amf0Reader r(from);
+        rt::Value v = r.value();
+        if (amf3) *amf3 = r.switchedToAmf3();
+        return v;
+    };
     std::uint32_t length = in.u32();
-    if (length == 0xFFFFFFFF) return Amf0Reader(in).value();
+    if (length == 0xFFFFFFFF) return read(in);
     rt::Bytes part = in.bytes(length);
     Reader sub(part);
-    return Amf0Reader(sub).value();
+    return read(sub);
 }
 }  // namespace
 
@@ -80,7 +86,7 @@ Packet decode_packet(const rt::Bytes& bytes) {
         Message m;
         m.target = in.str(in.u16());
         m.response = in.str(in.u16());
-        m.body = read_body(in);
+        m.body = read_body(in, &m.amf3);
         p.messages.push_back(std::move(m));
     }
     return p;

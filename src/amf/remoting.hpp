@@ -18,6 +18,7 @@ struct Message {
     std::string target;    ///< a service path on the way in; "/N/onResult" or "/N/onStatus" on the way back
     std::string response;  ///< "/N" on the way in; "null" on the way back
     rt::Value body;
+    bool amf3 = false;  ///< on the way in: the body switched to AMF3 somewhere
 };
 
 struct Packet {

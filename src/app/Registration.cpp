@@ -4,6 +4,7 @@
 #include "common/call_once.hpp"
 #include "common/status_line.hpp"
 #include "common/user_storage.hpp"
+#include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/text_field.hpp"
 #include "sign_in_screen.hpp"
@@ -24,8 +25,12 @@ RegisteredOk g_registered_ok;
 }  // namespace
 
 void Registration::do_registration(const rt::Record& record, const std::string& typed_password) {
+    if (!sign_in_screen::may_sign_in()) {
+        rt::log::info("registration not sent: another sign-in is under way or done");
+        return;
+    }
     call_once(
-        "palvena/palvena_registration/user_registration", record, [record, typed_password](const rt::Record& answer) {
+        sign_in_screen::kRegistrationPath, record, [record, typed_password](const rt::Record& answer) {
             const rt::Value& m = answer.get("message");
             write_status("Msg:" + rt::to_text(m));
             Globe& g = Globe::self();

@@ -5,6 +5,7 @@
 #include "common/call_once.hpp"
 #include "common/status_line.hpp"
 #include "common/user_storage.hpp"
+#include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/text_field.hpp"
 #include "sign_in_screen.hpp"
@@ -35,12 +36,16 @@ void show_promo(std::int32_t coins) {
 }  // namespace
 
 void login_validate::init(const rt::Record& record) {
+    if (!sign_in_screen::may_sign_in()) {
+        rt::log::info("sign-in not sent: another sign-in is under way or done");
+        return;
+    }
     const rt::Value& password = record.get("password");
     rt::Record request{{"userName", record.get("userName")},
                        {"original_password", password},
                        {"pass", MD5::encrypt(rt::to_text(password))},
                        {"type", "email"}};
-    call_once("palvena/palvena_login/login", request, [request](const rt::Record& answer) {
+    call_once(sign_in_screen::kSignInPath, request, [request](const rt::Record& answer) {
         write_status("");
         const rt::Value& m = answer.get("message");
         if (rt::message_is(m, "User name and password correct")) {

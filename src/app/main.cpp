@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
         wc.assetsDir = ORVANTA_ASSETS_DIR;
         wc.socialKey = runtime.settings().get("social_key");
         wc.roomsKey = embedded_rooms_key(config.dataDir / "server");
-        wc.threads = 4;
+        wc.ioThreads = 1;  // one player: a small host
+        wc.workers = 4;
         wc.fixedDealSeed = runtime.settings().get("server_deal_seed");
         embedded = std::make_unique<web::WebServer>(wc);
         if (auto err = embedded->start()) {

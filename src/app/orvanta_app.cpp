@@ -2,6 +2,7 @@
 
 #include "MiniGame/Solitare/GameScreen.hpp"
 #include "common/Amfcall.hpp"
+#include "common/Face_Book.hpp"
 #include "common/card_art.hpp"
 #include "frame_steps.hpp"
 #include "sdk/ad_sdk.hpp"
@@ -33,9 +34,25 @@ void provide_default_sdks(rt::Runtime& rt) {
     }
 }
 
+namespace {
+/// The simulated social network's profile pictures are served by the web host.
+void route_simulated_pictures(rt::Runtime& rt, const std::string& web_host) {
+    if (!rt.settings().get("fb_graph_host").empty()) return;
+    if (!dynamic_cast<sdk::SimulatedSocialSdk*>(rt.service<sdk::SocialSdk>())) return;
+    std::string authority = web_host;
+    if (auto p = authority.find("://"); p != std::string::npos) authority.erase(0, p + 3);
+    authority = authority.substr(0, authority.find('/'));
+    if (authority.empty()) return;
+    std::size_t colon = authority.rfind(':');
+    int port = colon == std::string::npos ? 80 : std::atoi(authority.c_str() + colon + 1);
+    rt.http().connectTo(Face_Book::kSimulatedGraphHost, 80, authority.substr(0, colon), port);
+}
+}  // namespace
+
 std::optional<std::string> install_app(rt::Runtime& rt) {
     provide_default_sdks(rt);
     const std::string& host = rt.settings().get("web_host");
+    route_simulated_pictures(rt, host);
     Amfcall::setDefaultBinding({host.empty() ? std::string() : host + web::kGatewayPath,
                                 static_cast<long>(rt.settings().getInt("http_timeout_ms"))});
     std::filesystem::path art = rt.settings().get("art_dir");

@@ -66,6 +66,11 @@ bool lobby_open() {
     return root && root->currentFrame() == 3;
 }
 
+bool may_sign_in() {
+    const Amfcall& gw = Globe::self().amf_instance;
+    return !lobby_open() && !gw.pending(kSignInPath) && !gw.pending(kRegistrationPath);
+}
+
 void take_figures(const rt::Record& a, Answer kind, const rt::Value& request_user_name) {
     Globe& g = Globe::self();
     Globe::setText(g.userName, kind == Answer::Registration ? request_user_name : a.get("userName"));

@@ -11,6 +11,9 @@ namespace sign_in_screen {
 
 enum class View { Home, SignIn, Registration };
 
+inline const std::string kSignInPath = "palvena/palvena_login/login";
+inline const std::string kRegistrationPath = "palvena/palvena_registration/user_registration";
+
 rt::Element* reg_mc();
 /// Slides the strip so that `view` is on screen (0.5 s).
 void show_view(View view);
@@ -34,6 +37,10 @@ std::string field_text(const std::string& path);
 /// Whether the lobby is already open: a second sign-in that succeeds later (the Facebook
 /// button also runs the remembered sign-in) is then dropped, so the lobby's player stays.
 bool lobby_open();
+/// Whether a sign-in or registration may go to the server now: not once the lobby is open,
+/// nor while another one waits for its answer. The server opens a session for every sign-in
+/// it accepts, so a second one would take the session away from the lobby's player.
+bool may_sign_in();
 
 /// Which answer the figures come from; the answers name some fields differently.
 enum class Answer { SignIn, Registration, Facebook };

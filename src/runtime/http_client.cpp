@@ -48,6 +48,12 @@ HttpClient::~HttpClient() {
     while (!transfers_.empty()) cancel(transfers_.begin()->first);
     curl_multi_cleanup(static_cast<CURLM*>(multi_));
     curl_share_cleanup(static_cast<CURLSH*>(share_));
+    curl_slist_free_all(static_cast<curl_slist*>(connectTo_));
+}
+
+void HttpClient::connectTo(const std::string& host, int port, const std::string& toHost, int toPort) {
+    std::string rule = host + ":" + std::to_string(port) + ":" + toHost + ":" + std::to_string(toPort);
+    connectTo_ = curl_slist_append(static_cast<curl_slist*>(connectTo_), rule.c_str());
 }
 
 std::uint64_t HttpClient::send(HttpRequest request, Done done, Progress progress) {
@@ -65,6 +71,7 @@ std::uint64_t HttpClient::send(HttpRequest request, Done done, Progress progress
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, request.timeout_ms);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, request.timeout_ms);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (connectTo_) curl_easy_setopt(e, CURLOPT_CONNECT_TO, connectTo_);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->response.body);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);

@@ -45,6 +45,10 @@ public:
     void cancel(std::uint64_t id);
     std::size_t inFlight() const { return transfers_.size(); }
 
+    /// Sends every later transfer for `host`:`port` to `toHost`:`toPort` instead, the address
+    /// in the request left as it is (a stable name for a server whose port changes per run).
+    void connectTo(const std::string& host, int port, const std::string& toHost, int toPort);
+
     /// Moves transfers on and delivers progress and results. With `settle` it waits until no
     /// transfer is left (each still bounded by its own timeout).
     void pump(bool settle = false);
@@ -54,6 +58,7 @@ private:
     void deliver();
     void* multi_;
     void* share_;
+    void* connectTo_ = nullptr;
     std::uint64_t next_id_ = 0;
     std::map<std::uint64_t, std::unique_ptr<Transfer>> transfers_;
 };

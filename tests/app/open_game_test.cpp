@@ -74,6 +74,27 @@ TEST_F(OpenGameTest, TappingTheWasteRightAfterTheStockKeepsTheGameInProgress) {
     EXPECT_EQ(text("msg_txt"), "Game started");
 }
 
+TEST_F(OpenGameTest, ACloseMessageForAGameThatIsNotOpenChangesNothing) {
+    struct Case {
+        const char* opened;  // lobby tap area, or "" for none
+        const char* message;
+    } cases[] = {{"", "Close Blackjack"},
+                 {"", "Close Mangatha"},
+                 {"", "Close Solitare"},
+                 {"hitter_mc.blackjack_mc", "Close Mangatha"},
+                 {"hitter_mc.mangatha_mc", "Close Blackjack"}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        if (*c.opened) tap(c.opened);
+        find("holder_mc")->addChild(rt::make<rt::Element>("something_held"));
+        Globe::self().Gold_Coin = 99;
+        Globe::self().custom_dispatcher.getData(rt::Record{{"message", c.message}});
+        EXPECT_NE(find("holder_mc.something_held"), nullptr) << c.message << " after " << c.opened;
+        EXPECT_EQ(text("gold_txt"), "15") << c.message << " after " << c.opened;
+    }
+}
+
 class TableOnlyTest : public AppFixture {};
 
 TEST_F(TableOnlyTest, ATableOpenedAtStartKeepsTapsFromTheSignInScreen) {

@@ -156,13 +156,17 @@ void MainView::onClose(DataEvent& e) {
     } else if (rt::message_is(m, "Close Solitare 3") && solitare3_main) {
         solitare3_main->removeFromParent();
         solitare3_main.reset();
-    } else if (rt::message_is(m, "Close Blackjack")) {
+    } else if (rt::message_is(m, "Close Blackjack") && launcherGameOpen("blackjack")) {
         closeLauncherGame();  // first: the launcher lets go of the link's events
         if (auto link = std::move(Globe::self().Global_Link)) link->link_logout();
         Globe::self().current_Room.reset();
-    } else if (rt::message_is(m, "Close Mangatha")) {
+    } else if (rt::message_is(m, "Close Mangatha") && launcherGameOpen("mangatha")) {
         closeLauncherGame();
     }
+}
+
+bool MainView::launcherGameOpen(const std::string& game) const {
+    return mini_launcher && mini_launcher->game() == game;
 }
 
 void MainView::closeLauncherGame() {

@@ -25,6 +25,8 @@ private:
     void onCoins(DataEvent& e);
     void armButtons(bool on);
     void openSolitaire(std::shared_ptr<SolitaireHolder> holder, std::shared_ptr<SolitaireHolder>& slot);
+    /// Whether `game` ("blackjack" or "mangatha") was launched and not closed since.
+    bool launcherGameOpen(const std::string& game) const;
     void closeLauncherGame();
     void showGold();
     // Seams for the daily bonus and the leaderboard, which come with their own screens.

@@ -41,11 +41,13 @@ void Amfcall::functioncall(const std::string& path, const rt::Record& record) {
     req.headers = {std::string("Content-Type: ") + amf::kContentType};
     req.timeout_ms = binding_.timeoutMs;
     rt::log::debug("gateway call " + path + " " + rt::log::redacted(rt::Value(record)));
+    inFlight_.insert(path);
     rt->http().send(std::move(req), [this, path](const rt::HttpResponse& r) { onReply(r, path); });
 }
 
 void Amfcall::onReply(const rt::HttpResponse& r, const std::string& path) {
     show_overlay(false);
+    if (auto it = inFlight_.find(path); it != inFlight_.end()) inFlight_.erase(it);
     if (!r.ok()) {
         rt::log::info("gateway call " + path +
                       " failed: " + (r.error.empty() ? "HTTP " + std::to_string(r.status) : r.error));

@@ -2,6 +2,7 @@
 // The server gateway: every call to the game server goes out here, and every answer is
 // stored in Globe.self.amf_obj and announced to all attached handlers.
 
+#include <set>
 #include <string>
 
 #include "runtime/event.hpp"
@@ -26,9 +27,12 @@ public:
     /// Sends one call: the blocking overlay goes up, and the answer comes later through
     /// AMF_RESPONSE. A failure hides the overlay, writes a debug line and raises no event.
     void functioncall(const std::string& path, const rt::Record& record);
+    /// Whether a call to `path` is still waiting for its answer (or its failure).
+    bool pending(const std::string& path) const { return inFlight_.count(path) > 0; }
 
 private:
     void onReply(const rt::HttpResponse& r, const std::string& path);
     Binding binding_;
     unsigned next_ = 0;
+    std::multiset<std::string> inFlight_;
 };

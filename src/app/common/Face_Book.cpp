@@ -31,15 +31,11 @@ std::shared_ptr<Face_Book> Face_Book::create() {
 }
 
 std::string Face_Book::pictureLink(const std::string& id) {
-    std::string host;
-    if (rt::Runtime* rt = runtime()) {
-        host = rt->settings().get("fb_graph_host");
-        if (host.empty()) {
-            // The simulated network's pictures come from the game's own web host.
-            host = rt->settings().get("web_host");
-            if (auto p = host.find("://"); p != std::string::npos) host = host.substr(p + 3);
-        }
-    }
+    rt::Runtime* rt = runtime();
+    std::string host = rt ? rt->settings().get("fb_graph_host") : std::string();
+    // The link is remembered with the account, so it names a host that stays the same from run
+    // to run; the simulated network's host is routed to the web host of the current run.
+    if (host.empty()) host = kSimulatedGraphHost;
     return "http://" + host + "/" + id + "/picture?type=large";
 }
 

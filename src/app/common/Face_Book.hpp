@@ -36,6 +36,8 @@ public:
 
     /// "http://<graph host>/<id>/picture?type=large".
     static std::string pictureLink(const std::string& id);
+    /// The picture host of the simulated social network (a name that never resolves outside).
+    static inline const std::string kSimulatedGraphHost = "graph.social.test";
 
     void onSignedIn() override;
     void onSignedOut() override {}
