@@ -1,5 +1,6 @@
-// AMF encode and decode throughput for what the gateway carries most: a sign-in answer and
-// a 500-row leaderboard answer, as a whole remoting packet.
+// AMF encode and decode throughput for what the gateway carries most: a sign-in answer,
+// a 500-row leaderboard answer and 1,000 typed rows (objects sharing one class), as a whole
+// remoting packet.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,19 @@ rt::Record leaderboard(int rows) {
     for (int i = 0; i < rows; ++i)
         details.push_back(rt::Record{{"userName", "player_" + std::to_string(i)}, {"totalCoins", 1000000 - i * 1700}});
     return rt::Record{{"message", "LeaderBoard Details"}, {"details", std::move(details)}};
+}
+
+rt::Record typed_rows(int rows) {
+    rt::List list;
+    for (int i = 0; i < rows; ++i) {
+        rt::Record r{{"userName", "player_" + std::to_string(i)},
+                     {"totalCoins", 1000000 - i * 1700},
+                     {"level", i % 50},
+                     {"fbId", "1000" + std::to_string(i * 7919)}};
+        r.class_name = "LeaderRow";
+        list.push_back(std::move(r));
+    }
+    return rt::Record{{"message", "LeaderBoard Details"}, {"details", std::move(list)}};
 }
 
 amf::Packet reply(rt::Record body) {
@@ -57,6 +71,10 @@ BENCHMARK_CAPTURE(encode, answer_amf3, typical_answer(), amf::ObjectEncoding::Am
 BENCHMARK_CAPTURE(decode, answer_amf3, typical_answer(), amf::ObjectEncoding::Amf3);
 BENCHMARK_CAPTURE(encode, leaderboard500_amf3, leaderboard(500), amf::ObjectEncoding::Amf3);
 BENCHMARK_CAPTURE(decode, leaderboard500_amf3, leaderboard(500), amf::ObjectEncoding::Amf3);
+BENCHMARK_CAPTURE(encode, typed1000_amf3, typed_rows(1000), amf::ObjectEncoding::Amf3)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(decode, typed1000_amf3, typed_rows(1000), amf::ObjectEncoding::Amf3)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(encode, typed1000_amf0, typed_rows(1000), amf::ObjectEncoding::Amf0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(decode, typed1000_amf0, typed_rows(1000), amf::ObjectEncoding::Amf0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(encode, leaderboard500_amf0, leaderboard(500), amf::ObjectEncoding::Amf0);
 BENCHMARK_CAPTURE(decode, leaderboard500_amf0, leaderboard(500), amf::ObjectEncoding::Amf0);
 

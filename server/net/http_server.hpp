@@ -34,8 +34,9 @@ struct HttpConfig {
 /// Sends the answer to one request; call it once, from any thread.
 using Respond = std::function<void(HttpResponse)>;
 /// Runs on an I/O thread, so it must not block: slow work goes to a worker pool that calls
-/// `respond` when done.
-using HttpHandler = std::function<void(HttpRequest&& request, Respond respond)>;
+/// `respond` when done. `peer` is the client's address as the socket sees it (sign-in
+/// throttling counts failures by it).
+using HttpHandler = std::function<void(HttpRequest&& request, const std::string& peer, Respond respond)>;
 
 struct HttpShared;
 

@@ -27,7 +27,11 @@ public:
           timer_(socket_.get_executor()),
           ticket_(std::move(ticket)),
           shared_(std::move(shared)),
-          buffer_(shared_->config.headerLimit + 64 * 1024) {}
+          buffer_(shared_->config.headerLimit + 64 * 1024) {
+        error_code ec;
+        auto remote = socket_.remote_endpoint(ec);
+        if (!ec) peer_ = remote.address().to_string();
+    }
 
     void start() {
         ticket_.watch(weak_from_this());
@@ -96,7 +100,7 @@ private:
         HttpRequest request = parser_->release();
         parser_.reset();
         auto self = shared_from_this();
-        shared_->handler(std::move(request), [self](HttpResponse res) {
+        shared_->handler(std::move(request), peer_, [self](HttpResponse res) {
             asio::post(self->socket_.get_executor(),
                        [self, res = std::move(res)]() mutable { self->send(std::move(res)); });
         });
@@ -161,6 +165,7 @@ private:
     Ticket ticket_;
     std::shared_ptr<const HttpShared> shared_;
     beast::flat_buffer buffer_;
+    std::string peer_;  // the client's address, "" when the socket could not tell
     std::optional<http::request_parser<http::string_body>> parser_;
     std::shared_ptr<HttpResponse> out_;
     State state_ = State::Waiting;

@@ -19,7 +19,7 @@ std::string cookie_value(const std::string& header, const std::string& name) {
     return {};
 }
 
-GatewayReply Gateway::handle(const rt::Bytes& body, const std::string& cookies) {
+GatewayReply Gateway::handle(const rt::Bytes& body, const std::string& cookies, const std::string& address) {
     GatewayReply reply;
     amf::Packet request;
     try {
@@ -33,6 +33,7 @@ GatewayReply Gateway::handle(const rt::Bytes& body, const std::string& cookies) 
         return reply;
     }
     Caller caller;
+    caller.address = address;
     if (auto s = services_.session(cookie_value(cookies, kSessionCookie))) {
         caller.playerId = s->first;
         caller.playerName = s->second;
@@ -52,7 +53,7 @@ GatewayReply Gateway::handle(const rt::Bytes& body, const std::string& cookies) 
             if (!m.body.is_list()) throw Fault("BadRequest", "the body must be a list of arguments");
             const auto& args = m.body.as_list();
             if (args.empty() || !args[0].is_record()) throw Fault("BadRequest", "the first argument must be a record");
-            rt::log::debug("gateway: " + target + " " + rt::log::redacted(args[0]));
+            rt::log::debugLazy([&] { return "gateway: " + target + " " + rt::log::redacted(args[0]); });
             rt::Record result = services_.call(service, method, args[0].as_record(), caller);
             out.target = m.response + "/onResult";
             out.body = rt::Value(std::move(result));

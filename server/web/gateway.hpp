@@ -23,8 +23,8 @@ inline const char* kSessionCookie = "orvanta_session";
 class Gateway {
 public:
     explicit Gateway(GameServices& services) : services_(services) {}
-    /// `cookies`: the request's Cookie header.
-    GatewayReply handle(const rt::Bytes& body, const std::string& cookies);
+    /// `cookies`: the request's Cookie header; `address`: the client's network address.
+    GatewayReply handle(const rt::Bytes& body, const std::string& cookies, const std::string& address);
 
 private:
     GameServices& services_;

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <csignal>
+#include <fstream>
 #include <iostream>
 
 #include "runtime/log.hpp"
@@ -35,8 +36,10 @@ int main(int argc, char** argv) {
     config.dataDir = data;
     config.assetsDir = assets;
     config.hashCost = fast_hash ? web::HashCost::Minimal : web::HashCost::Interactive;
-    config.socialKey = ORVANTA_DEFAULT_SOCIAL_KEY;
-    if (!social_key_file.empty()) {
+    // No key, no social sign-ins: a key anyone could read out of a binary would sign anyone in.
+    if (social_key_file.empty()) {
+        std::cerr << "no --social-key-file: social sign-ins are refused\n";
+    } else {
         std::ifstream in(social_key_file);
         if (!std::getline(in, config.socialKey) || config.socialKey.empty()) {
             std::cerr << "cannot read the social key from " << social_key_file << "\n";

@@ -8,6 +8,13 @@
 namespace web::rules {
 
 inline constexpr std::int64_t kStartingCoins = 5000;
+/// The house maximum of a balance (a credit beyond it is refused) and of one bet or stake.
+inline constexpr std::int64_t kMaxBalance = 1'000'000'000'000;
+inline constexpr std::int64_t kMaxBet = 100'000'000;
+/// Foundation reports one solitaire round may make: one a card.
+inline constexpr std::int64_t kMaxPileReports = 52;
+/// Live sessions one player may hold; a sign-in beyond it ends the oldest.
+inline constexpr std::int64_t kMaxSessionsPerPlayer = 10;
 /// Granted once, at the first e-mail sign-in after registering.
 inline constexpr std::int64_t kWelcomePromoCoins = 1000;
 /// The most experience one finished game can award (Andar Bahar with both sides staked).

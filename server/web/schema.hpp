@@ -13,6 +13,7 @@ inline std::vector<const char*> schema_statements() {
         "CREATE TABLE IF NOT EXISTS players ("
         " id INTEGER PRIMARY KEY,"
         " name TEXT NOT NULL UNIQUE,"
+        " name_key TEXT,"  // name_key(name); unique, see GameServices::migrateNameKeys
         " pass_hash TEXT,"
         " fb_id TEXT UNIQUE,"
         " email TEXT, avatar TEXT, gender TEXT,"
@@ -85,6 +86,13 @@ inline std::vector<const char*> schema_statements() {
         " outcome TEXT NOT NULL,"
         " claimed INTEGER NOT NULL DEFAULT 0,"
         " at INTEGER NOT NULL)",
+        // Failed sign-ins per subject ("account:<name key>", "address:<ip>"); see sign_in_throttle.hpp.
+        "CREATE TABLE IF NOT EXISTS sign_in_failures ("
+        " subject TEXT PRIMARY KEY,"
+        " failures INTEGER NOT NULL,"
+        " last_at INTEGER NOT NULL,"
+        " blocked_until INTEGER NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS sessions_player ON sessions(player_id)",
         "CREATE TABLE IF NOT EXISTS piles ("
         " id INTEGER PRIMARY KEY,"
         " round_id TEXT NOT NULL REFERENCES rounds(id),"

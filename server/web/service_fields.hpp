@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "fault.hpp"
 #include "runtime/value.hpp"
 
 namespace web::fields {
@@ -29,6 +30,22 @@ inline std::optional<std::int64_t> whole(const rt::Record& in, const char* key) 
 inline rt::Value number(std::int64_t n) {
     if (n >= INT32_MIN && n <= INT32_MAX) return rt::Value(static_cast<int>(n));
     return rt::Value(static_cast<double>(n));
+}
+
+/// Bounds of the texts a request may carry, in bytes.
+inline constexpr std::size_t kMaxPassBytes = 1024;
+inline constexpr std::size_t kMaxSocialIdBytes = 64;
+inline constexpr std::size_t kMaxEmailBytes = 254;
+inline constexpr std::size_t kMaxUrlBytes = 1024;
+inline constexpr std::size_t kMaxShortTextBytes = 32;
+inline constexpr std::size_t kMaxDealDetailBytes = 4096;
+
+/// text(), refused as a bad request when longer than `max` bytes.
+inline std::string bounded(const rt::Record& in, const char* key, std::size_t max) {
+    std::string t = text(in, key);
+    if (t.size() > max)
+        throw Fault("BadRequest", std::string(key) + " is longer than " + std::to_string(max) + " bytes");
+    return t;
 }
 
 inline rt::Record message(const std::string& m) {

@@ -3,6 +3,7 @@
 
 #include <ctime>
 
+#include "player_name.hpp"
 #include "rules.hpp"
 #include "service_fields.hpp"
 
@@ -12,7 +13,9 @@ using namespace fields;
 using rt::Record;
 using rt::Value;
 
-GameServices::GameServices(Db& db, ServiceOptions options) : db_(db), options_(std::move(options)) {
+GameServices::GameServices(Db& db, ServiceOptions options)
+    : db_(db), options_(std::move(options)), hashPool_(options_.hashThreads, options_.hashQueue) {
+    dummyHash_ = hash_password(new_token(), options_.hashCost);
     if (!options_.now) options_.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
     if (!options_.roundSeed)
         options_.roundSeed = [] { return std::stoull(new_token().substr(0, 16), nullptr, 16); };
@@ -29,6 +32,30 @@ GameServices::GameServices(Db& db, ServiceOptions options) : db_(db), options_(s
         {"palvena/palvena_piles_update/pilesUpdate", &GameServices::pilesUpdate},
         {"palvena/palvena_blackjack/blackDetails", &GameServices::blackDetails},
     };
+    migrateNameKeys();
+}
+
+void GameServices::migrateNameKeys() {
+    try {
+        db_.transaction([&] { db_.query("SELECT name_key FROM players LIMIT 0"); });
+    } catch (const DbError&) {
+        try {
+            db_.transaction([&] { db_.exec("ALTER TABLE players ADD COLUMN name_key TEXT"); });
+        } catch (const DbError&) {
+            // Another host sharing the database added it first; the statement below tells.
+            db_.transaction([&] { db_.query("SELECT name_key FROM players LIMIT 0"); });
+        }
+    }
+    db_.transaction([&] {
+        for (const Row& r : db_.query("SELECT id, name FROM players WHERE name_key IS NULL ORDER BY id")) {
+            std::string key = name_key(r.text(1));
+            // Names that differ only in case were once separate players: the later ones keep
+            // their names, under a key no name can fold to.
+            if (!db_.query("SELECT 1 FROM players WHERE name_key = ?", {key}).empty()) key += "\x01" + r.text(0);
+            db_.exec("UPDATE players SET name_key = ? WHERE id = ?", {key, r.integer(0)});
+        }
+        db_.exec("CREATE UNIQUE INDEX IF NOT EXISTS players_name_key ON players(name_key)");
+    });
 }
 
 Record GameServices::call(const std::string& service, const std::string& method, const Record& in, Caller& caller) {
@@ -73,19 +100,33 @@ bool GameServices::moveCoins(std::int64_t player, std::int64_t delta, const std:
                              const std::string& ref) {
     auto rows = db_.query("SELECT coins FROM players WHERE id = ?", {player});
     if (rows.empty()) return false;
-    std::int64_t after = rows[0].integer(0) + delta;
-    if (after < 0) return false;
+    std::int64_t after = 0;
+    if (__builtin_add_overflow(rows[0].integer(0), delta, &after) || after < 0 || after > rules::kMaxBalance)
+        return false;
     db_.exec("UPDATE players SET coins = ? WHERE id = ?", {after, player});
     db_.exec("INSERT INTO ledger (player_id, delta, balance_after, reason, ref, at) VALUES (?, ?, ?, ?, ?, ?)",
              {player, delta, after, reason, ref, now()});
     return true;
 }
 
+void GameServices::closeOpenRounds(std::int64_t player, const std::string& game) {
+    db_.exec(
+        "UPDATE rounds SET state = 'abandoned', pending_andar = 0, pending_bahar = 0 "
+        "WHERE player_id = ? AND game = ? AND state IN ('started', 'open', 'dealt', 'bet')",
+        {player, game});
+}
+
+void GameServices::credit(std::int64_t player, std::int64_t amount, const std::string& reason, const std::string& ref) {
+    if (!moveCoins(player, amount, reason, ref))
+        throw Fault("BalanceLimit",
+                    "the balance would pass the house maximum of " + std::to_string(rules::kMaxBalance) + " coins");
+}
+
 std::int64_t GameServices::createPlayer(const std::string& name, const std::string& passHash, const Record& social) {
     auto rows = db_.query(
-        "INSERT INTO players (name, pass_hash, fb_id, email, avatar, gender, coins, created_at) "
-        "VALUES (?, ?, ?, ?, ?, ?, 0, ?) RETURNING id",
-        {name, passHash.empty() ? Param(nullptr) : Param(passHash),
+        "INSERT INTO players (name, name_key, pass_hash, fb_id, email, avatar, gender, coins, created_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?) RETURNING id",
+        {name, name_key(name), passHash.empty() ? Param(nullptr) : Param(passHash),
          social.has("fb_id") ? Param(text(social, "fb_id")) : Param(nullptr), text(social, "email"),
          text(social, "avatar"), text(social, "gender"), now()});
     std::int64_t id = rows.at(0).integer(0);

@@ -8,21 +8,20 @@
 #include <string>
 
 #include "db.hpp"
+#include "fault.hpp"
+#include "hash_pool.hpp"
 #include "runtime/value.hpp"
 #include "security.hpp"
 
 namespace web {
 
-/// A call that is refused as a whole; the gateway answers it as a status (fault) message.
-struct Fault : std::runtime_error {
-    Fault(std::string c, const std::string& m) : std::runtime_error(m), code(std::move(c)) {}
-    std::string code;
-};
-
-/// Who is calling: the session's player, if any, and the session a sign-in opens.
+/// Who is calling: the session's player, if any, the client's address, and the session a
+/// sign-in opens.
 struct Caller {
     std::optional<std::int64_t> playerId;
     std::string playerName;
+    /// The client's network address as the HTTP layer saw it ("" for calls from within).
+    std::string address;
     std::string openedToken;  ///< set by a successful sign-in or registration
 };
 
@@ -33,6 +32,9 @@ struct ServiceOptions {
     /// Seconds since the epoch (tests move it).
     std::function<std::int64_t()> now;
     std::int64_t sessionSeconds = 30 * 86400;
+    /// Password hashes at once (0: one a core) and how many more may wait for one.
+    std::size_t hashThreads = 0;
+    std::size_t hashQueue = 64;
     /// The seed each solitaire round is dealt from; empty: a random one.
     std::function<std::uint64_t()> roundSeed;
     /// When set, the seed of every Andar Bahar game (tests); otherwise each gets a fresh one.
@@ -90,12 +92,24 @@ private:
     rt::Record settleSolitaire(const rt::Record& in, const Player& p, const std::string& round);
     rt::Record blackDetails(const rt::Record& in, Caller& c);
 
+    /// Gives every player the case-folded key of its name and makes that key unique (databases
+    /// made before the key existed get the column and the keys here).
+    void migrateNameKeys();
     std::optional<Player> findPlayer(const std::string& where, const std::vector<Param>& params);
     Player requirePlayer(const Caller& c, const rt::Record& in, const char* name_field);
+    /// `name` must be a clean name whose key no player holds.
     std::int64_t createPlayer(const std::string& name, const std::string& passHash, const rt::Record& social);
     /// Changes a balance with its ledger row (inside the caller's transaction); false when it
-    /// would go below zero.
+    /// would go below zero or above the house maximum.
     bool moveCoins(std::int64_t player, std::int64_t delta, const std::string& reason, const std::string& ref);
+    /// Ends the player's unsettled rounds of `game`, unpaid: a player has one open round a game.
+    void closeOpenRounds(std::int64_t player, const std::string& game);
+    /// Pays `amount` (moveCoins); a balance at the house maximum refuses the whole call.
+    void credit(std::int64_t player, std::int64_t amount, const std::string& reason, const std::string& ref);
+    /// Runs password work in the hash pool; a full pool refuses the call as busy.
+    void hashed(const std::function<void()>& work);
+    /// A free, valid name for a new social account.
+    std::string uniqueSocialName(const std::string& profile_name, const std::string& fb_id);
     void openSession(std::int64_t player, const std::string& name, Caller& c);
     rt::Record figures(const Player& p, const char* req_key, bool with_gold);
     std::string newRoundId(const std::string& prefix);
@@ -104,6 +118,9 @@ private:
     Db& db_;
     ServiceOptions options_;
     std::map<std::string, Handler> handlers_;
+    HashPool hashPool_;
+    /// What an unknown name's password is checked against.
+    std::string dummyHash_;
 };
 
 }  // namespace web

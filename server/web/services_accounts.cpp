@@ -1,7 +1,10 @@
 // Accounts and sessions: sign-in, registration, social sign-in.
+#include "player_name.hpp"
 #include "rules.hpp"
 #include "service_fields.hpp"
 #include "services.hpp"
+#include "sign_in_throttle.hpp"
+#include "social_token/social_token.hpp"
 
 namespace web {
 
@@ -9,9 +12,23 @@ using namespace fields;
 using rt::Record;
 using rt::Value;
 
+namespace {
+std::string account_subject(const std::string& key) {
+    return "account:" + key;
+}
+std::string address_subject(const std::string& address) {
+    return "address:" + address;
+}
+}  // namespace
+
 void GameServices::openSession(std::int64_t player, const std::string& name, Caller& c) {
     std::string token = new_token();
     db_.exec("DELETE FROM sessions WHERE expires_at < ?", {now()});
+    // The oldest sessions make room, so signing in again and again cannot fill the table.
+    db_.exec(
+        "DELETE FROM sessions WHERE player_id = ? AND token_hash NOT IN "
+        "(SELECT token_hash FROM sessions WHERE player_id = ? ORDER BY expires_at DESC LIMIT ?)",
+        {player, player, rules::kMaxSessionsPerPlayer - 1});
     db_.exec("INSERT INTO sessions (token_hash, player_id, expires_at) VALUES (?, ?, ?)",
              {token_digest(token), player, now() + options_.sessionSeconds});
     c.openedToken = token;
@@ -29,20 +46,60 @@ std::optional<std::pair<std::int64_t, std::string>> GameServices::session(const 
     return std::make_pair(rows[0].integer(0), rows[0].text(1));
 }
 
+void GameServices::hashed(const std::function<void()>& work) {
+    try {
+        hashPool_.run(work);
+    } catch (const HashPoolFull&) {
+        throw Fault("Busy", "too many sign-ins at once; try again in a moment");
+    }
+}
+
 Record GameServices::login(const Record& in, Caller& c) {
-    std::string name = text(in, "userName"), pass = text(in, "pass");
+    std::string pass = text(in, "pass");
     Record wrong = message("Incorrect user name or password");
-    if (name.empty() || pass.empty()) return wrong;
-    auto found = findPlayer("name = ?", {name});
-    // The slow hash check runs outside the transaction so other players are not held up.
-    if (!found || !verify_password(found->passHash, pass)) return wrong;
+    auto name = clean_name(text(in, "userName"));
+    if (!name || pass.empty() || pass.size() > kMaxPassBytes) return wrong;
+    std::string account = account_subject(name_key(*name)), address = address_subject(c.address);
+    std::int64_t wait = 0;
+    db_.transaction([&] {
+        wait = throttle::seconds_to_wait(db_, account, now());
+        if (!c.address.empty()) wait = std::max(wait, throttle::seconds_to_wait(db_, address, now()));
+    });
+    if (wait > 0) {
+        Record answer = message("Too Many Attempts");
+        answer.set("retry_after", number(wait));
+        return answer;
+    }
+    // The exact name first: players whose names once differed only in case keep signing in.
+    auto found = findPlayer("name = ?", {*name});
+    if (!found) found = findPlayer("name_key = ?", {name_key(*name)});
+    // An unknown name (or a social account, which has no password) is checked against a
+    // dummy hash, so that it takes as long as a known one and names cannot be found by timing.
+    std::string stored = found && !found->passHash.empty() ? found->passHash : dummyHash_;
+    bool ok = false, stale = false;
+    std::string fresh;
+    hashed([&] {
+        ok = verify_password(stored, pass) && stored != dummyHash_;
+        stale = ok && needs_rehash(stored, options_.hashCost);
+        if (stale) fresh = hash_password(pass, options_.hashCost);
+    });
+    if (!ok) {
+        db_.transaction([&] {
+            throttle::failed(db_, account, throttle::kAccount, now());
+            if (!c.address.empty()) throttle::failed(db_, address, throttle::kAddress, now());
+        });
+        return wrong;
+    }
     Record answer;
     db_.transaction([&] {
+        throttle::forget(db_, account);
+        if (stale)
+            db_.exec("UPDATE players SET pass_hash = ? WHERE id = ? AND pass_hash = ?", {fresh, found->id, stored});
         auto p = findPlayer("id = ?", {found->id});
         std::int64_t promo = 0;
         if (p->promoGiven == 0) {
             promo = rules::kWelcomePromoCoins;
-            moveCoins(p->id, promo, "welcome promo", "");
+            credit(p->id, promo, "welcome promo", "");
             db_.exec("UPDATE players SET promo_given = 1 WHERE id = ?", {p->id});
             p = findPlayer("id = ?", {p->id});
         }
@@ -56,48 +113,55 @@ Record GameServices::login(const Record& in, Caller& c) {
 }
 
 Record GameServices::registration(const Record& in, Caller& c) {
-    std::string type = text(in, "type"), name = text(in, "userName");
+    std::string type = text(in, "type");
     if (type == "email") {
         std::string pass = text(in, "pass");
-        if (name.empty() || pass.empty()) throw Fault("BadRequest", "userName and pass are needed");
-        if (name.size() > 64) throw Fault("BadRequest", "userName is too long");
-        std::string hash = hash_password(pass, options_.hashCost);
+        auto name = clean_name(text(in, "userName"));
+        if (!name) return message("Invalid User Name");
+        if (pass.empty() || pass.size() > kMaxPassBytes) throw Fault("BadRequest", "pass is missing or too long");
+        std::string hash;
+        hashed([&] { hash = hash_password(pass, options_.hashCost); });
         Record answer = message("UserName already Exists");
         db_.transaction([&] {
-            if (findPlayer("name = ?", {name})) return;
-            std::int64_t id = createPlayer(name, hash, {});
+            if (findPlayer("name_key = ?", {name_key(*name)})) return;
+            std::int64_t id = createPlayer(*name, hash, {});
             auto p = findPlayer("id = ?", {id});
-            openSession(id, name, c);
+            openSession(id, *name, c);
             answer = figures(*p, "req_xp", false);
             answer.set("message", "Successfully inserted");
+            answer.set("userName", *name);  // trimmed: the name the calls that follow must give
         });
         return answer;
     }
     if (type == "fb") {
         std::string fb_id = text(in, "fb_id");
-        if (fb_id.empty() || name.empty()) throw Fault("BadRequest", "fb_id and userName are needed");
-        if (!verify_social_token(options_.socialKey, text(in, "access_token"), fb_id, now()))
+        if (fb_id.empty() || fb_id.size() > kMaxSocialIdBytes)
+            throw Fault("BadRequest", "fb_id is missing or too long");
+        if (options_.socialKey.empty())
+            throw Fault("SocialSignInOff", "social sign-in is not set up on this server (no social key)");
+        if (!social_token::verify(options_.socialKey, text(in, "access_token"), fb_id, now()))
             throw Fault("Forbidden", "the social sign-in could not be verified");
+        Record profile{{"fb_id", fb_id},
+                       {"email", bounded(in, "email", kMaxEmailBytes)},
+                       {"avatar", bounded(in, "avatar", kMaxUrlBytes)},
+                       {"gender", bounded(in, "gender", kMaxShortTextBytes)}};
         Record answer;
         db_.transaction([&] {
             auto p = findPlayer("fb_id = ?", {fb_id});
             if (!p) {
-                // The player's name is the key of every request: a taken one gets the id's tail.
-                std::string unique = name;
-                if (findPlayer("name = ?", {unique}))
-                    unique = name + " " + fb_id.substr(fb_id.size() > 4 ? fb_id.size() - 4 : 0);
-                if (findPlayer("name = ?", {unique})) unique = name + " " + fb_id;
-                std::int64_t id = createPlayer(unique, "", in);
+                std::int64_t id = createPlayer(uniqueSocialName(text(in, "userName"), fb_id), "", profile);
                 p = findPlayer("id = ?", {id});
             } else {
                 // The automatic sign-in carries no gender: what a request leaves out stays stored.
-                auto carried = [&in](const char* key) -> Param {
+                auto carried = [&](const char* key, std::size_t max) -> Param {
                     if (in.get(key).is_nullish()) return nullptr;
-                    return text(in, key);
+                    return bounded(in, key, max);
                 };
-                db_.exec("UPDATE players SET avatar = COALESCE(?, avatar), email = COALESCE(?, email), "
-                         "gender = COALESCE(?, gender) WHERE id = ?",
-                         {carried("avatar"), carried("email"), carried("gender"), p->id});
+                db_.exec(
+                    "UPDATE players SET avatar = COALESCE(?, avatar), email = COALESCE(?, email), "
+                    "gender = COALESCE(?, gender) WHERE id = ?",
+                    {carried("avatar", kMaxUrlBytes), carried("email", kMaxEmailBytes),
+                     carried("gender", kMaxShortTextBytes), p->id});
             }
             openSession(p->id, p->name, c);
             answer = figures(*p, "req_Xp", false);
@@ -107,6 +171,20 @@ Record GameServices::registration(const Record& in, Caller& c) {
         return answer;
     }
     throw Fault("BadRequest", "unknown registration type");
+}
+
+std::string GameServices::uniqueSocialName(const std::string& profile_name, const std::string& fb_id) {
+    // The player's name is the key of every request: a taken one gets the id's tail, then the
+    // whole id, the name cut so that both fit.
+    std::string base = fit_name(profile_name);
+    if (base.empty()) base = "Player";
+    std::string tail = fb_id.substr(fb_id.size() > 4 ? fb_id.size() - 4 : 0);
+    for (const std::string& suffix : {std::string(), fit_name(tail, 8), fit_name(fb_id, 20)}) {
+        std::string candidate =
+            suffix.empty() ? base : fit_name(base, kMaxNameChars - 1 - name_chars(suffix)) + " " + suffix;
+        if (clean_name(candidate) && !findPlayer("name_key = ?", {name_key(candidate)})) return candidate;
+    }
+    throw Fault("Conflict", "no free name for this social account");
 }
 
 }  // namespace web

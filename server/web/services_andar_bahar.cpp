@@ -37,6 +37,7 @@ Record GameServices::manpattanGameStart(const Record& in, Caller& c) {
     db_.transaction([&] {
         Player p = requirePlayer(c, in, "userName");
         std::string id = newRoundId("ab-");
+        closeOpenRounds(p.id, "andarbahar");
         std::string seed = ab::is_seed(options_.fixedDealSeed) ? options_.fixedDealSeed : ab::new_seed();
         db_.exec("INSERT INTO rounds (id, player_id, game, state, created_at) VALUES (?, ?, 'andarbahar', 'open', ?)",
                  {id, p.id, now()});
@@ -54,7 +55,10 @@ Record GameServices::manpattanDeal(const Record& in, Caller& c) {
     db_.transaction([&] {
         Player p = requirePlayer(c, in, "userName");
         std::string game = text(in, "manpattanGameId"), status = text(in, "status");
-        auto rows = db_.query("SELECT id FROM rounds WHERE id = ? AND player_id = ? AND game = 'andarbahar'", {game, p.id});
+        // A game closed by a newer start takes no more reports.
+        auto rows = db_.query(
+            "SELECT id FROM rounds WHERE id = ? AND player_id = ? AND game = 'andarbahar' AND state != 'abandoned'",
+            {game, p.id});
         if (rows.empty()) return;
         if (status == "joker") answer = andarBaharJoker(p, in, game);
         if (status == "win") answer = andarBaharWin(p, in, game);
@@ -78,6 +82,11 @@ std::optional<std::int64_t> round_of(const Record& in) {
     if (!r || *r < 1 || *r > 1000000) return std::nullopt;
     return r;
 }
+/// The report as kept for a refusal: its first few kilobytes are enough to see what was tried.
+std::string bounded_dump(const Record& in) {
+    std::string all = rt::to_json(Value(in)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return all.size() <= kMaxDealDetailBytes ? all : all.substr(0, kMaxDealDetailBytes) + "...";
+}
 bool same_codes(const Value& reported, const std::vector<std::string>& dealt) {
     if (!reported.is_list()) return false;
     const rt::List& list = reported.as_list();
@@ -91,7 +100,7 @@ bool same_codes(const Value& reported, const std::vector<std::string>& dealt) {
 void GameServices::recordRefusal(std::int64_t player, const std::string& game, const std::string& why,
                                  const Record& in) {
     db_.exec("INSERT INTO refused_reports (player_id, round_id, reason, report, at) VALUES (?, ?, ?, ?, ?)",
-             {player, game, why, rt::to_json(Value(in)).dump(), now()});
+             {player, game, why, bounded_dump(in), now()});
 }
 
 Record GameServices::andarBaharJoker(const Player& p, const Record& in, const std::string& game) {
@@ -99,7 +108,8 @@ Record GameServices::andarBaharJoker(const Player& p, const Record& in, const st
     auto round = round_of(in);
     auto st = stakes(text(in, "andarBahar"));
     auto total = whole(in, "totalBet");
-    if (!st || !total || *total != st->first + st->second || *total <= 0) return message("0");
+    if (!st || !total || *total != st->first + st->second || *total <= 0 || *total > rules::kMaxBet)
+        return message("0");
     if (!g || !round || *round <= std::max(g->dealt, g->settled)) {
         recordRefusal(p.id, game, "joker report for a round that cannot be dealt now", in);
         return message("0");
@@ -135,7 +145,7 @@ Record GameServices::andarBaharWin(const Player& p, const Record& in, const std:
         recordRefusal(p.id, game, "win report contradicts the round's deal", in);
         return message("0");
     }
-    if (*win > 0) moveCoins(p.id, *win, "andar bahar win", game);
+    if (*win > 0) credit(p.id, *win, "andar bahar win", game);
     allowExperience(p.id, (lost_stake > 0 ? rules::kLossXp : 0) + (won_stake > 0 ? rules::kWinXp : 0));
     Record detail{{"round", number(*round)},
                   {"joker", deal.joker()},

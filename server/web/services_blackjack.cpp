@@ -16,10 +16,12 @@ Record GameServices::blackDetails(const Record& in, Caller& c) {
     Record answer = message("0");
     if (type == "bet") {
         auto bet = whole(in, "bet");
-        if (!bet || *bet <= 0) throw Fault("BadRequest", "bet must be a positive whole number");
+        if (!bet || *bet <= 0 || *bet > rules::kMaxBet)
+            throw Fault("BadRequest", "bet must be a whole number from 1 to " + std::to_string(rules::kMaxBet));
         db_.transaction([&] {
             Player p = requirePlayer(c, in, "userName");
             std::string id = newRoundId("bj-");
+            closeOpenRounds(p.id, "blackjack");
             if (!moveCoins(p.id, -*bet, "blackjack bet", id)) {
                 answer = message("You Dont Have Enough Coins To Bet");
                 return;
@@ -50,7 +52,7 @@ Record GameServices::blackDetails(const Record& in, Caller& c) {
                 return;
             }
             std::int64_t paid = std::min(*win, hand[0].integer(1));
-            if (paid > 0) moveCoins(p.id, paid, "blackjack return", id);
+            if (paid > 0) credit(p.id, paid, "blackjack return", id);
             db_.exec("UPDATE dealer_hands SET claimed = 1 WHERE id = ?", {hand[0].text(0)});
             db_.exec("UPDATE rounds SET state = 'settled', detail = ? WHERE id = ?",
                      {"returned " + std::to_string(paid), id});
@@ -90,10 +92,10 @@ void GameServices::dealerHands(const std::vector<DealerHand>& hands) {
                 if (take > 0) moveCoins(player->id, -take, "blackjack extra stake", id);
             }
             // Insurance pays when the dealer settles: the result report never counts it.
-            if (h.insurance > 0) moveCoins(player->id, h.insurance, "blackjack insurance", id);
+            if (h.insurance > 0) credit(player->id, h.insurance, "blackjack insurance", id);
             if (closed) {
                 // No result report follows these: the hand is settled here.
-                if (h.returned > 0) moveCoins(player->id, h.returned, "blackjack surrender", id);
+                if (h.returned > 0) credit(player->id, h.returned, "blackjack surrender", id);
                 db_.exec("UPDATE rounds SET state = 'settled', detail = ? WHERE id = ?", {h.outcome, id});
                 return;
             }

@@ -21,7 +21,7 @@ Record GameServices::collectBonus(const Record& in, Caller& c) {
         if (due.day == 0 || !asked || *asked != due.day) {
             answer = message("Bonus Not Due");
         } else {
-            moveCoins(p.id, due.amount, "daily bonus", "day " + std::to_string(due.day));
+            credit(p.id, due.amount, "daily bonus", "day " + std::to_string(due.day));
             db_.exec("UPDATE players SET bonus_streak = ?, last_bonus_day = ? WHERE id = ?",
                      {static_cast<std::int64_t>(due.day), today, p.id});
             answer = message("Successfully Updated");

@@ -23,11 +23,13 @@ Record GameServices::gamePlay(const Record& in, Caller& c) {
     std::string game = text(in, "game_id");
     if (game != "solitaire_1_card" && game != "solitaire_3_card") throw Fault("BadRequest", "unknown game_id");
     auto bet = whole(in, "bet_money");
-    if (!bet || *bet <= 0) throw Fault("BadRequest", "bet_money must be a positive whole number");
+    if (!bet || *bet <= 0 || *bet > rules::kMaxBet)
+        throw Fault("BadRequest", "bet_money must be a whole number from 1 to " + std::to_string(rules::kMaxBet));
     Record answer;
     db_.transaction([&] {
         Player p = requirePlayer(c, in, "name");
         std::string id = newRoundId("sol-");
+        closeOpenRounds(p.id, game);
         if (!moveCoins(p.id, -*bet, "solitaire bet", id)) {
             answer = message("You Dont Have Enough Coins To Bet");
             return;
@@ -104,11 +106,12 @@ Record GameServices::settleSolitaire(const Record& in, const Player& p, const st
         solitaire::kRoundSeconds);
     std::int64_t minutes = std::min<std::int64_t>(claimedMinutes, solitaire::minutes_left(static_cast<int>(left)));
     auto result = rules::solitaire_result(bet, complete, minutes, complete && replay.bonusWon ? 1 : 0);
-    if (result.total() > 0) moveCoins(p.id, result.total(), "solitaire result", round);
+    if (result.total() > 0) credit(p.id, result.total(), "solitaire result", round);
     bool timedOut = !complete && claimedMinutes == 0 && elapsed + 1 >= solitaire::kRoundSeconds;
     if (complete || timedOut) allowExperience(p.id, complete ? rules::kWinXp : rules::kLossXp);
     db_.exec("UPDATE rounds SET state = ?, detail = ? WHERE id = ?",
-             {complete ? std::string("complete") : std::string("incomplete"), "moves " + text(in, "moves"), round});
+             {complete ? std::string("complete") : std::string("incomplete"),
+              "moves " + bounded(in, "moves", kMaxShortTextBytes), round});
     db_.exec("UPDATE solitaire_rounds SET verdict = ?, moves = ? WHERE round_id = ?",
              {complete ? std::string("paid") : std::string("unpaid"), moves, round});
     auto after = findPlayer("id = ?", {p.id});
@@ -128,8 +131,13 @@ Record GameServices::pilesUpdate(const Record& in, Caller& c) {
         if (db_.query("SELECT 1 FROM rounds WHERE id = ? AND player_id = ? AND state = 'started'", {round, p.id})
                 .empty())
             return;
-        std::string f = text(in, "foundation1") + "," + text(in, "foundation2") + "," + text(in, "foundation3") + "," +
-                        text(in, "foundation4");
+        // One round can report each of its 52 cards reaching a foundation once, no more.
+        if (db_.query("SELECT COUNT(*) FROM piles WHERE round_id = ?", {round}).at(0).integer(0) >=
+            rules::kMaxPileReports)
+            return;
+        std::string f;
+        for (const char* key : {"foundation1", "foundation2", "foundation3", "foundation4"})
+            f += (f.empty() ? "" : ",") + bounded(in, key, kMaxShortTextBytes);
         db_.exec("INSERT INTO piles (round_id, foundations, open_card, moves, time_left, at) VALUES (?, ?, ?, ?, ?, ?)",
                  {round, f, whole(in, "openCard").value_or(0), whole(in, "moves").value_or(0),
                   whole(in, "time").value_or(0), now()});

@@ -88,6 +88,7 @@ std::optional<std::string> WebServer::start() {
     ServiceOptions opts;
     opts.hashCost = config_.hashCost;
     opts.socialKey = config_.socialKey;
+    opts.hashThreads = config_.hashThreads;
     opts.now = config_.now;
     opts.roundSeed = config_.roundSeed;
     opts.fixedDealSeed = config_.fixedDealSeed;
@@ -104,8 +105,11 @@ std::optional<std::string> WebServer::start() {
     hc.bodyTimeout = config_.bodyTimeout;
     hc.bodyLimit = config_.maxBody;
     // Calls wait on storage: they run on the workers, never on the I/O threads.
-    http_ = std::make_unique<net::HttpServer>(hc, [this](net::HttpRequest&& req, net::Respond respond) {
-        asio::post(*workers_, [this, req = std::move(req), respond = std::move(respond)] { respond(answer(req)); });
+    http_ = std::make_unique<net::HttpServer>(hc, [this](net::HttpRequest&& req, const std::string& peer,
+                                                         net::Respond respond) {
+        asio::post(*workers_, [this, req = std::move(req), peer, respond = std::move(respond)] {
+            respond(answer(req, peer));
+        });
     });
     if (auto err = http_->start()) return err;
     port_ = http_->port();
@@ -113,11 +117,11 @@ std::optional<std::string> WebServer::start() {
     return std::nullopt;
 }
 
-net::HttpResponse WebServer::answer(const net::HttpRequest& req) {
+net::HttpResponse WebServer::answer(const net::HttpRequest& req, const std::string& peer) {
     auto path = net::url_path(std::string_view(req.target().data(), req.target().size()));
     if (!path) return net::make_response(req, http::status::bad_request, "text/plain", "bad path");
     try {
-        if (req.method() == http::verb::post && *path == kGatewayPath) return gatewayAnswer(req);
+        if (req.method() == http::verb::post && *path == kGatewayPath) return gatewayAnswer(req, peer);
         if (req.method() == http::verb::post && *path == rooms::proto::kHandReportPath) {
             int status = take_hand_report(*services_, config_.roomsKey, req.body(),
                                           std::string(req[rooms::proto::kSignatureHeader]));
@@ -136,10 +140,10 @@ net::HttpResponse WebServer::answer(const net::HttpRequest& req) {
     return net::make_response(req, http::status::not_found, "text/plain", "not found");
 }
 
-net::HttpResponse WebServer::gatewayAnswer(const net::HttpRequest& req) {
+net::HttpResponse WebServer::gatewayAnswer(const net::HttpRequest& req, const std::string& peer) {
     const std::string& body = req.body();
     GatewayReply reply =
-        gateway_->handle(rt::Bytes(body.begin(), body.end()), std::string(req[http::field::cookie]));
+        gateway_->handle(rt::Bytes(body.begin(), body.end()), std::string(req[http::field::cookie]), peer);
     net::HttpResponse res = net::make_response(req, static_cast<http::status>(reply.status), reply.contentType,
                                                std::string(reply.body.begin(), reply.body.end()));
     if (!reply.sessionToken.empty())

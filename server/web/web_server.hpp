@@ -33,6 +33,8 @@ struct WebConfig {
     /// The key the room server signs its hand reports with; empty: no reports are taken.
     std::string roomsKey;
     std::size_t maxBody = 1 << 20;
+    /// Password hashes at once (0: one a core).
+    std::size_t hashThreads = 0;
     /// Threads that only move bytes; they never wait on storage.
     int ioThreads = 2;
     /// Threads that answer calls: they wait on storage and on password hashing, and a group
@@ -71,8 +73,9 @@ public:
     std::string baseUrl() const { return "http://" + config_.host + ":" + std::to_string(port_); }
 
 private:
-    net::HttpResponse answer(const net::HttpRequest& req);
-    net::HttpResponse gatewayAnswer(const net::HttpRequest& req);
+    /// `peer`: the client's address.
+    net::HttpResponse answer(const net::HttpRequest& req, const std::string& peer);
+    net::HttpResponse gatewayAnswer(const net::HttpRequest& req, const std::string& peer);
 
     WebConfig config_;
     std::unique_ptr<Db> db_;

@@ -82,7 +82,22 @@ void Amf0Writer::value(const rt::Value& v) {
 }
 
 std::string Amf0Reader::utf8() {
-    return in_.str(in_.u16());
+    std::string s = in_.str(in_.u16());
+    budget_.payload(s.size());
+    return s;
+}
+
+std::size_t Amf0Reader::reserve(int depth) {
+    objects_.emplace_back();  // references count objects in the order they begin
+    objects_.back().mark = budget_.open(depth);
+    return objects_.size() - 1;
+}
+
+rt::Value Amf0Reader::fill(std::size_t slot, rt::Value v) {
+    Slot& s = objects_[slot];
+    s.value = std::move(v);
+    s.extent = budget_.close(s.mark);
+    return s.value;
 }
 
 rt::Record Amf0Reader::pairs(int depth) {
@@ -99,8 +114,10 @@ rt::Record Amf0Reader::pairs(int depth) {
 }
 
 rt::Value Amf0Reader::value(int depth) {
-    if (depth > kMaxDepth) throw DecodeError("nesting deeper than " + std::to_string(kMaxDepth));
     std::uint8_t m = in_.u8();
+    // Containers count themselves when their slot opens; references count what they stand for.
+    bool container = m == kObject || m == kTypedObject || m == kEcmaArray || m == kStrictArray;
+    if (!container && m != kReference && m != kSwitchToAmf3) budget_.value(depth);
     switch (m) {
         case kNumber:
             return rt::Value(in_.f64());
@@ -109,8 +126,11 @@ rt::Value Amf0Reader::value(int depth) {
         case kString:
             return rt::Value(utf8());
         case kLongString:
-        case kXml:
-            return rt::Value(in_.str(in_.u32()));
+        case kXml: {
+            std::string text = in_.str(in_.u32());
+            budget_.payload(text.size());
+            return rt::Value(std::move(text));
+        }
         case kNull:
             return rt::Value(rt::Null{});
         case kUndefined:
@@ -119,31 +139,28 @@ rt::Value Amf0Reader::value(int depth) {
         case kObject:
         case kTypedObject:
         case kEcmaArray: {
+            std::size_t slot = reserve(depth);
             std::string cls = m == kTypedObject ? utf8() : std::string();
             if (m == kEcmaArray) in_.u32();  // the count is only a hint
-            std::size_t slot = objects_.size();
-            objects_.emplace_back();  // references count objects in the order they begin
             rt::Record r = pairs(depth);
             r.class_name = cls;
-            objects_[slot] = rt::Value(std::move(r));
-            return objects_[slot];
+            return fill(slot, rt::Value(std::move(r)));
         }
         case kStrictArray: {
             std::uint32_t n = in_.u32();
             in_.need(n);
-            std::size_t slot = objects_.size();
-            objects_.emplace_back();
+            std::size_t slot = reserve(depth);
             rt::List items;
             items.reserve(n);
             for (std::uint32_t i = 0; i < n; ++i) items.push_back(value(depth + 1));
-            objects_[slot] = rt::Value(std::move(items));
-            return objects_[slot];
+            return fill(slot, rt::Value(std::move(items)));
         }
         case kReference: {
             std::uint16_t index = in_.u16();
-            if (index >= objects_.size() || objects_[index].is_undefined())
+            if (index >= objects_.size() || objects_[index].value.is_undefined())
                 throw DecodeError("AMF0 reference " + std::to_string(index) + " out of range");
-            return objects_[index];
+            budget_.add(depth, objects_[index].extent);
+            return objects_[index].value;
         }
         case kDate: {
             double ms = in_.f64();
@@ -151,7 +168,7 @@ rt::Value Amf0Reader::value(int depth) {
             return rt::Value(rt::Date{ms});
         }
         case kSwitchToAmf3:
-            if (!amf3_) amf3_ = std::make_unique<Amf3Reader>(in_);
+            if (!amf3_) amf3_ = std::make_unique<Amf3Reader>(in_, budget_);
             return amf3_->value(depth + 1);
         default:
             throw DecodeError("unknown AMF0 marker " + std::to_string(m));

@@ -24,10 +24,12 @@ private:
     Writer& out_;
 };
 
-/// Reads one AMF0 stream; an AMF3 switch inside it shares one AMF3 context.
+/// Reads one AMF0 stream; an AMF3 switch inside it shares one AMF3 context. Values are
+/// counted against `budget` (its own when none is given).
 class Amf0Reader {
 public:
-    explicit Amf0Reader(Reader& in) : in_(in) {}
+    explicit Amf0Reader(Reader& in) : own_(std::make_unique<DecodeBudget>()), in_(in), budget_(*own_) {}
+    Amf0Reader(Reader& in, DecodeBudget& budget) : in_(in), budget_(budget) {}
     rt::Value value(int depth = 0);
     /// Whether what was read so far switched to AMF3 (marker 0x11) anywhere.
     bool switchedToAmf3() const { return amf3_ != nullptr; }
@@ -35,8 +37,18 @@ public:
 private:
     std::string utf8();
     rt::Record pairs(int depth);
+    struct Slot {
+        rt::Value value;  ///< undefined until the value is complete
+        DecodeBudget::Mark mark{};
+        Extent extent;
+    };
+    std::size_t reserve(int depth);
+    rt::Value fill(std::size_t slot, rt::Value v);
+
+    std::unique_ptr<DecodeBudget> own_;
     Reader& in_;
-    std::vector<rt::Value> objects_;
+    DecodeBudget& budget_;
+    std::vector<Slot> objects_;
     std::unique_ptr<Amf3Reader> amf3_;
 };
 

@@ -26,10 +26,6 @@ enum Marker : std::uint8_t {
 constexpr std::int32_t kIntMin = -(1 << 28);
 constexpr std::int32_t kIntMax = (1 << 28) - 1;
 constexpr std::uint32_t kMaxLength = 0x0FFFFFFF;
-
-void check_depth(int depth) {
-    if (depth > kMaxDepth) throw DecodeError("nesting deeper than " + std::to_string(kMaxDepth));
-}
 }  // namespace
 
 // ---- writing ----
@@ -120,22 +116,27 @@ void Amf3Writer::value(const rt::Value& v) {
 
 // ---- reading ----
 
-std::size_t Amf3Reader::reserve() {
+std::size_t Amf3Reader::reserve(int depth) {
     objects_.emplace_back();
-    complete_.push_back(false);
+    objects_.back().mark = budget_.open(depth);
     return objects_.size() - 1;
 }
 
-void Amf3Reader::fill(std::size_t slot, rt::Value v) {
-    objects_[slot] = std::move(v);
-    complete_[slot] = true;
+rt::Value Amf3Reader::fill(std::size_t slot, rt::Value v) {
+    Slot& s = objects_[slot];
+    s.value = std::move(v);
+    s.complete = true;
+    s.extent = budget_.close(s.mark);
+    return s.value;
 }
 
-rt::Value Amf3Reader::objectRef(std::uint32_t header) {
+rt::Value Amf3Reader::objectRef(std::uint32_t header, int depth) {
     std::uint32_t index = header >> 1;
     if (index >= objects_.size()) throw DecodeError("object reference " + std::to_string(index) + " out of range");
-    if (!complete_[index]) throw DecodeError("cyclic object reference");
-    return objects_[index];
+    const Slot& s = objects_[index];
+    if (!s.complete) throw DecodeError("cyclic object reference");
+    budget_.add(depth, s.extent);
+    return s.value;
 }
 
 std::string Amf3Reader::string() {
@@ -143,18 +144,20 @@ std::string Amf3Reader::string() {
     if (!(h & 1)) {
         std::uint32_t index = h >> 1;
         if (index >= strings_.size()) throw DecodeError("string reference " + std::to_string(index) + " out of range");
+        budget_.payload(strings_[index].size());
         return strings_[index];
     }
     std::string s = in_.str(h >> 1);
+    budget_.payload(s.size());
     if (!s.empty()) strings_.push_back(s);
     return s;
 }
 
 rt::Value Amf3Reader::array(std::uint32_t h, int depth) {
-    if (!(h & 1)) return objectRef(h);
+    if (!(h & 1)) return objectRef(h, depth);
     std::uint32_t dense = h >> 1;
     in_.need(dense);  // each item takes at least a byte
-    std::size_t slot = reserve();
+    std::size_t slot = reserve(depth);
     rt::Record assoc;
     for (;;) {
         std::string key = string();
@@ -164,18 +167,14 @@ rt::Value Amf3Reader::array(std::uint32_t h, int depth) {
     rt::List items;
     items.reserve(dense);
     for (std::uint32_t i = 0; i < dense; ++i) items.push_back(value(depth + 1));
-    if (assoc.empty()) {
-        fill(slot, rt::Value(std::move(items)));
-    } else {
-        // A mixed array reads as a record: named entries, then the dense ones under "0", "1", ...
-        for (std::size_t i = 0; i < items.size(); ++i) assoc.set(std::to_string(i), std::move(items[i]));
-        fill(slot, rt::Value(std::move(assoc)));
-    }
-    return objects_[slot];
+    if (assoc.empty()) return fill(slot, rt::Value(std::move(items)));
+    // A mixed array reads as a record: named entries, then the dense ones under "0", "1", ...
+    for (std::size_t i = 0; i < items.size(); ++i) assoc.set(std::to_string(i), std::move(items[i]));
+    return fill(slot, rt::Value(std::move(assoc)));
 }
 
 rt::Value Amf3Reader::object(std::uint32_t h, int depth) {
-    if (!(h & 1)) return objectRef(h);
+    if (!(h & 1)) return objectRef(h, depth);
     Traits t;
     if (!(h & 2)) {
         std::uint32_t index = h >> 2;
@@ -190,13 +189,11 @@ rt::Value Amf3Reader::object(std::uint32_t h, int depth) {
         for (std::uint32_t i = 0; i < sealed; ++i) t.sealed.push_back(string());
         traits_.push_back(t);
     }
-    std::size_t slot = reserve();
+    std::size_t slot = reserve(depth);
     if (t.externalizable) {
         // Only wrappers whose data is one plain value can be read without their class.
-        if (t.className == "flex.messaging.io.ArrayCollection" || t.className == "flex.messaging.io.ObjectProxy") {
-            fill(slot, value(depth + 1));
-            return objects_[slot];
-        }
+        if (t.className == "flex.messaging.io.ArrayCollection" || t.className == "flex.messaging.io.ObjectProxy")
+            return fill(slot, value(depth + 1));
         throw DecodeError("externalizable class '" + t.className + "' cannot be read");
     }
     rt::Record r;
@@ -209,13 +206,13 @@ rt::Value Amf3Reader::object(std::uint32_t h, int depth) {
             r.set(key, value(depth + 1));
         }
     }
-    fill(slot, rt::Value(std::move(r)));
-    return objects_[slot];
+    return fill(slot, rt::Value(std::move(r)));
 }
 
 rt::Value Amf3Reader::value(int depth) {
-    check_depth(depth);
     std::uint8_t m = in_.u8();
+    // Referable kinds count themselves when their slot opens; references count what they stand for.
+    if (m < kString) budget_.value(depth);
     switch (m) {
         case kUndefined:
             return {};
@@ -233,21 +230,22 @@ rt::Value Amf3Reader::value(int depth) {
         case kDouble:
             return rt::Value(in_.f64());
         case kString:
+            budget_.value(depth);
             return rt::Value(string());
         case kXml:
         case kXmlDoc: {
             std::uint32_t h = in_.u29();
-            if (!(h & 1)) return objectRef(h);
-            std::size_t slot = reserve();
-            fill(slot, rt::Value(in_.str(h >> 1)));
-            return objects_[slot];
+            if (!(h & 1)) return objectRef(h, depth);
+            std::size_t slot = reserve(depth);
+            std::string text = in_.str(h >> 1);
+            budget_.payload(text.size());
+            return fill(slot, rt::Value(std::move(text)));
         }
         case kDate: {
             std::uint32_t h = in_.u29();
-            if (!(h & 1)) return objectRef(h);
-            std::size_t slot = reserve();
-            fill(slot, rt::Value(rt::Date{in_.f64()}));
-            return objects_[slot];
+            if (!(h & 1)) return objectRef(h, depth);
+            std::size_t slot = reserve(depth);
+            return fill(slot, rt::Value(rt::Date{in_.f64()}));
         }
         case kArray:
             return array(in_.u29(), depth);
@@ -255,26 +253,28 @@ rt::Value Amf3Reader::value(int depth) {
             return object(in_.u29(), depth);
         case kByteArray: {
             std::uint32_t h = in_.u29();
-            if (!(h & 1)) return objectRef(h);
-            std::size_t slot = reserve();
-            fill(slot, rt::Value(in_.bytes(h >> 1)));
-            return objects_[slot];
+            if (!(h & 1)) return objectRef(h, depth);
+            std::size_t slot = reserve(depth);
+            rt::Bytes bytes = in_.bytes(h >> 1);
+            budget_.payload(bytes.size());
+            return fill(slot, rt::Value(std::move(bytes)));
         }
         case kVectorInt:
         case kVectorUint:
         case kVectorDouble:
         case kVectorObject: {
             std::uint32_t h = in_.u29();
-            if (!(h & 1)) return objectRef(h);
+            if (!(h & 1)) return objectRef(h, depth);
             std::uint32_t count = h >> 1;
             in_.u8();  // fixed-length flag
             std::size_t size = m == kVectorDouble ? 8 : (m == kVectorObject ? 1 : 4);
             in_.need(static_cast<std::size_t>(count) * size);
-            std::size_t slot = reserve();
+            std::size_t slot = reserve(depth);
             if (m == kVectorObject) string();  // item type name
             rt::List items;
             items.reserve(count);
             for (std::uint32_t i = 0; i < count; ++i) {
+                if (m != kVectorObject) budget_.value(depth + 1);
                 if (m == kVectorInt)
                     items.push_back(rt::Value(static_cast<int>(static_cast<std::int32_t>(in_.u32()))));
                 else if (m == kVectorUint)
@@ -284,23 +284,21 @@ rt::Value Amf3Reader::value(int depth) {
                 else
                     items.push_back(value(depth + 1));
             }
-            fill(slot, rt::Value(std::move(items)));
-            return objects_[slot];
+            return fill(slot, rt::Value(std::move(items)));
         }
         case kDictionary: {
             std::uint32_t h = in_.u29();
-            if (!(h & 1)) return objectRef(h);
+            if (!(h & 1)) return objectRef(h, depth);
             std::uint32_t count = h >> 1;
             in_.need(static_cast<std::size_t>(count) * 2);
             in_.u8();  // weak keys
-            std::size_t slot = reserve();
+            std::size_t slot = reserve(depth);
             rt::Record r;
             for (std::uint32_t i = 0; i < count; ++i) {
                 rt::Value key = value(depth + 1);
                 r.set(rt::to_text(key), value(depth + 1));
             }
-            fill(slot, rt::Value(std::move(r)));
-            return objects_[slot];
+            return fill(slot, rt::Value(std::move(r)));
         }
         default:
             throw DecodeError("unknown AMF3 marker " + std::to_string(m));

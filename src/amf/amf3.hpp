@@ -2,15 +2,14 @@
 // AMF3 values: the codec with its string, object and traits reference tables.
 
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "amf/byte_io.hpp"
+#include "amf/limits.hpp"
 
 namespace amf {
-
-/// Deepest nesting a decoder accepts.
-inline constexpr int kMaxDepth = 64;
 
 /// Writes values into one AMF3 stream; strings and traits written once are referenced after.
 class Amf3Writer {
@@ -27,10 +26,12 @@ private:
     std::uint32_t objects_ = 0;
 };
 
-/// Reads values from one AMF3 stream.
+/// Reads values from one AMF3 stream, counting them against `budget` (its own when none is
+/// given).
 class Amf3Reader {
 public:
-    explicit Amf3Reader(Reader& in) : in_(in) {}
+    explicit Amf3Reader(Reader& in) : own_(std::make_unique<DecodeBudget>()), in_(in), budget_(*own_) {}
+    Amf3Reader(Reader& in, DecodeBudget& budget) : in_(in), budget_(budget) {}
     rt::Value value(int depth = 0);
 
 private:
@@ -43,14 +44,22 @@ private:
     std::string string();
     rt::Value object(std::uint32_t header, int depth);
     rt::Value array(std::uint32_t header, int depth);
-    rt::Value objectRef(std::uint32_t header);
-    std::size_t reserve();
-    void fill(std::size_t slot, rt::Value v);
+    rt::Value objectRef(std::uint32_t header, int depth);
+    /// A slot for a referable value that begins at `depth`; fill() completes it.
+    std::size_t reserve(int depth);
+    rt::Value fill(std::size_t slot, rt::Value v);
 
+    struct Slot {
+        rt::Value value;
+        bool complete = false;
+        DecodeBudget::Mark mark{};
+        Extent extent;
+    };
+    std::unique_ptr<DecodeBudget> own_;
     Reader& in_;
+    DecodeBudget& budget_;
     std::vector<std::string> strings_;
-    std::vector<rt::Value> objects_;
-    std::vector<bool> complete_;
+    std::vector<Slot> objects_;
     std::vector<Traits> traits_;
 };
 

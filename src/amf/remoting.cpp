@@ -30,9 +30,9 @@ rt::Bytes body_bytes(const rt::Value& v, ObjectEncoding encoding) {
     return std::move(w.bytes());
 }
 
-rt::Value read_body(Reader& in, bool* amf3 = nullptr) {
-    auto read = [amf3](Reader& from) {
-        Amf0Reader r(from);
+rt::Value read_body(Reader& in, DecodeBudget& budget, bool* amf3 = nullptr) {
+    auto read = [amf3, &budget](Reader& from) {
+        Amf0Reader r(from, budget);
         rt::Value v = r.value();
         if (amf3) *amf3 = r.switchedToAmf3();
         return v;
@@ -69,24 +69,27 @@ rt::Bytes encode_packet(const Packet& p, ObjectEncoding encoding) {
 
 Packet decode_packet(const rt::Bytes& bytes) {
     Reader in(bytes);
+    DecodeBudget budget;  // one for the whole packet: many bodies add up like one
     Packet p;
     p.version = in.u16();
     std::uint16_t headers = in.u16();
+    if (headers > kMaxHeaders) throw DecodeError("more than " + std::to_string(kMaxHeaders) + " headers");
     in.need(static_cast<std::size_t>(headers) * 7);  // the smallest header takes 7 bytes and more
     for (std::uint16_t i = 0; i < headers; ++i) {
         Header h;
         h.name = in.str(in.u16());
         h.mustUnderstand = in.u8() != 0;
-        h.value = read_body(in);
+        h.value = read_body(in, budget);
         p.headers.push_back(std::move(h));
     }
     std::uint16_t messages = in.u16();
+    if (messages > kMaxMessages) throw DecodeError("more than " + std::to_string(kMaxMessages) + " messages");
     in.need(static_cast<std::size_t>(messages) * 8);
     for (std::uint16_t i = 0; i < messages; ++i) {
         Message m;
         m.target = in.str(in.u16());
         m.response = in.str(in.u16());
-        m.body = read_body(in, &m.amf3);
+        m.body = read_body(in, budget, &m.amf3);
         p.messages.push_back(std::move(m));
     }
     return p;

@@ -27,6 +27,10 @@ struct Packet {
     std::vector<Message> messages;
 };
 
+/// A packet carries a few calls: a client batching more is refused rather than served.
+inline constexpr std::uint16_t kMaxMessages = 10;
+inline constexpr std::uint16_t kMaxHeaders = 10;
+
 /// With Amf3, each body (and each item of a body that is a list, as call arguments are) goes
 /// behind the 0x11 switch; one AMF3 context serves a whole body.
 rt::Bytes encode_packet(const Packet& p, ObjectEncoding encoding);

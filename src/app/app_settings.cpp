@@ -20,7 +20,10 @@ void define_app_settings(rt::Settings& s) {
     s.define("fb_page_id", "284716093385120", "social network page id");
     s.define("package_sha256_mankatha", ORVANTA_PACKAGE_SHA256_MANKATHA, "SHA-256 of the Andar Bahar art package");
     s.define("package_sha256_blackjack", ORVANTA_PACKAGE_SHA256_BLACKJACK, "SHA-256 of the blackjack art package");
-    s.define("social_key", ORVANTA_DEFAULT_SOCIAL_KEY, "key the social network and the embedded web host share", true);
+    s.define("social_key", "",
+             "key the social network and the embedded web host share (empty: a random one kept with the "
+             "player's data)",
+             true);
     s.define("social_sdk", "simulated", "social network on this platform: simulated (in-app dialogs) or off");
     s.define("fb_graph_host", "", "host of the social network's profile pictures (empty: the simulated network's, served by the web host)");
     s.define("fb_profile_id", "100004217", "simulated network: the player's id");

@@ -1,5 +1,7 @@
 #include "login_validate.hpp"
 
+#include <algorithm>
+
 #include "common/Globe.hpp"
 #include "common/MD5.hpp"
 #include "common/call_once.hpp"
@@ -58,6 +60,13 @@ void login_validate::init(const rt::Record& record) {
             startGame::init();
         } else if (rt::message_is(m, "Incorrect user name or password")) {
             sign_in_screen::show_alert("Incorrect user name or password", 0);
+            sign_in_screen::arm_alert_hide();
+        } else if (rt::message_is(m, "Too Many Attempts")) {
+            // The server holds back an account or address after repeated wrong passwords.
+            std::int32_t wait = std::max<std::int32_t>(1, rt::to_int(answer.get("retry_after")));
+            sign_in_screen::show_alert("Too many sign-in attempts. Try again in " + std::to_string(wait) +
+                                           (wait == 1 ? " second." : " seconds."),
+                                       0);
             sign_in_screen::arm_alert_hide();
         }
     });

@@ -11,6 +11,7 @@
 #include "runtime/script_driver.hpp"
 #include "runtime/sdl/window_backend.hpp"
 #include "embedded_rooms.hpp"
+#include "social_token/social_token.hpp"
 #include "web_server.hpp"
 
 int main(int argc, char** argv) {
@@ -62,6 +63,15 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(config.dataDir, ec);
     rt::log::setFile((config.dataDir / "orvanta.log").string());
 
+    // The simulated social network and the embedded web host share a key made for this player.
+    if (runtime.settings().get("social_key").empty()) {
+        try {
+            runtime.settings().set("social_key", social_token::load_or_create_key(config.dataDir / "social.key"));
+        } catch (const std::exception& e) {
+            std::cerr << e.what() << "\n";
+            return 2;
+        }
+    }
     // Without a configured web host the game brings its own, on a free loopback port.
     if (runtime.settings().get("web_host").empty()) {
         web::WebConfig wc;

@@ -55,6 +55,19 @@ struct Tint {
     double amount = 0;
 };
 
+/// Axis-aligned bounds of `n` points (empty for none).
+inline Rect bounds_of(const Point* p, std::size_t n) {
+    if (n == 0) return {};
+    double l = p[0].x, t = p[0].y, r = l, b = t;
+    for (std::size_t i = 1; i < n; ++i) {
+        l = std::min(l, p[i].x);
+        t = std::min(t, p[i].y);
+        r = std::max(r, p[i].x);
+        b = std::max(b, p[i].y);
+    }
+    return {l, t, r - l, b - t};
+}
+
 /// Affine transform: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
 struct Matrix {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
@@ -81,14 +94,7 @@ struct Matrix {
         if (r.empty()) return {};
         Point p[4] = {apply({r.x, r.y}), apply({r.x + r.w, r.y}), apply({r.x, r.y + r.h}),
                       apply({r.x + r.w, r.y + r.h})};
-        double l = p[0].x, t = p[0].y, rr = p[0].x, bb = p[0].y;
-        for (auto& q : p) {
-            l = std::min(l, q.x);
-            t = std::min(t, q.y);
-            rr = std::max(rr, q.x);
-            bb = std::max(bb, q.y);
-        }
-        return {l, t, rr - l, bb - t};
+        return bounds_of(p, 4);
     }
 };
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -12,7 +13,7 @@
 namespace rt::log {
 
 namespace {
-Level g_level = Level::Info;
+std::atomic<Level> g_level = Level::Info;
 int g_fd = -1;
 std::mutex g_mutex;  // the servers log from their own threads
 }  // namespace
@@ -30,8 +31,12 @@ void setFile(const std::string& path) {
     g_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
 }
 
+bool enabled(Level l) {
+    return static_cast<int>(l) <= static_cast<int>(g_level.load());
+}
+
 void write(Level l, const std::string& line) {
-    if (static_cast<int>(l) > static_cast<int>(g_level)) return;
+    if (!enabled(l)) return;
     static const char* names[] = {"error", "info", "debug"};
     std::string out = std::string("[") + names[static_cast<int>(l)] + "] " + line + "\n";
     std::lock_guard lock(g_mutex);
@@ -49,26 +54,66 @@ bool isSecretKey(const std::string& key) {
            k.find("secret") != std::string::npos;
 }
 
-std::string redacted(const Value& v) {
+namespace {
+constexpr int kRedactedMaxDepth = 8;
+constexpr std::size_t kRedactedMaxValues = 300;
+
+/// Appends `v` to `out` while `values` lasts and `out` is short enough.
+void redact_into(std::string& out, const Value& v, int depth, std::size_t& values) {
+    if (values == 0 || out.size() >= kRedactedMaxChars) {
+        out += "...";
+        return;
+    }
+    --values;
+    if (!v.is_record() && !v.is_list()) {
+        std::string text = to_text(v);
+        std::size_t room = kRedactedMaxChars - out.size();
+        out += text.size() <= room ? text : text.substr(0, room) + "...";
+        return;
+    }
+    if (depth >= kRedactedMaxDepth) {
+        out += v.is_record() ? "{...}" : "[...]";
+        return;
+    }
+    bool first = true;
     if (v.is_record()) {
-        std::string out = "{";
-        bool first = true;
+        out += '{';
         for (const auto& [k, item] : v.as_record().fields()) {
-            out += (first ? "" : ",") + k + ":" + (isSecretKey(k) ? std::string("***") : redacted(item));
+            if (!first) out += ',';
             first = false;
+            if (values == 0 || out.size() >= kRedactedMaxChars) {
+                out += "...";
+                break;
+            }
+            out += k.size() <= 64 ? k : k.substr(0, 64) + "...";
+            out += ':';
+            if (isSecretKey(k))
+                out += "***";
+            else
+                redact_into(out, item, depth + 1, values);
         }
-        return out + "}";
+        out += '}';
+        return;
     }
-    if (v.is_list()) {
-        std::string out = "[";
-        bool first = true;
-        for (const auto& item : v.as_list()) {
-            out += (first ? "" : ",") + redacted(item);
-            first = false;
+    out += '[';
+    for (const auto& item : v.as_list()) {
+        if (!first) out += ',';
+        first = false;
+        if (values == 0 || out.size() >= kRedactedMaxChars) {
+            out += "...";
+            break;
         }
-        return out + "]";
+        redact_into(out, item, depth + 1, values);
     }
-    return to_text(v);
+    out += ']';
+}
+}  // namespace
+
+std::string redacted(const Value& v) {
+    std::string out;
+    std::size_t values = kRedactedMaxValues;
+    redact_into(out, v, 0, values);
+    return out;
 }
 
 }  // namespace rt::log

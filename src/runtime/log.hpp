@@ -15,6 +15,9 @@ Level level();
 /// Also appends every line to this file (created with user-only permissions).
 void setFile(const std::string& path);
 
+/// Whether lines of `level` are written; check it before building an expensive line.
+bool enabled(Level level);
+
 void write(Level level, const std::string& line);
 inline void error(const std::string& line) {
     write(Level::Error, line);
@@ -25,10 +28,18 @@ inline void info(const std::string& line) {
 inline void debug(const std::string& line) {
     write(Level::Debug, line);
 }
+/// A debug line built only when debug lines are written: `build()` gives the text.
+template <class Build>
+void debugLazy(Build&& build) {
+    if (enabled(Level::Debug)) write(Level::Debug, build());
+}
 
 /// Whether a record key holds a secret (passwords, tokens) that must never be shown.
 bool isSecretKey(const std::string& key);
-/// Text form of a value with every secret field replaced by "***", at any depth.
+/// Text form of a value with every secret field replaced by "***", at any depth. Bounded
+/// whatever the value: at most a few hundred values and kRedactedMaxChars characters are
+/// shown (a request's graph can stand for millions), the rest elided as "...".
 std::string redacted(const Value& v);
+inline constexpr std::size_t kRedactedMaxChars = 2000;
 
 }  // namespace rt::log

@@ -1,6 +1,7 @@
 #pragma once
 // What a backend must offer to draw the display tree. Coordinates are stage units.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ public:
     /// Draws an image (a file path, or encoded bytes when `bytes` is set) into `box` under `m`.
     virtual void drawImage(const std::string& key, const Bytes* bytes, const Rect& box, const Matrix& m, double alpha,
                            const Tint& tint, bool smooth) = 0;
+    /// Draws what `draw` paints under `m` (opaque colours only, within `local_bounds`), from a
+    /// picture kept for as long as `key` names the same content. The default just draws.
+    virtual void drawCached(const std::string& key, const Rect& local_bounds, const Matrix& m,
+                            const std::function<void()>& draw) {
+        (void)key, (void)local_bounds, (void)m;
+        draw();
+    }
     /// Restricts drawing to a stage rectangle until the matching pop.
     virtual void pushClip(const Rect& stage_rect) = 0;
     virtual void popClip() = 0;

@@ -79,6 +79,8 @@ public:
     /// Runs exactly `n` more frames (and every timer due before the last of them).
     void advanceFrames(int n = 1);
     std::int64_t frameCount() const { return frames_; }
+    /// When the next frame or timer is due, in milliseconds of the runtime's clock.
+    double nextDueMs() const { return std::min(frameTimeUs(frames_ + 1), scheduler_.nextDueUs()) / 1000.0; }
     double frameMs() const { return 1000.0 / config_.fps; }
 
     /// Platform services (SDK stand-ins and the like) that the app reaches through its runtime.

@@ -88,7 +88,57 @@ void Painter::strokeRoundedRect(const Rect& local, double radius, double width, 
     }
 }
 
+namespace {
+bool opaque_or_clear(Color c) {
+    return c.a == 0 || c.a == 255;
+}
+
+template <class T>
+void append(std::string& key, const T& v) {
+    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+/// Everything that decides how the parts look, as bytes.
+std::string content_key(const std::vector<ShapePart>& parts, const Tint& tint) {
+    std::string key = "shape|";
+    for (const auto& p : parts) {
+        append(key, p.kind);
+        for (double v : {p.box.x, p.box.y, p.box.w, p.box.h, p.radius, p.strokeWidth}) append(key, v);
+        for (Color c : {p.fill, p.stroke})
+            for (std::uint8_t b : {c.r, c.g, c.b, c.a}) append(key, b);
+        append(key, p.points.size());
+        for (const auto& q : p.points) {
+            append(key, q.x);
+            append(key, q.y);
+        }
+    }
+    if (tint.amount > 0) {
+        append(key, tint.amount);
+        for (std::uint8_t b : {tint.color.r, tint.color.g, tint.color.b}) append(key, b);
+    }
+    return key;
+}
+}  // namespace
+
 void Shape::paint(Painter& painter, const Matrix& m, double alpha, const Tint& tint) const {
+    // Opaque shapes are drawn once into a picture and copied from it while they stay the same;
+    // see-through ones are drawn each time (a copy would blend differently where parts overlap).
+    bool opaque = alpha >= 1;
+    double grow = 0;
+    for (const auto& part : parts) {
+        opaque = opaque && opaque_or_clear(part.fill) && opaque_or_clear(part.stroke);
+        if (part.stroke.a > 0) grow = std::max(grow, part.strokeWidth);
+    }
+    if (!opaque || parts.empty()) {
+        paintParts(painter, m, alpha, tint);
+        return;
+    }
+    Rect b = contentBounds();
+    b = {b.x - grow, b.y - grow, b.w + 2 * grow, b.h + 2 * grow};
+    painter.drawCached(content_key(parts, tint), b, m, [&] { paintParts(painter, m, alpha, tint); });
+}
+
+void Shape::paintParts(Painter& painter, const Matrix& m, double alpha, const Tint& tint) const {
     for (const auto& part : parts) {
         bool stroked = part.strokeWidth > 0 && part.stroke.a > 0;
         if (part.kind == ShapePart::Kind::Rect) {

@@ -34,6 +34,9 @@ public:
 
 protected:
     void paint(Painter& p, const Matrix& m, double alpha, const Tint& tint) const override;
+
+private:
+    void paintParts(Painter& p, const Matrix& m, double alpha, const Tint& tint) const;
 };
 
 /// Outline of a part as a convex polygon in local units, grown by `grow`.

@@ -15,36 +15,52 @@ Record::Record(std::initializer_list<Field> fields) {
     for (const auto& f : fields) set(f.first, f.second);
 }
 
+namespace {
+constexpr std::size_t kIndexFrom = 16;
+}
+
+std::size_t Record::find(const std::string& key) const {
+    if (!index_.empty()) {
+        auto it = index_.find(key);
+        return it == index_.end() ? fields_.size() : it->second;
+    }
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].first == key) return i;
+    return fields_.size();
+}
+
 const Value& Record::get(const std::string& key) const {
-    for (const auto& f : fields_)
-        if (f.first == key) return f.second;
-    return kUndefined;
+    std::size_t i = find(key);
+    return i < fields_.size() ? fields_[i].second : kUndefined;
 }
 
 bool Record::has(const std::string& key) const {
-    for (const auto& f : fields_)
-        if (f.first == key) return true;
-    return false;
+    return find(key) < fields_.size();
 }
 
 Record& Record::set(const std::string& key, Value v) {
-    for (auto& f : fields_) {
-        if (f.first == key) {
-            f.second = std::move(v);
-            return *this;
-        }
+    std::size_t i = find(key);
+    if (i < fields_.size()) {
+        fields_[i].second = std::move(v);
+        return *this;
     }
     fields_.emplace_back(key, std::move(v));
+    if (!index_.empty()) {
+        index_.emplace(key, i);
+    } else if (fields_.size() >= kIndexFrom) {
+        for (std::size_t k = 0; k < fields_.size(); ++k) index_.emplace(fields_[k].first, k);
+    }
     return *this;
 }
 
 void Record::erase(const std::string& key) {
-    for (auto it = fields_.begin(); it != fields_.end(); ++it) {
-        if (it->first == key) {
-            fields_.erase(it);
-            return;
-        }
-    }
+    std::size_t i = find(key);
+    if (i == fields_.size()) return;
+    fields_.erase(fields_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (index_.empty()) return;
+    index_.erase(key);
+    for (auto& [k, at] : index_)
+        if (at > i) --at;
 }
 
 bool Record::operator==(const Record& other) const {

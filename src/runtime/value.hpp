@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -109,7 +110,6 @@ public:
     void erase(const std::string& key);
 
     const std::vector<Field>& fields() const { return fields_; }
-    std::vector<Field>& fields() { return fields_; }
     bool empty() const { return fields_.empty(); }
     std::size_t size() const { return fields_.size(); }
 
@@ -119,7 +119,13 @@ public:
     bool operator==(const Record& other) const;
 
 private:
+    /// Where `key` sits in fields_, or fields_.size().
+    std::size_t find(const std::string& key) const;
+
     std::vector<Field> fields_;
+    /// Key positions, kept once a record is large enough that scanning would cost (a request
+    /// may carry tens of thousands of keys).
+    std::unordered_map<std::string, std::size_t> index_;
 };
 
 inline Value::Value(List l) : v_(std::make_shared<List>(std::move(l))) {}

@@ -4,12 +4,12 @@
 
 #include "runtime/log.hpp"
 #include "runtime/text_field.hpp"
-#include "security.hpp"
+#include "social_token/social_token.hpp"
 
 namespace sdk {
 
 namespace {
-constexpr std::int64_t kTokenSeconds = 7 * 86400;
+constexpr std::int64_t kTokenSeconds = social_token::kMaxLifetimeSeconds;
 
 std::vector<std::string> split(const std::string& s) {
     std::vector<std::string> out;
@@ -124,8 +124,8 @@ void SimulatedSocialSdk::requestProfile(std::function<void(const std::vector<Pro
 
 std::string SimulatedSocialSdk::accessToken() const {
     if (!signedIn_) return {};
-    return web::sign_social_token(rt_.settings().get("social_key"), rt_.settings().get("fb_profile_id"),
-                                  static_cast<std::int64_t>(std::time(nullptr)) + kTokenSeconds);
+    return social_token::sign(rt_.settings().get("social_key"), rt_.settings().get("fb_profile_id"),
+                              static_cast<std::int64_t>(std::time(nullptr)) + kTokenSeconds);
 }
 
 void SimulatedSocialSdk::appRequest(const std::string& title, const std::string& message,

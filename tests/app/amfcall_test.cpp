@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "common/MD5.hpp"
+#include "common/status_line.hpp"
 #include "runtime/log.hpp"
 #include "support/app_fixture.hpp"
 #include "support/web_fixture.hpp"
@@ -125,6 +126,21 @@ TEST_F(GatewayTest, ServerDownHidesTheOverlayRaisesNothingAndTheNextAnswerStillA
     registerAnn();
     settle();
     EXPECT_EQ(heard, (std::vector<std::string>{"a:Successfully inserted"}));
+}
+
+TEST_F(GatewayTest, ACallWithoutAnAnswerTellsThePlayerAndTheSpinnerTurnsOnlyWhileOneWaits) {
+    rt::Element* spinner = find("block_mc.spinner_mc");
+    ASSERT_NE(spinner, nullptr);
+    registerAnn();
+    EXPECT_TRUE(runtime->tweens().isTweening(spinner));
+    settle();
+    EXPECT_FALSE(runtime->tweens().isTweening(spinner));
+    EXPECT_NE(status_text(), Amfcall::kServerDownNotice);
+    server->stop();
+    registerAnn();
+    settle();
+    EXPECT_FALSE(overlayShown());
+    EXPECT_EQ(status_text(), Amfcall::kServerDownNotice);
 }
 
 TEST_F(GatewayTest, PasswordsNeverReachTheDebugLog) {

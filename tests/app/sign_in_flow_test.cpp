@@ -6,6 +6,7 @@
 #include "common/level_manage.hpp"
 #include "runtime/bitmap.hpp"
 #include "runtime/text_field.hpp"
+#include "social_token/social_token.hpp"
 #include "support/app_fixture.hpp"
 #include "support/web_fixture.hpp"
 
@@ -15,6 +16,8 @@ class SignInFlowTest : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
+        // The key the game makes with the player's data, shared by the network and the host.
+        runtime->settings().set("social_key", social_token::load_or_create_key(dir.path() / "data" / "social.key"));
         // A new port every run, as the embedded web host gets.
         server = start_web_host(test_web_config(dir.path(), 0, runtime->settings().get("social_key")));
         runtime->settings().set("web_host", server->baseUrl());

@@ -32,7 +32,7 @@ protected:
         c.idleTimeout = idle;
         c.bodyLimit = 1000;
         c.headerLimit = 2000;
-        server = std::make_unique<net::HttpServer>(c, [this](net::HttpRequest&& req, net::Respond respond) {
+        server = std::make_unique<net::HttpServer>(c, [this](net::HttpRequest&& req, const std::string&, net::Respond respond) {
             if (req.target() != "/slow")
                 return respond(net::make_response(req, http::status::ok, "text/plain", std::to_string(req.body().size())));
             boost::asio::post(slowPool, [this, req = std::move(req), respond = std::move(respond)] {

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <thread>
 
-#include "rules/andar_bahar.hpp"
+#include "rules.hpp"
 #include "rules/solitaire/replay.hpp"
 #include "security.hpp"
+#include "social_token/social_token.hpp"
+#include "support/andar_bahar_reports.hpp"
+#include "support/service_names.hpp"
 #include "support/solitaire_solver.hpp"
 #include "support/web_fixture.hpp"
 
@@ -15,47 +19,7 @@ namespace {
 
 using rt::Record;
 
-const char* kLogin = "palvena/palvena_login/login";
-const char* kRegister = "palvena/palvena_registration/user_registration";
-const char* kLevelUp = "palvena/palvena_levelup/levelUp";
-const char* kBonus = "palvena/palvena_collectBonus/collectBonus";
-const char* kBoard = "palvena/palvena_leaderBoard/leaderBoard";
-const char* kPlay = "palvena/palvena_game_play/gamePlay";
-const char* kComplete = "palvena/palvena_game_play/gamePlayComplete";
-const char* kPiles = "palvena/palvena_piles_update/pilesUpdate";
-const char* kAbStart = "palvena/palvena_manpattan/manpattanGameStart";
-const char* kAbDeal = "palvena/palvena_manpattan/manpattanDeal";
-
-/// The reports an honest app sends for round `round` of an Andar Bahar game, dealt from the
-/// game's seed as the app deals it, with the given stakes.
-struct AbReports {
-    Record joker, win;
-    bool baharWon = false;
-};
-AbReports honest_round(const std::string& id, const std::string& seed, int round, int andar, int bahar) {
-    namespace ab = rules::andar_bahar;
-    ab::Deal deal = ab::play_out(ab::round_deck(seed, round));
-    AbReports r;
-    r.baharWon = deal.winner() == ab::Side::Bahar;
-    r.joker = Record{{"userName", "ann"},
-                     {"manpattanGameId", id},
-                     {"joker", deal.joker()},
-                     {"status", "joker"},
-                     {"andarBahar", "Andar-" + std::to_string(andar) + "~Bahar-" + std::to_string(bahar)},
-                     {"totalBet", andar + bahar},
-                     {"round", round}};
-    rt::List a, b;
-    for (const auto& code : deal.andarCodes()) a.push_back(code);
-    for (const auto& code : deal.baharCodes()) b.push_back(code);
-    r.win = r.joker;
-    r.win.set("status", "win")
-        .set("winAmount", 2 * (r.baharWon ? bahar : andar))
-        .set("loss", std::to_string(r.baharWon ? andar : bahar))
-        .set("andarCards", a)
-        .set("baharCards", b);
-    return r;
-}
-const char* kBlackjack = "palvena/palvena_blackjack/blackDetails";
+using namespace svc;
 
 /// A draw-1 deal the solver wins without a bonus game.
 struct WonDeal {
@@ -86,6 +50,7 @@ protected:
         std::vector<std::unique_ptr<AmfClient>> clients;
         for (const auto& g : gateways) {
             clients.push_back(std::make_unique<AmfClient>(g));
+            clockOffset += 1;  // the oldest session (the registration's) is the one that makes room
             clients.back()->call(kLogin, Record{{"userName", "ann"}, {"pass", "5f4dcc3b5aa765d61d8327deb882cf99"}});
         }
         EXPECT_EQ(coins("ann"), 6000);
@@ -218,8 +183,8 @@ TEST_P(ServicesTest, LevelUpGrantsOnlyWhatSettledRoundsEarnedAndRaisesLevelsWith
     EXPECT_EQ(a["level"], rt::Value(2));
     EXPECT_EQ(a["reqXp"], rt::Value(300));
     EXPECT_EQ(a["goldCoins"], rt::Value(10));
-    playSolitaire(*c, "ann", "incomplete");                   // earns 10
-    EXPECT_EQ(level_up(40)["xp"], rt::Value(130));            // asking more grants what is left
+    playSolitaire(*c, "ann", "incomplete");         // earns 10
+    EXPECT_EQ(level_up(40)["xp"], rt::Value(130));  // asking more grants what is left
     for (rt::Value bad : {rt::Value(500), rt::Value(-10), rt::Value("lots"), rt::Value(2.5)})
         EXPECT_EQ(level_up(bad).message(), "0") << rt::to_text(bad);
 }
@@ -455,7 +420,7 @@ TEST_P(ServicesTest, AndarBaharDealsFromItsSeedAndPaysOnlyWhatTheReplayedRoundAw
 
     EXPECT_EQ(c->call(kAbDeal, r.win).message(), "1");
     EXPECT_EQ(coins("ann"), 4500 + 2 * won);
-    EXPECT_EQ(c->call(kAbDeal, r.win).message(), "0");  // settled already
+    EXPECT_EQ(c->call(kAbDeal, r.win).message(), "0");    // settled already
     EXPECT_EQ(c->call(kAbDeal, r.joker).message(), "0");  // a round is dealt once
     EXPECT_EQ(coins("ann"), 4500 + 2 * won);
 
@@ -540,32 +505,71 @@ TEST_P(ServicesTest, ASurrenderIsSettledByTheDealersReportAlone) {
 
 TEST_P(ServicesTest, ConcurrentBetsOnOneAccountNeverOverspend) {
     registerPlayer(*client(), "ann");  // 5000 coins
-    auto answers = betAllAtOnce(std::vector<std::string>(16, gateway()));
+    // As many clients as one player may hold sessions.
+    auto answers = betAllAtOnce(std::vector<std::string>(web::rules::kMaxSessionsPerPlayer, gateway()));
     EXPECT_EQ(std::count(answers.begin(), answers.end(), "solitaire_1_card Successfully Started"), 6);
-    EXPECT_EQ(std::count(answers.begin(), answers.end(), "You Dont Have Enough Coins To Bet"), 10);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), "You Dont Have Enough Coins To Bet"), 4);
     EXPECT_EQ(coins("ann"), 0);
     expectLedgerBalances();
 }
 
-TEST_P(ServicesTest, SocialSignInNeedsAnAccessTokenForThatId) {
+TEST_P(ServicesTest, SocialSignInNeedsAFreshAccessTokenForThatId) {
     Record fb{{"userName", "Ann Lee"},      {"avatar", "https://pics.example/1.png"},
               {"email", "ann@example.com"}, {"type", "fb"},
               {"fb_id", "100200300"},       {"gender", "female"}};
     auto c = client();
-    EXPECT_TRUE(c->call(kRegister, fb).fault);
-    fb.set("access_token", web::sign_social_token(socialKey, "999", 4102444800));
-    EXPECT_TRUE(c->call(kRegister, fb).fault);  // a token for another id
-    fb.set("access_token", web::sign_social_token("other-key", "100200300", 4102444800));
-    EXPECT_TRUE(c->call(kRegister, fb).fault);
-    fb.set("access_token", web::sign_social_token(socialKey, "100200300", 1000));
-    EXPECT_TRUE(c->call(kRegister, fb).fault);  // expired
-    fb.set("access_token", web::sign_social_token(socialKey, "100200300", 4102444800));
+    std::int64_t now = WebFixture::now();
+    struct Case {
+        const char* what;
+        std::string token;
+    };
+    const Case refused[] = {
+        {"no token", ""},
+        {"a token for another id", social_token::sign(socialKey, "999", now + 600)},
+        {"another key", social_token::sign("other-key", "100200300", now + 600)},
+        {"expired", social_token::sign(socialKey, "100200300", now - 1)},
+        {"living longer than an hour", social_token::sign(socialKey, "100200300", now + 2 * 3600)},
+        {"valid until the end of time", social_token::sign(socialKey, "100200300", std::int64_t{1} << 62)},
+        {"a mangled expiry", "100200300.12x." + social_token::sign(socialKey, "100200300", now + 600).substr(21)},
+    };
+    for (const auto& k : refused) {
+        fb.set("access_token", k.token);
+        EXPECT_TRUE(c->call(kRegister, fb).fault) << k.what;
+    }
+    fb.set("access_token", social_token::sign(socialKey, "100200300", now + 3000));
     AmfAnswer a = c->call(kRegister, fb);
     EXPECT_EQ(a.message(), "Successfully Logged In");
     EXPECT_EQ(a["userName"], rt::Value("Ann Lee"));
     EXPECT_EQ(a["req_Xp"], rt::Value(100));
     EXPECT_EQ(client()->call(kRegister, fb)["total_coins"], rt::Value(5000));  // the same player again
     EXPECT_EQ(sql("SELECT COUNT(*) FROM players")[0], "1");
+}
+
+TEST(SocialKey, AServerWithoutAKeyRefusesSocialSignIns) {
+    TempDir d;
+    auto server = start_web_host(test_web_config(d.path(), 0, ""));
+    AmfClient c(server->baseUrl() + web::kGatewayPath);
+    for (const std::string& key : {std::string(""), std::string("guess")}) {
+        AmfAnswer a =
+            c.call(kRegister, Record{{"userName", "Ann"},
+                                     {"type", "fb"},
+                                     {"fb_id", "1"},
+                                     {"access_token", social_token::sign(key, "1", std::time(nullptr) + 60)}});
+        EXPECT_TRUE(a.fault);
+        EXPECT_EQ(rt::to_text(a["faultCode"]), "SocialSignInOff");
+    }
+}
+
+TEST(SocialKey, IsCreatedOnceAtRandomReadableByItsOwnerOnly) {
+    TempDir d;
+    auto file = d.path() / "data" / "social.key";
+    std::string key = social_token::load_or_create_key(file);
+    EXPECT_EQ(key.size(), 64u);
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(social_token::load_or_create_key(file), key);
+    TempDir other;
+    EXPECT_NE(social_token::load_or_create_key(other.path() / "social.key"), key);
 }
 
 TEST_P(ServicesTest, BadInputIsAnsweredNeverCrashes) {
@@ -577,7 +581,7 @@ TEST_P(ServicesTest, BadInputIsAnsweredNeverCrashes) {
     amf::Packet p;
     p.messages.push_back({kLogin, "/1", rt::Value("not a list")});
     EXPECT_TRUE(c->post(amf::encode_packet(p, amf::ObjectEncoding::Amf3)).fault);
-    EXPECT_TRUE(c->call(kRegister, Record{{"type", "email"}}).fault);
+    EXPECT_EQ(c->call(kRegister, Record{{"type", "email"}}).message(), "Invalid User Name");
     EXPECT_EQ(c->post(rt::Bytes(2 << 20, 0)).httpStatus, 413);
     EXPECT_EQ(registerPlayer(*c, "still-works").message(), "Successfully inserted");
 }
@@ -627,7 +631,8 @@ TEST_P(ServicesTest, TwoServersOnOneDatabaseNeverOverspendEither) {
     registerPlayer(*client(), "ann");  // 5000 coins
     auto other = start_web_host(config);
     std::vector<std::string> gateways;
-    for (int i = 0; i < 12; ++i) gateways.push_back(i % 2 ? other->baseUrl() + web::kGatewayPath : gateway());
+    for (int i = 0; i < web::rules::kMaxSessionsPerPlayer; ++i)
+        gateways.push_back(i % 2 ? other->baseUrl() + web::kGatewayPath : gateway());
     auto answers = betAllAtOnce(gateways);
     EXPECT_EQ(std::count(answers.begin(), answers.end(), "solitaire_1_card Successfully Started"), 6);
     EXPECT_EQ(coins("ann"), 0);

@@ -1,13 +1,14 @@
 // A social sign-in again, as the app makes it on its own from the remembered record: what
 // the request leaves out stays as stored.
 
-#include "security.hpp"
+#include "social_token/social_token.hpp"
+#include "support/service_names.hpp"
 #include "support/web_fixture.hpp"
 
 namespace {
 
 using rt::Record;
-const char* const kRegister = "palvena/palvena_registration/user_registration";
+using svc::kRegister;
 
 class SocialSignInTest : public WebFixture {
 protected:
@@ -15,7 +16,7 @@ protected:
         fields.set("type", "fb");
         fields.set("fb_id", "100200300");
         fields.set("userName", "Ann Lee");
-        fields.set("access_token", web::sign_social_token(socialKey, "100200300", 4102444800));
+        fields.set("access_token", social_token::sign(socialKey, "100200300", now() + 600));
         AmfAnswer a = client()->call(kRegister, fields);
         EXPECT_EQ(a.message(), "Successfully Logged In");
         return fields;

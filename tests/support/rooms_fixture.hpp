@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "rooms/client/room_client.hpp"
 #include "rooms_server.hpp"
 #include "runtime/runtime.hpp"
@@ -54,7 +56,11 @@ protected:
     std::shared_ptr<rooms::RoomClient> connect() { return connect(clientConfig); }
     /// Frames until `done` holds (each frame waits for pending answers), at most ~3 s of app time.
     bool until(const std::function<bool()>& done) {
-        for (int i = 0; i < 100 && !done(); ++i) runtime.advanceFrames(1);
+        // What another client's request pushes may take a moment of real time to arrive.
+        for (int i = 0; i < 300 && !done(); ++i) {
+            runtime.advanceFrames(1);
+            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         return done();
     }
     /// A logged-in client sitting in `room` (created on demand).

@@ -7,7 +7,9 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 
 #include <httplib.h>
@@ -104,7 +106,7 @@ class WebFixture : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         config = test_web_config(dir.path(), 0, socialKey);
-        config.now = [this] { return static_cast<std::int64_t>(std::time(nullptr)) + clockOffset.load(); };
+        config.now = [this] { return now(); };
         config.roundSeed = [this] { return fixedSeed.load() ? fixedSeed.load() : std::uint64_t(std::rand()); };
         if (backend() == "postgres") {
             config.postgres = fresh_pg_schema();
@@ -141,8 +143,11 @@ protected:
     }
 
     const std::string socialKey = "test-social-key";
-    /// Moves the host's clock on (seconds).
+    /// The host's clock stands still at the real time the test began, moved on only by
+    /// clockOffset (seconds): waits and expiries come out exact.
+    const std::int64_t clockBase = static_cast<std::int64_t>(std::time(nullptr));
     std::atomic<std::int64_t> clockOffset{0};
+    std::int64_t now() const { return clockBase + clockOffset.load(); }
     /// When set, every solitaire round is dealt from this seed.
     std::atomic<std::uint64_t> fixedSeed{0};
     TempDir dir;

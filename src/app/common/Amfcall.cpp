@@ -2,6 +2,7 @@
 
 #include "amf/remoting.hpp"
 #include "common/Globe.hpp"
+#include "common/status_line.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
 
@@ -11,9 +12,27 @@ Amfcall::Binding& default_binding() {
     return b;
 }
 
+/// The blocking overlay, with its spinner turning while it is up (a call is under way).
 void show_overlay(bool on) {
-    if (rt::Clip* root = Globe::self().realStage)
-        if (auto* block = root->getChildByName("block_mc")) block->visible = on;
+    rt::Clip* root = Globe::self().realStage;
+    rt::Element* block = root ? root->getChildByName("block_mc") : nullptr;
+    if (!block) return;
+    block->visible = on;
+    rt::Element* spinner = block->findDescendant("spinner_mc");
+    rt::Runtime* rt = root->runtime();
+    if (!spinner || !rt) return;
+    if (!on) {
+        rt->tweens().killTweensOf(spinner);
+        return;
+    }
+    if (rt->tweens().isTweening(spinner)) return;
+    spinner->rotation = 0;
+    rt::TweenTo turn;
+    turn.rotation = 360;
+    rt::TweenOptions o;
+    o.seconds = 1;
+    o.repeat = -1;
+    rt->tweens().to(spinner->shared_from_this(), turn, o);
 }
 }  // namespace
 
@@ -40,7 +59,7 @@ void Amfcall::functioncall(const std::string& path, const rt::Record& record) {
     req.body = amf::encode_packet(packet, amf::ObjectEncoding::Amf3);
     req.headers = {std::string("Content-Type: ") + amf::kContentType};
     req.timeout_ms = binding_.timeoutMs;
-    rt::log::debug("gateway call " + path + " " + rt::log::redacted(rt::Value(record)));
+    rt::log::debugLazy([&] { return "gateway call " + path + " " + rt::log::redacted(rt::Value(record)); });
     inFlight_.insert(path);
     rt->http().send(std::move(req), [this, path](const rt::HttpResponse& r) { onReply(r, path); });
 }
@@ -51,6 +70,8 @@ void Amfcall::onReply(const rt::HttpResponse& r, const std::string& path) {
     if (!r.ok()) {
         rt::log::info("gateway call " + path +
                       " failed: " + (r.error.empty() ? "HTTP " + std::to_string(r.status) : r.error));
+        // No answer event goes out (the flows wait for a later one); the player is told.
+        write_status(kServerDownNotice);
         return;
     }
     amf::Packet answer;

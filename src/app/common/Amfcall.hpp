@@ -12,6 +12,8 @@
 class Amfcall : public rt::EventDispatcher {
 public:
     static inline const std::string AMF_RESPONSE = "amfresponse";
+    /// What the status line says when a call got no answer (refused connection, time-out).
+    static inline const std::string kServerDownNotice = "Can't reach the game server";
 
     /// Where calls go and how long one may take before it counts as failed.
     struct Binding {
@@ -25,7 +27,8 @@ public:
     const Binding& binding() const { return binding_; }
 
     /// Sends one call: the blocking overlay goes up, and the answer comes later through
-    /// AMF_RESPONSE. A failure hides the overlay, writes a debug line and raises no event.
+    /// AMF_RESPONSE. A failure hides the overlay, tells the player on the status line and
+    /// raises no event.
     void functioncall(const std::string& path, const rt::Record& record);
     /// Whether a call to `path` is still waiting for its answer (or its failure).
     bool pending(const std::string& path) const { return inFlight_.count(path) > 0; }

@@ -12,6 +12,8 @@ namespace rt {
 
 namespace {
 constexpr std::size_t kTextCacheLimit = 1024;
+/// Paints after which an unused cached picture is dropped.
+constexpr std::uint64_t kCacheKeepPaints = 90;
 
 bool ttf_ready() {
     static bool ok = TTF_Init() == 0;
@@ -40,7 +42,13 @@ std::filesystem::path font_file(bool bold) {
     return {};
 }
 
-SdlPainter::SdlPainter(SDL_Renderer* renderer, double sx, double sy) : renderer_(renderer), sx_(sx), sy_(sy) {
+SdlPainter::SdlPainter(SDL_Renderer* renderer, double sx, double sy)
+    : renderer_(renderer),
+      sx_(sx),
+      sy_(sy),
+      recorder_([this](const std::string& t, const TextStyle& s, const Rect& b, const Matrix& m) {
+          return textArea(t, s, b, m);
+      }) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
@@ -50,12 +58,66 @@ SdlPainter::~SdlPainter() {
     for (auto& [k, t] : texts_) SDL_DestroyTexture(t.tex);
     for (auto& [k, t] : images_)
         if (t) SDL_DestroyTexture(t);
+    for (auto& [k, c] : cached_) SDL_DestroyTexture(c.tex);
 }
 
-void SdlPainter::paintStage(const Stage& stage) {
+bool SdlPainter::paintStage(const Stage& stage) {
+    PaintRecord now = recorder_.record(stage);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_Rect out{0, 0, ow, oh};
+    if (everything_) {
+        damage_ = out;
+    } else {
+        Rect area = changed_area(last_, now);
+        if (area.empty()) {
+            last_ = std::move(now);
+            return false;
+        }
+        // Rounded out, with a pixel to spare for edges that fall between pixels.
+        int x0 = static_cast<int>(std::floor(area.x * sx_ + ox_)) - 1;
+        int y0 = static_cast<int>(std::floor(area.y * sy_ + oy_)) - 1;
+        int x1 = static_cast<int>(std::ceil((area.x + area.w) * sx_ + ox_)) + 1;
+        int y1 = static_cast<int>(std::ceil((area.y + area.h) * sy_ + oy_)) + 1;
+        SDL_Rect px{x0, y0, x1 - x0, y1 - y0};
+        if (!SDL_IntersectRect(&px, &out, &damage_)) {
+            last_ = std::move(now);
+            return false;
+        }
+    }
+    last_ = std::move(now);
+    everything_ = false;
+    ++paints_;
+    applyClip();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    SDL_RenderFillRect(renderer_, &damage_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     stage.paintTree(*this, Matrix{}, 1.0, Tint{});
+    damage_ = {0, 0, 0, 0};
+    applyClip();
+    trimCache();
+    return true;
+}
+
+bool SdlPainter::outside(const SDL_Rect& px) const {
+    return !SDL_HasIntersection(&px, &damage_);
+}
+
+bool SdlPainter::outsideStage(const Rect& r) const {
+    SDL_Rect px{static_cast<int>(std::floor(r.x * sx_ + ox_)) - 1, static_cast<int>(std::floor(r.y * sy_ + oy_)) - 1,
+                static_cast<int>(std::ceil(r.w * sx_)) + 3, static_cast<int>(std::ceil(r.h * sy_)) + 3};
+    return outside(px);
+}
+
+void SdlPainter::trimCache() {
+    if (paints_ % 30) return;
+    std::erase_if(seen_, [this](const auto& e) { return e.second + 2 < paints_; });
+    std::erase_if(cached_, [this](const auto& e) {
+        if (e.second.used + kCacheKeepPaints >= paints_) return false;
+        SDL_DestroyTexture(e.second.tex);
+        return true;
+    });
 }
 
 TTF_Font* SdlPainter::font(int px, bool bold) {
@@ -78,7 +140,7 @@ TTF_Font* SdlPainter::font(int px, bool bold) {
 }
 
 void SdlPainter::fillPolygon(const std::vector<Point>& pts, Color c) {
-    if (pts.size() < 3 || c.a == 0) return;
+    if (pts.size() < 3 || c.a == 0 || outsideStage(bounds_of(pts.data(), pts.size()))) return;
     std::vector<SDL_Vertex> v;
     v.reserve((pts.size() - 2) * 3);
     SDL_Color col = sdl(c);
@@ -90,7 +152,15 @@ void SdlPainter::fillPolygon(const std::vector<Point>& pts, Color c) {
         v.push_back(vert(pts[i]));
         v.push_back(vert(pts[i + 1]));
     }
+    geometry(v, c);
+}
+
+void SdlPainter::geometry(const std::vector<SDL_Vertex>& v, Color c) {
+    // Opaque colour needs no blending: the software renderer then skips a temporary surface
+    // per triangle.
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 namespace {
@@ -113,10 +183,19 @@ SdlPainter::PixelBox SdlPainter::pixelBox(const Rect& local, double radius, cons
 }
 
 void SdlPainter::fillRects(const SDL_FRect* rects, int n, Color c) {
+    // Each edge is cut to whole pixels on its own, so rectangles that meet at a fractional
+    // position leave no gap (cutting position and width apart lost a column at the seam).
+    SDL_Rect px[4];
+    n = std::min(n, 4);
+    for (int i = 0; i < n; ++i) {
+        const SDL_FRect& r = rects[i];
+        int x0 = static_cast<int>(r.x), y0 = static_cast<int>(r.y);
+        px[i] = {x0, y0, std::max(static_cast<int>(r.x + r.w) - x0, 1), std::max(static_cast<int>(r.y + r.h) - y0, 1)};
+    }
     // Opaque colour needs no blending, which is much cheaper in the software renderer.
     SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRectsF(renderer_, rects, n);
+    SDL_RenderFillRects(renderer_, px, n);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
@@ -141,11 +220,11 @@ void SdlPainter::cornerRings(const PixelBox& b, float in_x, float in_y, float ou
             v.insert(v.end(), {o0, o1, i1, o0, i1, i0});
         }
     }
-    SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+    geometry(v, c);
 }
 
 void SdlPainter::fillRoundedRect(const Rect& local, double radius, const Matrix& m, Color c) {
-    if (c.a == 0 || local.empty()) return;
+    if (c.a == 0 || local.empty() || outsideStage(m.bounds(local))) return;
     if (!upright(m)) {
         Painter::fillRoundedRect(local, radius, m, c);  // rotated or mirrored: as a polygon
         return;
@@ -166,7 +245,9 @@ void SdlPainter::fillRoundedRect(const Rect& local, double radius, const Matrix&
 }
 
 void SdlPainter::strokeRoundedRect(const Rect& local, double radius, double width, const Matrix& m, Color c) {
-    if (c.a == 0 || local.empty() || width <= 0) return;
+    if (c.a == 0 || local.empty() || width <= 0 ||
+        outsideStage(m.bounds({local.x - width, local.y - width, local.w + 2 * width, local.h + 2 * width})))
+        return;
     if (!upright(m)) {
         Painter::strokeRoundedRect(local, radius, width, m, c);
         return;
@@ -183,6 +264,7 @@ void SdlPainter::strokeRoundedRect(const Rect& local, double radius, double widt
 }
 
 void SdlPainter::texturedQuad(SDL_Texture* tex, const Point q[4], Color c) {
+    if (outsideStage(bounds_of(q, 4))) return;
     SDL_Color col = sdl(c);
     auto vert = [&](const Point& p, float u, float w) {
         return SDL_Vertex{{static_cast<float>(p.x * sx_ + ox_), static_cast<float>(p.y * sy_ + oy_)}, col, {u, w}};
@@ -203,14 +285,14 @@ void SdlPainter::texturedQuad(SDL_Texture* tex, const Point q[4], Color c) {
     SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);
 }
 
-void SdlPainter::drawText(const std::string& text, const TextStyle& style, const Rect& box, const Matrix& m,
-                          double alpha, const Tint& tint) {
+const SdlPainter::TextTexture* SdlPainter::textTexture(const std::string& text, const TextStyle& style,
+                                                       const Rect& box, const Matrix& m, double& k) {
     // Render at the output resolution so that text stays sharp when the stage is stretched.
-    double k = std::sqrt(std::fabs(m.a * m.d - m.b * m.c)) * std::sqrt(sx_ * sy_);
-    if (k <= 0) return;
+    k = std::sqrt(std::fabs(m.a * m.d - m.b * m.c)) * std::sqrt(sx_ * sy_);
+    if (k <= 0) return nullptr;
     int px = static_cast<int>(std::lround(style.size * k));
     TTF_Font* f = font(px, style.bold);
-    if (!f) return;
+    if (!f) return nullptr;
     int wrap_px = style.wrap ? std::max(1, static_cast<int>(box.w * k)) : 0;
     std::string key = std::to_string(px) + (style.bold ? "b" : "r") + std::to_string(wrap_px) + "|" +
                       std::to_string(style.color.r) + "," + std::to_string(style.color.g) + "," +
@@ -225,23 +307,49 @@ void SdlPainter::drawText(const std::string& text, const TextStyle& style, const
         col.a = 255;
         SDL_Surface* s = wrap_px ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), col, static_cast<Uint32>(wrap_px))
                                  : TTF_RenderUTF8_Blended(f, text.c_str(), col);
-        if (!s) return;
+        if (!s) return nullptr;
         SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
         TextTexture tt{t, s->w, s->h};
         SDL_FreeSurface(s);
-        if (!t) return;
+        if (!t) return nullptr;
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         it = texts_.emplace(key, tt).first;
     }
-    double w = it->second.w / k, h = it->second.h / k;
+    return &it->second;
+}
+
+void SdlPainter::textQuad(const TextTexture& t, double k, const TextStyle& style, const Rect& box, const Matrix& m,
+                          Point q[4]) const {
+    double w = t.w / k, h = t.h / k;
     double x = box.x;
     if (style.align == TextAlign::Center)
         x = box.x + (box.w - w) / 2;
     else if (style.align == TextAlign::Right)
         x = box.x + box.w - w;
     double y = style.wrap ? box.y : box.y + (box.h - h) / 2;
-    Point q[4] = {m.apply({x, y}), m.apply({x + w, y}), m.apply({x + w, y + h}), m.apply({x, y + h})};
-    texturedQuad(it->second.tex, q, modulate(alpha * style.color.a / 255.0, tint));
+    q[0] = m.apply({x, y});
+    q[1] = m.apply({x + w, y});
+    q[2] = m.apply({x + w, y + h});
+    q[3] = m.apply({x, y + h});
+}
+
+Rect SdlPainter::textArea(const std::string& text, const TextStyle& style, const Rect& box, const Matrix& m) {
+    double k = 0;
+    const TextTexture* t = textTexture(text, style, box, m, k);
+    if (!t) return {};
+    Point q[4];
+    textQuad(*t, k, style, box, m, q);
+    return bounds_of(q, 4);
+}
+
+void SdlPainter::drawText(const std::string& text, const TextStyle& style, const Rect& box, const Matrix& m,
+                          double alpha, const Tint& tint) {
+    double k = 0;
+    const TextTexture* t = textTexture(text, style, box, m, k);
+    if (!t) return;
+    Point q[4];
+    textQuad(*t, k, style, box, m, q);
+    texturedQuad(t->tex, q, modulate(alpha * style.color.a / 255.0, tint));
 }
 
 void SdlPainter::drawImage(const std::string& key, const Bytes* bytes, const Rect& box, const Matrix& m, double alpha,
@@ -265,6 +373,74 @@ void SdlPainter::drawImage(const std::string& key, const Bytes* bytes, const Rec
     texturedQuad(it->second, q, modulate(alpha, tint));
 }
 
+void SdlPainter::drawCached(const std::string& key, const Rect& local, const Matrix& m,
+                            const std::function<void()>& draw) {
+    if (!upright(m) || local.empty()) {
+        draw();
+        return;
+    }
+    // The picture is made at the content's own sub-pixel offset, so a copy at a whole-pixel
+    // shift gives the very pixels drawing it there would.
+    const double kx = m.a * sx_, ky = m.d * sy_;
+    const double tx = m.tx * sx_ + ox_, ty = m.ty * sy_ + oy_;
+    const double ix = std::floor(tx), iy = std::floor(ty);
+    const double fx = tx - ix, fy = ty - iy;
+    Cached c;
+    c.left = static_cast<int>(std::floor(local.x * kx + fx)) - 1;
+    c.top = static_cast<int>(std::floor(local.y * ky + fy)) - 1;
+    c.w = static_cast<int>(std::ceil((local.x + local.w) * kx + fx)) + 1 - c.left;
+    c.h = static_cast<int>(std::ceil((local.y + local.h) * ky + fy)) + 1 - c.top;
+    SDL_Rect dst{static_cast<int>(ix) + c.left, static_cast<int>(iy) + c.top, c.w, c.h};
+    if (ix + c.left < 0 || iy + c.top < 0) {
+        // The renderer cuts negative coordinates towards zero; a picture could not repeat that.
+        draw();
+        return;
+    }
+    std::string full = key;
+    for (double v : {kx, ky, fx, fy}) full.append(reinterpret_cast<const char*>(&v), sizeof v);
+    auto it = cached_.find(full);
+    if (outside(dst)) {
+        if (it != cached_.end()) it->second.used = paints_;  // still on the stage: keep it
+        return;
+    }
+    if (it == cached_.end()) {
+        auto [seen, fresh] = seen_.emplace(full, paints_);
+        if (fresh || seen->second == paints_) {
+            seen->second = paints_;
+            draw();
+            return;
+        }
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+        c.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, c.w, c.h);
+        if (!c.tex || SDL_SetRenderTarget(renderer_, c.tex) != 0) {
+            if (c.tex) SDL_DestroyTexture(c.tex);
+            draw();
+            return;
+        }
+        SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        const double keep_ox = ox_, keep_oy = oy_;
+        const SDL_Rect keep_damage = damage_;
+        ox_ -= ix + c.left;
+        oy_ -= iy + c.top;
+        damage_ = {0, 0, c.w, c.h};  // the whole picture is drawn
+        draw();
+        ox_ = keep_ox;
+        oy_ = keep_oy;
+        damage_ = keep_damage;
+        SDL_SetRenderTarget(renderer_, previous);
+        applyClip();
+        seen_.erase(seen);
+        it = cached_.emplace(std::move(full), c).first;
+    }
+    it->second.used = paints_;
+    SDL_RenderCopy(renderer_, it->second.tex, nullptr, &dst);
+}
+
 void SdlPainter::pushClip(const Rect& r) {
     SDL_Rect px{static_cast<int>(std::floor(r.x * sx_ + ox_)), static_cast<int>(std::floor(r.y * sy_ + oy_)),
                 static_cast<int>(std::ceil(r.w * sx_)), static_cast<int>(std::ceil(r.h * sy_))};
@@ -283,10 +459,15 @@ void SdlPainter::popClip() {
 }
 
 void SdlPainter::applyClip() {
-    if (clips_.empty())
-        SDL_RenderSetClipRect(renderer_, nullptr);
-    else
-        SDL_RenderSetClipRect(renderer_, &clips_.back());
+    // Outside a paint the damage is empty and only the element clips count.
+    bool painting = damage_.w > 0 && damage_.h > 0;
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, painting ? &damage_ : nullptr);
+        return;
+    }
+    SDL_Rect r = clips_.back();
+    if (painting && !SDL_IntersectRect(&clips_.back(), &damage_, &r)) r = {0, 0, 0, 0};
+    SDL_RenderSetClipRect(renderer_, &r);
 }
 
 Placement place_stage(const Stage& stage, int w, int h) {

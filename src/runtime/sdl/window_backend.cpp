@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "runtime/log.hpp"
@@ -54,22 +55,77 @@ Point to_stage(Runtime& rt, SDL_Window* w, int x, int y) {
 }
 }  // namespace
 
+namespace {
+/// Whether SDL fell back to a video driver that shows nothing, unasked.
+bool invisible_driver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!driver || (asked && *asked)) return false;
+    return std::string(driver) == "offscreen" || std::string(driver) == "dummy";
+}
+
+int cannot_open(const std::string& why) {
+    std::cerr << "cannot open a window: " << why << "\n"
+              << "(run with --headless where there is no display)\n";
+    return 2;
+}
+
+/// The picture of the stage kept between frames: only what changed is drawn into it, and it
+/// is shown again whenever the window needs its pixels.
+class FrameTarget {
+public:
+    explicit FrameTarget(SDL_Renderer* r) : renderer_(r) {}
+    ~FrameTarget() { drop(); }
+    /// A picture of the output's size; false when the renderer cannot draw into one (then every
+    /// paint draws everything into the window itself).
+    bool fit(int w, int h) {
+        if (tex_ && w == w_ && h == h_) return true;
+        drop();
+        tex_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        w_ = w;
+        h_ = h;
+        fresh_ = true;
+        return tex_ != nullptr;
+    }
+    /// True once after the picture was made anew (its pixels are undefined).
+    bool takeFresh() { return std::exchange(fresh_, false); }
+    void drop() {
+        if (tex_) SDL_DestroyTexture(tex_);
+        tex_ = nullptr;
+    }
+    SDL_Texture* texture() const { return tex_; }
+
+private:
+    SDL_Renderer* renderer_;
+    SDL_Texture* tex_ = nullptr;
+    int w_ = 0, h_ = 0;
+    bool fresh_ = true;
+};
+}  // namespace
+
 int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0 &&
-        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::cerr << "cannot open a window: " << SDL_GetError() << "\n"
-                  << "(run with --headless where there is no display)\n";
-        return 2;
+        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return cannot_open(SDL_GetError());
+    if (invisible_driver()) {
+        SDL_Quit();
+        return cannot_open("no display found (DISPLAY or WAYLAND_DISPLAY is not set)");
     }
     SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           options.width, options.height, SDL_WINDOW_RESIZABLE);
     if (!window) {
-        std::cerr << "cannot open a window: " << SDL_GetError() << "\n";
+        std::string why = SDL_GetError();
         SDL_Quit();
-        return 2;
+        return cannot_open(why);
     }
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        std::string why = SDL_GetError();
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return cannot_open(why);
+    }
     int exit_code = 0;
     {
         Mixer mixer;
@@ -82,54 +138,71 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
             return true;
         });
         SdlPainter painter(renderer, 1, 1);
+        FrameTarget frame(renderer);
         auto shot = [&rt](const std::filesystem::path& f) {
             return save_stage_png(rt.stage(), f, static_cast<int>(rt.stage().width()),
                                   static_cast<int>(rt.stage().height()));
         };
         SDL_StartTextInput();
         auto start = std::chrono::steady_clock::now();
+        auto real_ms = [&start] {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        };
         double script_resume_ms = 0;
         bool script_running = script != nullptr;
-        while (!rt.quitRequested()) {
-            SDL_Event ev;
-            while (SDL_PollEvent(&ev)) {
-                switch (ev.type) {
-                    case SDL_QUIT:
-                        rt.quit();
-                        break;
-                    case SDL_MOUSEBUTTONDOWN:
-                        if (ev.button.button == SDL_BUTTON_LEFT)
-                            rt.input().pointerDown(to_stage(rt, window, ev.button.x, ev.button.y));
-                        break;
-                    case SDL_MOUSEBUTTONUP:
-                        if (ev.button.button == SDL_BUTTON_LEFT)
-                            rt.input().pointerUp(to_stage(rt, window, ev.button.x, ev.button.y));
-                        break;
-                    case SDL_MOUSEMOTION:
-                        rt.input().pointerMove(to_stage(rt, window, ev.motion.x, ev.motion.y));
-                        break;
-                    case SDL_TEXTINPUT:
-                        rt.input().typeText(ev.text.text);
-                        break;
-                    case SDL_KEYDOWN: {
-                        SDL_Keycode k = ev.key.keysym.sym;
-                        if (k == SDLK_BACKSPACE && rt.input().focus())
-                            rt.input().backspace();
-                        else if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK)
-                            rt.keyDown(Key::Back);
-                        else if (k == SDLK_F1 || k == SDLK_MENU)
-                            rt.keyDown(Key::Menu);
-                        else if (k == SDLK_HOME || k == SDLK_AC_HOME)
-                            rt.keyDown(Key::Home);
-                        break;
-                    }
-                    default:
-                        break;
+        bool show_again = true;
+        auto handle = [&](const SDL_Event& ev) {
+            switch (ev.type) {
+                case SDL_QUIT:
+                    rt.quit();
+                    break;
+                case SDL_WINDOWEVENT:
+                    show_again = true;  // exposed, resized, restored: the window needs its pixels
+                    break;
+                case SDL_RENDER_TARGETS_RESET:
+                case SDL_RENDER_DEVICE_RESET:
+                    frame.drop();
+                    show_again = true;
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (ev.button.button == SDL_BUTTON_LEFT)
+                        rt.input().pointerDown(to_stage(rt, window, ev.button.x, ev.button.y));
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (ev.button.button == SDL_BUTTON_LEFT)
+                        rt.input().pointerUp(to_stage(rt, window, ev.button.x, ev.button.y));
+                    break;
+                case SDL_MOUSEMOTION:
+                    rt.input().pointerMove(to_stage(rt, window, ev.motion.x, ev.motion.y));
+                    break;
+                case SDL_TEXTINPUT:
+                    rt.input().typeText(ev.text.text);
+                    break;
+                case SDL_KEYDOWN: {
+                    SDL_Keycode k = ev.key.keysym.sym;
+                    if (k == SDLK_BACKSPACE && rt.input().focus())
+                        rt.input().backspace();
+                    else if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK)
+                        rt.keyDown(Key::Back);
+                    else if (k == SDLK_F1 || k == SDLK_MENU)
+                        rt.keyDown(Key::Menu);
+                    else if (k == SDLK_HOME || k == SDLK_AC_HOME)
+                        rt.keyDown(Key::Home);
+                    break;
                 }
+                default:
+                    break;
             }
-            double real_ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            double behind = real_ms - rt.scheduler().nowMs();
+        };
+        while (!rt.quitRequested()) {
+            // Sleep until the next frame or timer is due, unless an event comes first.
+            SDL_Event ev;
+            double wait = std::clamp(rt.nextDueMs() - real_ms(), 0.0, 100.0);
+            if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::ceil(wait)))) {
+                handle(ev);
+                while (SDL_PollEvent(&ev)) handle(ev);
+            }
+            double behind = real_ms() - rt.scheduler().nowMs();
             if (behind > 0) rt.advance(std::min(behind, 250.0));  // a stall never replays minutes of frames
             if (script_running && rt.scheduler().nowMs() >= script_resume_ms) {
                 auto step = script->run(rt, shot);
@@ -146,11 +219,17 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
             }
             int ow = 1, oh = 1;
             SDL_GetRendererOutputSize(renderer, &ow, &oh);
+            bool kept = frame.fit(ow, oh);
+            if (!kept || frame.takeFresh()) painter.repaintAll();
+            SDL_SetRenderTarget(renderer, frame.texture());
             Placement place = place_stage(rt.stage(), ow, oh);
             painter.setScale(place.sx, place.sy, place.ox, place.oy);
-            painter.paintStage(rt.stage());
+            bool drawn = painter.paintStage(rt.stage());
+            SDL_SetRenderTarget(renderer, nullptr);
+            if (!drawn && !show_again) continue;  // nothing changed: no painting at all
+            if (kept) SDL_RenderCopy(renderer, frame.texture(), nullptr, nullptr);
             SDL_RenderPresent(renderer);
-            SDL_Delay(static_cast<Uint32>(std::max(1.0, rt.frameMs() / 2)));
+            show_again = false;
         }
         rt.sound().setOutput({});
         rt.setKeepAwakeHook({});

@@ -1,0 +1,91 @@
+// Cost of a frame on the real screens after one change: the sign-in screen, the lobby and a
+// dealt solitaire table, each with one element changed per frame, updated and rendered headless.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app_settings.hpp"
+#include "common/Globe.hpp"
+#include "orvanta_app.hpp"
+#include "runtime/headless/headless_backend.hpp"
+#include "runtime/runtime.hpp"
+#include "runtime/script_driver.hpp"
+#include "runtime/text_field.hpp"
+#include "startGame.hpp"
+
+namespace {
+
+struct Screen {
+    explicit Screen(const std::function<void(rt::Runtime&)>& open) : runtime(config()) {
+        Globe::renewForTests();
+        define_app_settings(runtime.settings());
+        runtime.settings().set("web_host", "http://127.0.0.1:9");  // nothing answers; no call is made
+        runtime.setKeepAwakeHook([](bool) { return true; });
+        if (install_app(runtime)) std::abort();
+        runtime.advanceFrames(1);
+        open(runtime);
+        runtime.advance(3000);  // entrance animations finish
+    }
+    static rt::RuntimeConfig config() {
+        rt::RuntimeConfig c;
+        c.dataDir = std::filesystem::temp_directory_path() / "orvanta-screens-bench";
+        c.seed = 3;
+        return c;
+    }
+    rt::Element& find(const std::string& path) {
+        rt::Element* e = rt::ScriptDriver::resolve(runtime, path);
+        if (!e) std::abort();
+        return *e;
+    }
+    rt::Runtime runtime;
+};
+
+/// One frame per iteration: `change` alters one element, then update and render.
+void frame_after_one_change(benchmark::State& state, Screen& screen, const std::function<void(int)>& change) {
+    rt::HeadlessBackend backend(screen.runtime);
+    backend.render();  // warm the caches, as a running game would have
+    int i = 0;
+    for (auto _ : state) {
+        change(++i);
+        screen.runtime.advanceFrames(1);
+        backend.render();
+    }
+}
+
+void BM_SignInOneChange(benchmark::State& state) {
+    Screen s([](rt::Runtime&) {});
+    rt::Element& button = s.find("register_mc");
+    const double x = button.x;
+    frame_after_one_change(state, s, [&](int i) { button.x = x + (i % 2); });
+}
+BENCHMARK(BM_SignInOneChange)->Unit(benchmark::kMillisecond);
+
+void BM_LobbyOneChange(benchmark::State& state) {
+    Screen s([](rt::Runtime&) {
+        Globe& g = Globe::self();
+        g.userName = "ann";
+        g.user_level = 2;
+        g.user_coins = 4200;
+        g.Gold_Coin = 15;
+        g.user_xp = 50;
+        g.user_req_xp = 100;
+        startGame::init();
+    });
+    auto& coins = static_cast<rt::TextField&>(s.find("coins_txt"));
+    frame_after_one_change(state, s, [&](int i) { coins.text = std::to_string(4200 + i % 2); });
+}
+BENCHMARK(BM_LobbyOneChange)->Unit(benchmark::kMillisecond);
+
+void BM_DealtTableOneChange(benchmark::State& state) {
+    Screen s([](rt::Runtime& r) {
+        if (open_table(r, "solitaire1")) std::abort();
+    });
+    rt::Element& card = s.find("card_2_1");
+    const double x = card.x;
+    frame_after_one_change(state, s, [&](int i) { card.x = x + (i % 2); });
+}
+BENCHMARK(BM_DealtTableOneChange)->Unit(benchmark::kMillisecond);
+
+}  // namespace

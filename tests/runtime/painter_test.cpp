@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "runtime/sdl/sdl_painter.hpp"
+#include "runtime/shape.hpp"
+#include "runtime/text_field.hpp"
+
+namespace {
+
+/// A software renderer on a surface of its own, drawing `stage` with one long-lived painter.
+struct Canvas {
+    explicit Canvas(int w = 200, int h = 120) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        painter = std::make_unique<rt::SdlPainter>(renderer, 1.0, 1.0);
+    }
+    ~Canvas() {
+        painter.reset();
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    bool paint(const rt::Stage& stage) {
+        bool drawn = painter->paintStage(stage);
+        SDL_RenderPresent(renderer);
+        return drawn;
+    }
+    std::uint32_t at(int x, int y) const {
+        return static_cast<const std::uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x];
+    }
+    bool samePixels(const Canvas& o) const {
+        return std::memcmp(surface->pixels, o.surface->pixels, static_cast<std::size_t>(surface->pitch * surface->h)) ==
+               0;
+    }
+    SDL_Surface* surface;
+    SDL_Renderer* renderer;
+    std::unique_ptr<rt::SdlPainter> painter;
+};
+
+/// Card-like shapes at fractional places and scales: a stroked rounded plate, an ellipse and
+/// a polygon, so every drawing path of a shape is on the stage.
+std::shared_ptr<rt::Shape> add_shapes(rt::Stage& stage) {
+    auto plate = rt::make<rt::Shape>("plate");
+    rt::ShapePart p;
+    p.box = {-35, -49, 70, 98};
+    p.radius = 7;
+    p.fill = {252, 251, 246, 255};
+    p.stroke = {60, 60, 66, 255};
+    p.strokeWidth = 1.2;
+    plate->parts.push_back(p);
+    plate->x = 47.3;
+    plate->y = 58.6;
+    plate->scaleX = plate->scaleY = 0.91;
+    stage.addChild(plate);
+    auto blob = rt::make<rt::Shape>("blob");
+    rt::ShapePart e;
+    e.kind = rt::ShapePart::Kind::Ellipse;
+    e.box = {0, 0, 50.5, 30.25};
+    e.fill = {40, 90, 180, 255};
+    blob->parts.push_back(e);
+    rt::ShapePart d;
+    d.kind = rt::ShapePart::Kind::Polygon;
+    d.points = {{25, 2}, {40, 15}, {25, 28}, {10, 15}};
+    d.fill = {244, 210, 122, 255};
+    blob->parts.push_back(d);
+    blob->x = 110.45;
+    blob->y = 20.7;
+    stage.addChild(blob);
+    return plate;
+}
+
+TEST(Painter, PicturesOfShapesGiveTheSamePixelsAsDrawingThem) {
+    rt::Stage stage(nullptr, 200, 120);
+    auto plate = add_shapes(stage);
+    Canvas kept, fresh;
+    for (int i = 0; i < 3; ++i) kept.paint(stage);  // from the second paint on, shapes come from pictures
+    fresh.paint(stage);
+    EXPECT_TRUE(kept.samePixels(fresh));
+
+    // A changed shape is drawn anew, not taken from its old picture.
+    plate->parts[0].fill = {200, 32, 44, 255};
+    kept.paint(stage);
+    Canvas changed;
+    changed.paint(stage);
+    EXPECT_TRUE(kept.samePixels(changed));
+    EXPECT_FALSE(kept.samePixels(fresh));
+}
+
+TEST(Painter, AnUnchangedStageIsNotPaintedAgain) {
+    rt::Stage stage(nullptr, 200, 120);
+    add_shapes(stage);
+    Canvas c;
+    EXPECT_TRUE(c.paint(stage));
+    EXPECT_FALSE(c.paint(stage));
+    stage.children().front()->y += 1;
+    EXPECT_TRUE(c.paint(stage));
+    EXPECT_FALSE(c.paint(stage));
+}
+
+TEST(Painter, RedrawingOnlyTheChangedAreaGivesTheSamePixelsAsDrawingEverything) {
+    struct Case {
+        const char* what;
+        std::function<void(rt::Stage&, rt::Shape& plate, rt::TextField& label)> change;
+    } cases[] = {
+        {"moved", [](rt::Stage&, rt::Shape& p, rt::TextField&) { p.x += 13.4; }},
+        {"hidden", [](rt::Stage&, rt::Shape& p, rt::TextField&) { p.visible = false; }},
+        {"recoloured", [](rt::Stage&, rt::Shape& p, rt::TextField&) { p.parts[0].stroke = {0, 200, 0, 255}; }},
+        {"faded", [](rt::Stage&, rt::Shape& p, rt::TextField&) { p.alpha = 0.5; }},
+        {"turned", [](rt::Stage&, rt::Shape& p, rt::TextField&) { p.rotation = 30; }},
+        {"text", [](rt::Stage&, rt::Shape&, rt::TextField& t) { t.text = "4250 coins"; }},
+        {"restacked", [](rt::Stage& s, rt::Shape& p, rt::TextField&) { s.bringToFront(&p); }},
+        {"removed", [](rt::Stage& s, rt::Shape& p, rt::TextField&) { s.removeChild(&p); }},
+        {"masked", [](rt::Stage& s, rt::Shape& p, rt::TextField& t) { s.mask = &t; (void)p; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rt::Stage stage(nullptr, 200, 120);
+        auto plate = add_shapes(stage);
+        auto label = rt::make<rt::TextField>("coins", 90, 20);
+        label->text = "4200 coins";
+        label->x = 60.5;
+        label->y = 80.25;
+        stage.addChild(label);
+        Canvas kept;
+        for (int i = 0; i < 3; ++i) kept.paint(stage);
+        c.change(stage, *plate, *label);
+        EXPECT_TRUE(kept.paint(stage));
+        Canvas fresh;
+        fresh.paint(stage);
+        EXPECT_TRUE(kept.samePixels(fresh));
+    }
+}
+
+TEST(Painter, RoundedRectanglesAtFractionalPlacesHaveNoSeams) {
+    rt::Stage stage(nullptr, 200, 120);
+    const rt::Color fill{252, 251, 246, 255};
+    for (double x : {10.0, 10.25, 10.5, 10.75, 11.37}) {
+        SCOPED_TRACE(x);
+        while (stage.numChildren()) stage.removeChild(stage.children().back().get());
+        auto s = rt::make<rt::Shape>();
+        s->rect({0, 0, 63.7, 80}, fill, 6.3);
+        s->x = x;
+        s->y = 10;
+        stage.addChild(s);
+        Canvas c;
+        c.paint(stage);
+        // A row through the middle is the fill colour from the left edge to the right one.
+        for (int px = static_cast<int>(x) + 1; px < static_cast<int>(x + 63.7) - 1; ++px)
+            ASSERT_EQ(c.at(px, 50), 0xFFFCFBF6u) << "column " << px;
+    }
+}
+
+}  // namespace

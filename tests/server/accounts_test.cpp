@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "db.hpp"
+#include "player_name.hpp"
+#include "rules.hpp"
+#include "security.hpp"
+#include "services.hpp"
+#include "sign_in_throttle.hpp"
+#include "social_token/social_token.hpp"
+#include "support/service_names.hpp"
+#include "support/web_fixture.hpp"
+
+namespace {
+
+using rt::Record;
+using namespace svc;
+
+const std::string kPass = "5f4dcc3b5aa765d61d8327deb882cf99";
+
+class AccountsTest : public WebFixture {
+protected:
+    AmfAnswer signIn(AmfClient& c, const std::string& name, const std::string& pass = kPass) {
+        return c.call(kLogin, Record{{"userName", name}, {"pass", pass}, {"type", "email"}});
+    }
+    void failTimes(AmfClient& c, const std::string& name, int n) {
+        for (int i = 0; i < n; ++i) ASSERT_EQ(signIn(c, name, "wrong").message(), "Incorrect user name or password");
+    }
+};
+
+TEST_P(AccountsTest, RegistrationTakesOnlyCleanNamesAndTheirCaseVariantsAreOnePlayer) {
+    auto c = client();
+    struct Case {
+        const char* what;
+        std::string name;
+    };
+    const Case refused[] = {
+        {"NUL inside", std::string("ann2\0evil", 9)},
+        {"zero-width space", "ann\u200B"},
+        {"bidi override", "\u202Eann"},
+        {"newline", "ann\nx"},
+        {"only spaces", "   "},
+        {"33 characters", std::string(33, 'a')},
+        {"invalid UTF-8", "ann\xC3\x28"},
+    };
+    for (const auto& k : refused) EXPECT_EQ(registerPlayer(*c, k.name).message(), "Invalid User Name") << k.what;
+    AmfAnswer made = registerPlayer(*c, "  Ann  ");
+    EXPECT_EQ(made.message(), "Successfully inserted");
+    EXPECT_EQ(made["userName"], rt::Value("Ann"));
+    EXPECT_EQ(sql("SELECT name FROM players"), std::vector<std::string>{"Ann"});
+    for (const char* variant : {"ann", "ANN", " aNn", "\uff21nn"})
+        EXPECT_EQ(registerPlayer(*client(), variant).message(), "UserName already Exists") << variant;
+    AmfAnswer in = signIn(*client(), "ANN");
+    EXPECT_EQ(in.message(), "User name and password correct");
+    EXPECT_EQ(in["userName"], rt::Value("Ann"));  // the calls that follow name the player so
+}
+
+TEST_P(AccountsTest, SocialNamesAreMadeFitAndUnique) {
+    auto social = [&](const std::string& name, const std::string& id) {
+        return client()->call(kRegister, Record{{"userName", name},
+                                                {"type", "fb"},
+                                                {"fb_id", id},
+                                                {"access_token", social_token::sign(socialKey, id, now() + 600)}});
+    };
+    EXPECT_EQ(social(std::string(2000, 'x') + "\u202E", "100200300")["userName"], rt::Value(std::string(32, 'x')));
+    EXPECT_EQ(social("Ann Lee", "1").message(), "Successfully Logged In");
+    EXPECT_EQ(social("ANN LEE", "12345678")["userName"], rt::Value("ANN LEE 5678"));
+    EXPECT_EQ(social("ann lee", "99995678")["userName"], rt::Value("ann lee 99995678"));
+    EXPECT_EQ(social("\u200B", "7")["userName"], rt::Value("Player"));
+    rt::Value long_taken = social(std::string(40, 'y'), "2")["userName"];
+    EXPECT_EQ(social(std::string(40, 'Y'), "123456789")["userName"], rt::Value(std::string(27, 'Y') + " 6789"));
+    EXPECT_EQ(long_taken, rt::Value(std::string(32, 'y')));
+    for (const auto& name : sql("SELECT name FROM players")) EXPECT_TRUE(web::clean_name(name)) << name;
+}
+
+TEST_P(AccountsTest, GuessingAnAccountMakesItWaitLongerAndLongerButTheRightPasswordStillWorks) {
+    registerPlayer(*client(), "ann");
+    auto c = client();
+    failTimes(*c, "ann", web::throttle::kAccount.freeFailures);
+    AmfAnswer held = signIn(*c, "ann");  // the right password, too early
+    EXPECT_EQ(held.message(), "Too Many Attempts");
+    EXPECT_EQ(held["retry_after"], rt::Value(1));
+    clockOffset += 1;
+    failTimes(*c, "ann", 1);
+    EXPECT_EQ(signIn(*c, "ann")["retry_after"], rt::Value(2));
+    clockOffset += 2;
+    failTimes(*c, "ann", 1);
+    EXPECT_EQ(signIn(*c, "ann")["retry_after"], rt::Value(4));
+    EXPECT_EQ(signIn(*c, "ANN")["retry_after"], rt::Value(4));  // the same account by another spelling
+    clockOffset += 4;
+    EXPECT_EQ(signIn(*c, "ann").message(), "User name and password correct");
+    failTimes(*c, "ann", 1);  // a right password wipes the slate
+    EXPECT_EQ(signIn(*c, "ann").message(), "User name and password correct");
+}
+
+TEST_P(AccountsTest, FailuresAreForgottenAfterADay) {
+    registerPlayer(*client(), "ann");
+    auto c = client();
+    failTimes(*c, "ann", web::throttle::kAccount.freeFailures - 1);
+    clockOffset += web::throttle::kForgetAfterSeconds + 1;
+    failTimes(*c, "ann", web::throttle::kAccount.freeFailures - 1);
+    EXPECT_EQ(signIn(*c, "ann").message(), "User name and password correct");
+}
+
+TEST_P(AccountsTest, OneAddressTryingManyNamesIsHeldBackOnEveryName) {
+    registerPlayer(*client(), "ann");
+    auto c = client();
+    for (int i = 0; i < web::throttle::kAddress.freeFailures; ++i) failTimes(*c, "guess" + std::to_string(i), 1);
+    EXPECT_EQ(signIn(*c, "ann").message(), "Too Many Attempts");
+}
+
+TEST_P(AccountsTest, HostsSharingADatabaseShareTheBackOff) {
+    if (backend() != "postgres") GTEST_SKIP() << "one SQLite file belongs to one server";
+    registerPlayer(*client(), "ann");
+    auto other = start_web_host(config);
+    failTimes(*client(), "ann", web::throttle::kAccount.freeFailures);
+    EXPECT_EQ(AmfClient(other->baseUrl() + web::kGatewayPath)
+                  .call(kLogin, Record{{"userName", "ann"}, {"pass", kPass}})
+                  .message(),
+              "Too Many Attempts");
+}
+
+TEST_P(AccountsTest, APlayerHoldsABoundedNumberOfSessionsTheOldestEndFirst) {
+    registerPlayer(*client(), "ann");
+    std::vector<std::unique_ptr<AmfClient>> devices;
+    for (int i = 0; i < web::rules::kMaxSessionsPerPlayer + 2; ++i) {
+        devices.push_back(client());
+        signIn(*devices.back(), "ann");
+        clockOffset += 1;  // each session expires a second after the one before
+    }
+    auto works = [](AmfClient& c) { return !c.call(kLevelUp, Record{{"userName", "ann"}, {"xp", 0}}).fault; };
+    EXPECT_FALSE(works(*devices[0]));
+    EXPECT_FALSE(works(*devices[1]));
+    for (std::size_t i = 2; i < devices.size(); ++i) EXPECT_TRUE(works(*devices[i])) << i;
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM sessions")[0], std::to_string(web::rules::kMaxSessionsPerPlayer));
+}
+
+TEST_P(AccountsTest, AHashOfOtherParametersStillVerifiesAndIsRenewedAtSignIn) {
+    registerPlayer(*client(), "ann");
+    // Made with the interactive parameters; this server makes the minimal ones.
+    std::string old = web::hash_password(kPass, web::HashCost::Interactive);
+    auto db = web::open_storage(config);
+    db->exec("UPDATE players SET pass_hash = ? WHERE name = 'ann'", {old});
+    EXPECT_TRUE(web::needs_rehash(old, web::HashCost::Minimal));
+    EXPECT_EQ(signIn(*client(), "ann").message(), "User name and password correct");
+    std::string renewed = sql("SELECT pass_hash FROM players WHERE name = 'ann'")[0];
+    EXPECT_NE(renewed, old);
+    EXPECT_FALSE(web::needs_rehash(renewed, web::HashCost::Minimal));
+    EXPECT_TRUE(web::verify_password(renewed, kPass));
+    EXPECT_EQ(signIn(*client(), "ann").message(), "User name and password correct");
+}
+
+TEST(PasswordHash, NewHashesAreArgon2idOfAtLeast19MiBAndTwoPasses) {
+    std::string h = web::hash_password("x", web::HashCost::Interactive);
+    EXPECT_EQ(h.rfind("$argon2id$v=19$m=19456,t=2,", 0), 0u) << h;
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, AccountsTest, ::testing::Values("sqlite", "postgres"));
+
+TEST(HashPool, RunsNoMoreAtOnceThanItsThreadsAndRefusesWhenItsQueueIsFull) {
+    web::HashPool pool(1, 1);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> started{0};
+    std::thread running([&] { pool.run([&] { ++started, released.wait(); }); });
+    while (started == 0) std::this_thread::yield();
+    std::thread queued([&] { pool.run([&] { ++started; }); });
+    while (pool.waiting() == 0) std::this_thread::yield();
+    EXPECT_THROW(pool.run([] {}), web::HashPoolFull);
+    EXPECT_EQ(started, 1);
+    release.set_value();
+    running.join();
+    queued.join();
+    EXPECT_EQ(started, 2);
+    EXPECT_THROW(pool.run([] { throw std::runtime_error("out of memory"); }), std::runtime_error);
+}
+
+TEST(SignInThrottle, WaitsDoubleAfterTheFreeFailuresUpToTheMost) {
+    const std::pair<std::int64_t, std::int64_t> cases[] = {
+        {1, 0}, {4, 0}, {5, 1}, {6, 2}, {7, 4}, {14, 512}, {15, 900}, {1000, 900},
+    };
+    for (auto [failures, wait] : cases)
+        EXPECT_EQ(web::throttle::wait_after(failures, web::throttle::kAccount), wait) << failures;
+}
+
+}  // namespace
