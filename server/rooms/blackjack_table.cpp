@@ -247,18 +247,20 @@ void BlackjackTable::dealerPlays() {
         p.reported = true;
         publishUser(*u, p);
         reports.push_back({u->name, p.handId, room_.name, p.hand->baseStake(), p.hand->staked(), p.hand->returned(),
-                           p.hand->returned() > 0 ? "returned" : "lost"});
+                           p.hand->insurancePaid(), p.hand->returned() > 0 ? "returned" : "lost"});
     }
     handsPlayed_ += reports.size();
     std::weak_ptr<bool> alive = alive_;
     std::vector<std::string> names;
     for (User* u : live) names.push_back(u->name);
-    reporter_.report(std::move(reports), [this, alive, names] {
-        if (alive.expired()) return;
+    auto ack = world_.deferAck();
+    reporter_.report(std::move(reports), [this, alive, names, ack] {
+        if (alive.expired()) return ack();
         // Results go out once the web host holds them; a player who left meanwhile hears none.
         for (const auto& name : names)
             for (User* u : room_.members)
                 if (u->name == name) world_.answer(*u, "show_game_result");
+        ack();
         finishRound();
     });
 }
@@ -273,7 +275,7 @@ void BlackjackTable::finishRound() {
 void BlackjackTable::reportAlone(User& u, Player& p) {
     p.reported = true;
     ++handsPlayed_;
-    reporter_.report({{u.name, p.handId, room_.name, p.hand->baseStake(), p.hand->staked(), p.hand->returned(),
+    reporter_.report({{u.name, p.handId, room_.name, p.hand->baseStake(), p.hand->staked(), p.hand->returned(), 0,
                        p.hand->surrendered() ? "surrendered" : "forfeited"}},
                      [] {});
 }

@@ -1,12 +1,12 @@
 #include "web_reporter.hpp"
 
-#include <sodium.h>
-
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <nlohmann/json.hpp>
 
+#include "rooms/protocol.hpp"
 #include "runtime/log.hpp"
+#include "runtime/sha256.hpp"
 
 namespace roomserver {
 
@@ -18,19 +18,13 @@ std::string hand_report_json(const std::vector<HandReport>& hands) {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& h : hands)
         list.push_back({{"player", h.player}, {"hand", h.handId}, {"room", h.room}, {"bet", h.baseStake},
-                        {"staked", h.staked}, {"returned", h.returned}, {"outcome", h.outcome}});
+                        {"staked", h.staked}, {"returned", h.returned}, {"insurance", h.insurance},
+                        {"outcome", h.outcome}});
     return nlohmann::json{{"hands", list}}.dump();
 }
 
 std::string sign_report(const std::string& key, const std::string& body) {
-    unsigned char mac[crypto_auth_hmacsha256_BYTES];
-    crypto_auth_hmacsha256_state st;
-    crypto_auth_hmacsha256_init(&st, reinterpret_cast<const unsigned char*>(key.data()), key.size());
-    crypto_auth_hmacsha256_update(&st, reinterpret_cast<const unsigned char*>(body.data()), body.size());
-    crypto_auth_hmacsha256_final(&st, mac);
-    char hex[2 * sizeof mac + 1];
-    sodium_bin2hex(hex, sizeof hex, mac, sizeof mac);
-    return hex;
+    return rt::hmac_sha256_hex(key, body);
 }
 
 WebReporter::WebReporter(boost::asio::io_context& io, std::string webHost, std::string key)
@@ -77,10 +71,10 @@ void WebReporter::report(std::vector<HandReport> hands, std::function<void()> do
     x->done = std::move(done);
     x->what = hands.front().handId;
     std::string body = hand_report_json(hands);
-    x->req = http::request<http::string_body>(http::verb::post, kHandReportPath, 11);
+    x->req = http::request<http::string_body>(http::verb::post, rooms::proto::kHandReportPath, 11);
     x->req.set(http::field::host, host_ + ":" + port_);
     x->req.set(http::field::content_type, "application/json");
-    x->req.set(kSignatureHeader, sign_report(key_, body));
+    x->req.set(rooms::proto::kSignatureHeader, sign_report(key_, body));
     x->req.body() = std::move(body);
     x->req.prepare_payload();
     x->stream.expires_after(std::chrono::seconds(5));

@@ -10,9 +10,6 @@
 
 namespace roomserver {
 
-inline const char* kHandReportPath = "/rooms/hands";
-inline const char* kSignatureHeader = "X-Orvanta-Signature";
-
 /// The JSON body of a report.
 std::string hand_report_json(const std::vector<HandReport>& hands);
 /// Lower-case hex HMAC-SHA256 of `body` under `key`.

@@ -63,7 +63,18 @@ void World::refuse(Peer& peer, const std::string& why) {
     peer.close();
 }
 
+std::function<void()> World::deferAck() {
+    if (!handling_) return [] {};
+    ackDeferred_ = true;
+    Peer* peer = handling_;
+    rt::Value seq = handlingSeq_;
+    return [this, peer, seq] {
+        if (live_.count(peer) && seq.is_int()) send(*peer, {{"ev", p::kAck}, {"seq", seq}});
+    };
+}
+
 void World::connected(Peer& peer) {
+    live_.insert(&peer);
     send(peer, {{"ev", p::kHello}, {"zone", config_.zone}});
 }
 
@@ -81,7 +92,12 @@ void World::request(Peer& peer, const rt::Record& m) {
         if (!name) return refuse(peer, "join needs a room name");
         join(*peer.user, *name);
     } else if (*op == p::kExt) {
+        handling_ = &peer;
+        handlingSeq_ = seq;
+        ackDeferred_ = false;
         extension(*peer.user, m);
+        handling_ = nullptr;
+        if (ackDeferred_) return;
     } else if (*op == p::kLogout) {
         logout(*peer.user);
         send(peer, {{"ev", p::kLogoutOk}});
@@ -181,6 +197,7 @@ void World::logout(User& user) {
 
 void World::disconnected(Peer& peer) {
     if (peer.user) logout(*peer.user);
+    live_.erase(&peer);
 }
 
 Room& World::addTable() {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,7 +52,8 @@ struct HandReport {
     std::string room;
     int baseStake = 0;  ///< the bet the hand began with
     int staked = 0;     ///< everything staked: doubles, the split hand and insurance included
-    int returned = 0;
+    int returned = 0;  ///< insurance included
+    int insurance = 0; ///< the part of `returned` that insurance paid
     std::string outcome;
 };
 
@@ -96,6 +98,9 @@ public:
     void setUserVariables(User& user, const rt::Record& vars);
     void setRoomVariables(Room& room, const rt::Record& vars);
     void answer(User& user, const std::string& cmd, const rt::Record& params = {});
+    /// Called while a request is handled: its ack waits until the returned call runs (work the
+    /// request started finishes later, and a client that waits for acks sees all of it).
+    std::function<void()> deferAck();
     Clock& clock() { return clock_; }
 
     Room* room(const std::string& name);
@@ -120,6 +125,10 @@ private:
     ExtensionFactory makeTable_;
     std::vector<std::unique_ptr<Room>> rooms_;
     std::map<std::string, std::unique_ptr<User>> users_;
+    std::set<Peer*> live_;
+    Peer* handling_ = nullptr;
+    rt::Value handlingSeq_;
+    bool ackDeferred_ = false;
     int nextRoomId_ = 0;
     int nextTable_ = 1;
 };

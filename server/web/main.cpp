@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     CLI::App cli{"orvanta-server: game server (AMF gateway) and asset server"};
     web::WebConfig config;
     std::string data = "orvanta-data", assets = ORVANTA_ASSETS_DIR;
-    std::string social_key_file;
+    std::string social_key_file, rooms_key_file;
     bool fast_hash = false, verbose = false;
     cli.add_option("--port", config.port, "port to listen on (0: any free port)")->required();
     cli.add_option("--host", config.host, "address to listen on")->capture_default_str();
@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
     cli.add_option("--postgres", config.postgres, "use PostgreSQL instead: a libpq connection string");
     cli.add_option("--assets", assets, "folder served under /lumvex_assets/")->capture_default_str();
     cli.add_option("--social-key-file", social_key_file, "file holding the key shared with the social network");
+    cli.add_option("--rooms-key-file", rooms_key_file,
+                   "file holding the key the room server signs its hand reports with (none: no reports taken)");
     cli.add_flag("--fast-hash", fast_hash, "cheap password hashing (tests only)");
     cli.add_flag("-v,--verbose", verbose, "debug lines in the log");
     CLI11_PARSE(cli, argc, argv);
@@ -41,6 +43,13 @@ int main(int argc, char** argv) {
         std::ifstream in(social_key_file);
         if (!std::getline(in, config.socialKey) || config.socialKey.empty()) {
             std::cerr << "cannot read the social key from " << social_key_file << "\n";
+            return 2;
+        }
+    }
+    if (!rooms_key_file.empty()) {
+        std::ifstream in(rooms_key_file);
+        if (!std::getline(in, config.roomsKey) || config.roomsKey.size() < 16) {
+            std::cerr << "cannot read a key of at least 16 characters from " << rooms_key_file << "\n";
             return 2;
         }
     }

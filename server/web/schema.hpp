@@ -76,6 +76,18 @@ inline std::vector<const char*> schema_statements() {
         "CREATE TABLE IF NOT EXISTS xp_allowance ("
         " player_id INTEGER NOT NULL PRIMARY KEY REFERENCES players(id),"
         " amount INTEGER NOT NULL CHECK (amount >= 0))",
+        // Hands the room server settled, as it reported them; a blackjack round is paid only
+        // from the hand attached to it, once.
+        "CREATE TABLE IF NOT EXISTS dealer_hands ("
+        " id TEXT PRIMARY KEY,"
+        " player_id INTEGER NOT NULL REFERENCES players(id),"
+        " round_id TEXT UNIQUE REFERENCES rounds(id),"
+        " bet INTEGER NOT NULL,"
+        " staked INTEGER NOT NULL,"
+        " returned INTEGER NOT NULL,"
+        " outcome TEXT NOT NULL,"
+        " claimed INTEGER NOT NULL DEFAULT 0,"
+        " at INTEGER NOT NULL)",
         // Failed sign-ins per subject ("account:<name key>", "address:<ip>"); see sign_in_throttle.hpp.
         "CREATE TABLE IF NOT EXISTS sign_in_failures ("
         " subject TEXT PRIMARY KEY,"

@@ -41,6 +41,14 @@ struct ServiceOptions {
     std::string fixedDealSeed;
 };
 
+/// A hand the room server settled, as it reports it.
+struct DealerHand {
+    std::string player, hand, room, outcome;
+    std::int64_t bet = 0, staked = 0, returned = 0;
+    /// The part of `returned` insurance paid (the client never reports it).
+    std::int64_t insurance = 0;
+};
+
 class GameServices {
 public:
     GameServices(Db& db, ServiceOptions options);
@@ -54,6 +62,11 @@ public:
     /// Adds `award` to the experience `player` may claim through levelUp. Called inside the
     /// caller's transaction when a round settles, so a round grants its award exactly once.
     void allowExperience(std::int64_t player, std::int64_t award);
+    /// Records the hands the room server settled (a hand already recorded is left as it is).
+    /// Each is attached to the player's oldest open blackjack bet of the same stake; the extra
+    /// stakes of doubles, splits and insurance are taken then, an insurance payout and a
+    /// surrender's half stake are paid then, and the hand's experience is granted once.
+    void dealerHands(const std::vector<DealerHand>& hands);
 
 private:
     using Handler = rt::Record (GameServices::*)(const rt::Record&, Caller&);

@@ -13,7 +13,9 @@
 #include "db.hpp"
 #include "gateway.hpp"
 #include "runtime/log.hpp"
+#include "hand_reports.hpp"
 #include "http_server.hpp"
+#include "rooms/protocol.hpp"
 #include "services.hpp"
 #include "url_path.hpp"
 
@@ -124,6 +126,11 @@ net::HttpResponse WebServer::answer(const net::HttpRequest& req, const std::stri
     if (!path) return net::make_response(req, http::status::bad_request, "text/plain", "bad path");
     try {
         if (req.method() == http::verb::post && *path == kGatewayPath) return gatewayAnswer(req, peer);
+        if (req.method() == http::verb::post && *path == rooms::proto::kHandReportPath) {
+            int status = take_hand_report(*services_, config_.roomsKey, req.body(),
+                                          std::string(req[rooms::proto::kSignatureHeader]));
+            return net::make_response(req, static_cast<http::status>(status), "text/plain", "");
+        }
         if (req.method() == http::verb::get && path->starts_with(kAssetsPrefix))
             return send_file(req, resolve_asset(config_.assetsDir, path->substr(std::strlen(kAssetsPrefix))));
         if (req.method() == http::verb::get && is_picture_path(*path)) {

@@ -30,6 +30,8 @@ struct WebConfig {
     std::filesystem::path assetsDir;
     HashCost hashCost = HashCost::Interactive;
     std::string socialKey;
+    /// The key the room server signs its hand reports with; empty: no reports are taken.
+    std::string roomsKey;
     std::size_t maxBody = 1 << 20;
     /// Password hashes at once (0: one a core).
     std::size_t hashThreads = 0;

@@ -40,4 +40,6 @@ void define_app_settings(rt::Settings& s) {
     s.define("art_dir", ORVANTA_ART_DIR, "folder of the app's own art");
     s.define("room_config", ORVANTA_ROOM_CONFIG,
              "the room server's configuration file (config.xml); the embedded room server writes its own");
+    s.define("room_fixed_shoe", "",
+             "tests: the embedded room server deals these cards first, as \"suit:rank ...\" (empty: shuffled)");
 }

@@ -12,6 +12,7 @@
 #include "runtime/log.hpp"
 #include "runtime/script_driver.hpp"
 #include "runtime/sdl/window_backend.hpp"
+#include "embedded_rooms.hpp"
 #include "social_token/social_token.hpp"
 #include "web_server.hpp"
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     config.seed = seed ? seed : static_cast<std::uint64_t>(std::random_device{}());
     // Declared first so that it stops last, after the game's own connections to it are closed.
     std::unique_ptr<web::WebServer> embedded;
+    std::unique_ptr<roomserver::RoomsServer> embeddedRooms;
     rt::Runtime runtime(config);
     std::unique_ptr<EmbeddedClock> clock;
     define_app_settings(runtime.settings());
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
         wc.dataDir = config.dataDir / "server";
         wc.assetsDir = ORVANTA_ASSETS_DIR;
         wc.socialKey = runtime.settings().get("social_key");
+        wc.roomsKey = embedded_rooms_key(config.dataDir / "server");
         wc.ioThreads = 1;  // one player: a small host
         wc.workers = 4;
         // A fixed moment lets a test have a bonus due, or a given time left until midnight.
@@ -107,6 +110,12 @@ int main(int argc, char** argv) {
             return 2;
         }
         runtime.settings().set("web_host", embedded->baseUrl());
+        auto rooms = start_embedded_rooms(runtime.settings(), config.dataDir, embedded->baseUrl(), wc.roomsKey);
+        if (!rooms.server) {
+            std::cerr << "cannot start the embedded room server: " << rooms.error << "\n";
+            return 2;
+        }
+        embeddedRooms = std::move(rooms.server);
     }
 
     std::optional<rt::ScriptDriver> script;

@@ -37,4 +37,8 @@ inline const std::string kUsers = "users";
 inline const std::string kMax = "max";
 inline const std::string kVars = "vars";
 
+// The room server's reports of settled hands to the web host: POST, JSON, signed.
+inline const char* kHandReportPath = "/rooms/hands";
+inline const char* kSignatureHeader = "X-Orvanta-Signature";
+
 }  // namespace rooms::proto

@@ -8,6 +8,7 @@
 
 #include "runtime/clip.hpp"
 #include "runtime/keyboard.hpp"
+#include "runtime/list_control.hpp"
 #include "runtime/stage.hpp"
 #include "runtime/text_field.hpp"
 
@@ -155,10 +156,25 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         Rect b = e->getBounds().intersected({0, 0, rt.stage().width(), rt.stage().height()});
         if (b.empty()) return "element '" + path + "' is off the screen";
         at = b.center();
-        // "tap PATH DX DY": that far into the element from its top-left corner (a card that
-        // others cover shows only its top strip).
-        double dx = 0, dy = 0;
-        if (in >> dx >> dy) at = {e->getBounds().x + dx, e->getBounds().y + dy};
+        std::vector<std::string> extra;
+        for (std::string w; in >> w;) extra.push_back(w);
+        if (extra.size() == 1) {
+            // "tap LIST N": the middle of the list's row N (0 the first shown).
+            auto* list = dynamic_cast<ListControl*>(e);
+            double n = parse_number(extra[0]);
+            if (!list || std::isnan(n) || n < 0)
+                return "'" + verb + " " + path + " " + extra[0] + "': a row number needs a list";
+            double rowH = b.h * list->rowHeight / list->height;
+            at = {b.center().x, b.y + (n + 0.5) * rowH};
+        } else if (extra.size() == 2) {
+            // "tap PATH DX DY": that far into the element from its top-left corner (a card that
+            // others cover shows only its top strip).
+            double dx = parse_number(extra[0]), dy = parse_number(extra[1]);
+            if (std::isnan(dx) || std::isnan(dy)) return "'" + verb + " " + path + "': an offset needs two numbers";
+            at = {e->getBounds().x + dx, e->getBounds().y + dy};
+        } else if (!extra.empty()) {
+            return "'" + verb + " " + path + "': too many arguments";
+        }
         Element* hit = rt.stage().hitTarget(at);
         bool reached = false;
         for (Element* g = hit; g; g = g->parent())

@@ -16,4 +16,18 @@ std::string sha256_hex(const Bytes& data) {
     return sha256_hex(std::string(data.begin(), data.end()));
 }
 
+std::string hmac_sha256_hex(const std::string& key, const std::string& message) {
+    unsigned char k[crypto_auth_hmacsha256_KEYBYTES] = {};
+    crypto_hash_sha256(k, reinterpret_cast<const unsigned char*>(key.data()), key.size());
+    unsigned char out[crypto_auth_hmacsha256_BYTES];
+    crypto_auth_hmacsha256(out, reinterpret_cast<const unsigned char*>(message.data()), message.size(), k);
+    char hex[crypto_auth_hmacsha256_BYTES * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, out, sizeof out);
+    return hex;
+}
+
+bool same_digest(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
 }  // namespace rt

@@ -198,6 +198,18 @@ TEST_F(DisplayTreeTest, DragStaysInsideItsBounds) {
     EXPECT_EQ(knob->x, 200);
 }
 
+TEST_F(DisplayTreeTest, ADraggedPanelIsHeldWhereTheFingerTookIt) {
+    auto panel = box("panel", {0, 0, 200, 100});
+    panel->x = 100;
+    panel->y = 50;
+    root->addChild(panel);
+    runtime.input().pointerDown({150, 80});
+    runtime.input().startDrag(*panel, {-1000, -1000, 2000, 2000});
+    runtime.input().pointerUp({160, 90});  // a tap that wobbled: the panel moves by the wobble only
+    EXPECT_EQ(panel->x, 110);
+    EXPECT_EQ(panel->y, 60);
+}
+
 TEST_F(DisplayTreeTest, MaskLimitsWhereTapsLand) {
     auto holder = rt::make<rt::Element>("list");
     auto content = box("content", {0, 0, 100, 300});

@@ -92,6 +92,7 @@ TEST_P(LimitsTest, APayoutPastTheHouseMaximumIsAFailureNeverASuccess) {
     AbReports ab = honest_round(rt::to_text(g["manpattanGameId"]), rt::to_text(g["seed"]), 1, 1000, 1000);
     ASSERT_EQ(c->call(kAbDeal, ab.joker).message(), "1");
     rt::Value bj = c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", 1000}, {"type", "bet"}})["blackjackGameId"];
+    ASSERT_EQ(post_hand_report(server->baseUrl(), hand_json("ann", "limit-1", 1000, 1000, 2000)), 200);
     std::int64_t top = web::rules::kMaxBalance - 10;
     auto db = web::open_storage(config);
     db->exec("UPDATE players SET coins = ? WHERE name = 'ann'", {top});

@@ -210,11 +210,14 @@ TEST_P(ServicesTest, EachGameGrantsItsAwardWhenItSettles) {
         ASSERT_EQ(c->call(kAbDeal, r.joker).message(), "1");
         ASSERT_EQ(c->call(kAbDeal, r.win).message(), "1");
     };
+    int hands = 0;
     auto blackjack = [&](int win) {
-        rt::Value id =
-            c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", 100}, {"type", "bet"}})["blackjackGameId"];
-        ASSERT_EQ(c->call(kBlackjack,
-                          Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"}, {"winMoney", win}})
+        rt::Value id = c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", 100}, {"type", "bet"}})["blackjackGameId"];
+        ASSERT_EQ(post_hand_report(server->baseUrl(), hand_json("ann", "h" + std::to_string(++hands), 100, 100, win,
+                                                                 win ? "returned" : "lost")),
+                  200);
+        ASSERT_EQ(c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"},
+                                             {"winMoney", win}})
                       .message(),
                   "1");
     };
@@ -434,7 +437,7 @@ TEST_P(ServicesTest, AndarBaharDealsFromItsSeedAndPaysOnlyWhatTheReplayedRoundAw
     expectLedgerBalances();
 }
 
-TEST_P(ServicesTest, BlackjackBetAndResultAreRecordedOnceWithinWhatAHandCanReturn) {
+TEST_P(ServicesTest, BlackjackPaysOnlyWhatTheDealersHandReturnedAndOnlyOnce) {
     auto c = client();
     registerPlayer(*c, "ann");
     EXPECT_EQ(
@@ -449,23 +452,54 @@ TEST_P(ServicesTest, BlackjackBetAndResultAreRecordedOnceWithinWhatAHandCanRetur
         Record{{"userName", "ann"}, {"bet", 100}, {"type", "bet"}, {"gameName", "blackjack"}, {"gameType", "multi"}});
     EXPECT_EQ(bet.message(), "Successfully Inserted");
     rt::Value id = bet["blackjackGameId"];
+    // Before the room server has reported the hand, a win has nothing behind it.
+    EXPECT_EQ(
+        c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"}, {"winMoney", 200}})
+            .message(),
+        "0");
+    // The hand: doubled (200 staked) and won, 400 returned. The client claims more.
+    ASSERT_EQ(post_hand_report(server->baseUrl(), hand_json("ann", "T1-1-1", 100, 200, 400)), 200);
     EXPECT_EQ(
         c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"}, {"winMoney", 5000}})
             .message(),
-        "0");
-    EXPECT_EQ(
-        c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"}, {"winMoney", 250}})
-            .message(),
         "1");
     EXPECT_EQ(
-        c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"}, {"winMoney", 250}})
+        c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"}, {"winMoney", 400}})
             .message(),
         "0");
     EXPECT_EQ(
         c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", ""}, {"type", "win"}, {"winMoney", 0}})
             .message(),
         "0");
-    EXPECT_EQ(coins("ann"), 5150);
+    EXPECT_EQ(coins("ann"), 5000 - 100 - 100 + 400);
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM refused_reports").front(), "3");
+    expectLedgerBalances();
+}
+
+TEST_P(ServicesTest, HandReportsNeedTheSharedKeyAndAWellFormedBody) {
+    auto c = client();
+    registerPlayer(*c, "ann");
+    struct Case {
+        const char* what;
+        std::string body, key;
+        int status;
+    } cases[] = {
+        {"forged signature", hand_json("ann", "f1", 100, 100, 800), "not-the-key", 401},
+        {"not JSON", "{hands", kTestRoomsKey, 400},
+        {"negative return", hand_json("ann", "f2", 100, 100, -5), kTestRoomsKey, 400},
+        {"stake below the bet", hand_json("ann", "f3", 100, 50, 0), kTestRoomsKey, 400},
+    };
+    for (const auto& k : cases) EXPECT_EQ(post_hand_report(server->baseUrl(), k.body, k.key), k.status) << k.what;
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM dealer_hands").front(), "0");
+}
+
+TEST_P(ServicesTest, ASurrenderIsSettledByTheDealersReportAlone) {
+    auto c = client();
+    registerPlayer(*c, "ann");
+    c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", 100}, {"type", "bet"}});
+    ASSERT_EQ(post_hand_report(server->baseUrl(), hand_json("ann", "s1", 100, 100, 50, "surrendered")), 200);
+    ASSERT_EQ(post_hand_report(server->baseUrl(), hand_json("ann", "s1", 100, 100, 50, "surrendered")), 200);  // replay
+    EXPECT_EQ(coins("ann"), 4950);
     expectLedgerBalances();
 }
 

@@ -12,10 +12,33 @@
 #include <ctime>
 #include <random>
 
+#include <httplib.h>
+
 #include "db.hpp"
+#include "rooms/protocol.hpp"
+#include "runtime/sha256.hpp"
 #include "support/amf_client.hpp"
 #include "support/temp_dir.hpp"
 #include "web_server.hpp"
+
+/// The key tests' room servers sign their hand reports with.
+inline const std::string kTestRoomsKey = "test-rooms-key-0123456789abcdef";
+
+/// Sends a hand report as the room server would, signed with `key`; gives the HTTP status.
+inline int post_hand_report(const std::string& baseUrl, const std::string& body, const std::string& key = kTestRoomsKey) {
+    httplib::Client http(baseUrl);
+    auto res = http.Post(rooms::proto::kHandReportPath, {{rooms::proto::kSignatureHeader, rt::hmac_sha256_hex(key, body)}},
+                         body, "application/json");
+    return res ? res->status : -1;
+}
+
+/// The report of one hand: `outcome` is what the room server says ("returned", "lost", ...).
+inline std::string hand_json(const std::string& player, const std::string& hand, int bet, int staked, int returned,
+                             const std::string& outcome = "returned") {
+    return "{\"hands\":[{\"player\":\"" + player + "\",\"hand\":\"" + hand + "\",\"room\":\"T1\",\"bet\":" +
+           std::to_string(bet) + ",\"staked\":" + std::to_string(staked) + ",\"returned\":" +
+           std::to_string(returned) + ",\"outcome\":\"" + outcome + "\"}]}";
+}
 
 /// Starts a web host keeping its database in `dir`/server (fast hashing, for tests).
 /// `port` 0 picks a free one. Fails the test when it cannot start.
@@ -26,6 +49,7 @@ inline web::WebConfig test_web_config(const std::filesystem::path& dir, int port
     c.assetsDir = dir / "assets";
     c.hashCost = web::HashCost::Minimal;
     c.socialKey = social_key;
+    c.roomsKey = kTestRoomsKey;
     c.port = port;
     std::filesystem::create_directories(c.assetsDir / "FB_SHARE");
     return c;

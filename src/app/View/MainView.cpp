@@ -164,6 +164,7 @@ void MainView::onClose(DataEvent& e) {
     } else if (rt::message_is(m, "Close Blackjack") && launcherGameOpen("blackjack")) {
         closeLauncherGame();  // first: the launcher lets go of the link's events
         if (auto link = std::move(Globe::self().Global_Link)) link->link_logout();
+        Globe::self().current_Room.reset();
     } else if (rt::message_is(m, "Close Mangatha") && launcherGameOpen("mangatha")) {
         closeLauncherGame();
     }

@@ -14,6 +14,7 @@ namespace rooms {
 class Room;
 }
 
+#include "MiniGame/BlackJack/Common/variable_spliter.hpp"
 #include "common/Amfcall.hpp"
 #include "common/level_manage.hpp"
 #include "custom_event/DataDispatcher.hpp"
@@ -84,6 +85,8 @@ public:
     int Hattrick = 0;
     std::vector<std::string> soltaireCards;
     std::vector<rt::Element*> cardArray;
+    /// Parser of the blackjack table variables.
+    std::shared_ptr<blackjack::variable_spliter> var_splitter = std::make_shared<blackjack::variable_spliter>();
 
     /// Tests only: starts a fresh record, as at the start of a run.
     static void renewForTests();

@@ -2,6 +2,7 @@
 
 #include "MiniGame/Mankatha/Mangatha.hpp"
 #include "common/Globe.hpp"
+#include "MiniGame/BlackJack/start_blackJack.hpp"
 #include "common/RoomLink.hpp"
 #include "common/ads/conn_listener.hpp"
 #include "common/status_line.hpp"
@@ -107,6 +108,7 @@ void MiniGameLauncher::artReadyBlackjack(const rt::Element::Ptr& content) {
         link->addEventListener(RoomLink::LINK_ROOM_LIST, this, &MiniGameLauncher::onLinkRoomList);
         link->linkData();
     }
+    blackjack_ = std::make_shared<start_blackJack>();
 }
 
 void MiniGameLauncher::onLinkRoomList(rt::Event&) {

@@ -10,6 +10,8 @@
 #include "runtime/clip.hpp"
 #include "runtime/http_client.hpp"
 
+class start_blackJack;
+
 class MiniGameLauncher : public std::enable_shared_from_this<MiniGameLauncher> {
 public:
     /// Starts the launch of "mangatha" or "blackjack" at once.
@@ -48,4 +50,6 @@ private:
     bool followProgress_ = true;
     std::uint64_t received_ = 0;
     bool artAsked_ = false;  // the lobby room is joined once; table rooms raise ROOM_JOIN too
+    /// The blackjack visit once the table art is up (lives as long as this launch).
+    std::shared_ptr<start_blackJack> blackjack_;
 };

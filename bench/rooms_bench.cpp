@@ -1,0 +1,221 @@
+// Connected players per core and the round trip of a table action on the room server, over
+// loopback. The server runs in a child process on its one thread; this process holds every
+// player's connection on one Asio thread and sends table actions at a steady rate.
+// Usage: rooms_bench [players=1000,10000] [actions-per-second=2000] [seconds=5]
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <utility>  // before Asio: its coroutine header uses std::exchange
+
+#include <algorithm>
+#include <boost/asio.hpp>
+#include <chrono>
+#include <deque>
+#include <iostream>
+#include <sstream>
+
+#include "rooms/frame.hpp"
+#include "rooms_server.hpp"
+
+namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+struct Player {
+    explicit Player(asio::io_context& io) : socket(io) {}
+    tcp::socket socket;
+    std::array<std::uint8_t, 16384> buf{};
+    rooms::FrameReader reader;
+    std::deque<std::shared_ptr<rt::Bytes>> out;
+    bool writing = false;
+    int seq = 0;
+    int acked = 0;
+    std::map<int, Clock::time_point> sentAt;
+    std::string name, table;
+};
+
+struct Load {
+    asio::io_context io;
+    std::vector<std::unique_ptr<Player>> players;
+    std::vector<double> rttUs;
+    bool measuring = false;
+    std::size_t errors = 0;
+
+    void send(Player& p, rt::Record m) {
+        m.set("seq", ++p.seq);
+        p.sentAt[p.seq] = Clock::now();
+        p.out.push_back(std::make_shared<rt::Bytes>(rooms::encode_frame(m)));
+        write(p);
+    }
+    void write(Player& p) {
+        if (p.writing || p.out.empty()) return;
+        p.writing = true;
+        asio::async_write(p.socket, asio::buffer(*p.out.front()), [this, &p](boost::system::error_code ec, std::size_t) {
+            p.writing = false;
+            if (ec) return void(++errors);
+            p.out.pop_front();
+            write(p);
+        });
+    }
+    void read(Player& p) {
+        p.socket.async_read_some(asio::buffer(p.buf), [this, &p](boost::system::error_code ec, std::size_t n) {
+            if (ec) return void(++errors);
+            p.reader.feed(p.buf.data(), n);
+            while (auto m = p.reader.next()) {
+                if (rt::to_text(m->get("ev")) != "ack") continue;
+                int seq = rt::to_int(m->get("seq"));
+                auto it = p.sentAt.find(seq);
+                if (it != p.sentAt.end()) {
+                    if (measuring)
+                        rttUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - it->second).count());
+                    p.sentAt.erase(it);
+                }
+                p.acked = std::max(p.acked, seq);
+            }
+            read(p);
+        });
+    }
+    /// Runs the loop until every player has had every request acknowledged (or `limit` passes).
+    bool settle(double limitSeconds) {
+        auto end = Clock::now() + std::chrono::duration<double>(limitSeconds);
+        for (;;) {
+            bool done = std::all_of(players.begin(), players.end(), [](auto& p) { return p->acked == p->seq; });
+            if (done) return true;
+            if (Clock::now() > end) return false;
+            io.run_for(std::chrono::milliseconds(5));
+        }
+    }
+};
+
+double percentile(std::vector<double>& v, double q) {
+    if (v.empty()) return 0;
+    std::size_t i = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1));
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(i), v.end());
+    return v[i];
+}
+
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
+long rss_kib() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+/// The child: a room server with a table for every five players; reports its port, then, when
+/// the parent closes the pipe, the CPU seconds and peak memory it used.
+[[noreturn]] void serve(int players, int toParent, int fromParent) {
+    roomserver::RoomsConfig c;
+    c.port = 0;
+    c.httpPort = -1;
+    c.world.tables = players / 5 + 1;
+    c.world.maxTables = players / 5 + 10;
+    c.table.betWindowMs = 600000;
+    c.table.turnMs = 600000;
+    c.idleMs = 600000;
+    roomserver::RoomsServer server(c);
+    if (auto err = server.start()) {
+        std::cerr << *err << "\n";
+        _exit(1);
+    }
+    int port = server.port();
+    (void)!write(toParent, &port, sizeof port);
+    double cpu0 = cpu_seconds();
+    char ignored;
+    while (read(fromParent, &ignored, 1) > 0) {
+    }
+    double used[2] = {cpu_seconds() - cpu0, static_cast<double>(rss_kib())};
+    (void)!write(toParent, used, sizeof used);
+    server.stop();
+    _exit(0);
+}
+
+void run(int players, double rate, double seconds) {
+    int up[2], down[2];
+    if (pipe(up) != 0 || pipe(down) != 0) return;
+    pid_t child = fork();
+    if (child == 0) {
+        close(up[0]);
+        close(down[1]);
+        serve(players, up[1], down[0]);
+    }
+    close(up[1]);
+    close(down[0]);
+    int port = 0;
+    if (read(up[0], &port, sizeof port) != sizeof port) return;
+
+    Load load;
+    auto t0 = Clock::now();
+    for (int i = 0; i < players; ++i) {
+        auto p = std::make_unique<Player>(load.io);
+        p->socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+        p->socket.set_option(tcp::no_delay(true));
+        p->name = "p" + std::to_string(i);
+        p->table = "T" + std::to_string(i / 5 + 1);
+        load.read(*p);
+        load.send(*p, {{"op", "login"}, {"zone", "BlackJack"}, {"user", p->name}, {"pass", ""}});
+        load.send(*p, {{"op", "join"}, {"room", p->table}});
+        load.send(*p, {{"op", "ext"}, {"cmd", "register_user_request"}, {"room", p->table},
+                       {"params", rt::Record{{"request", "register my name"}, {"seat_no", i % 5}}}});
+        load.players.push_back(std::move(p));
+        if (i % 500 == 499) load.io.poll();
+    }
+    bool seated = load.settle(120);
+    double joinSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    // Every table deals: each seat bets.
+    for (auto& p : load.players)
+        load.send(*p, {{"op", "ext"}, {"cmd", "register_user_request"}, {"room", p->table},
+                       {"params", rt::Record{{"request", "this is my bet"}, {"my_bet", 100}}}});
+    load.settle(60);
+
+    // Steady actions: a hit from a player after player, at `rate` a second, every player connected.
+    load.measuring = true;
+    auto start = Clock::now();
+    std::size_t sent = 0, next = 0;
+    while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
+        double due = std::chrono::duration<double>(Clock::now() - start).count() * rate;
+        while (static_cast<double>(sent) < due) {
+            Player& p = *load.players[next++ % load.players.size()];
+            load.send(p, {{"op", "ext"}, {"cmd", "register_user_request"}, {"room", p.table},
+                          {"params", rt::Record{{"request", "give extra card"}, {"my_bet", 100}}}});
+            ++sent;
+        }
+        load.io.run_for(std::chrono::microseconds(200));
+    }
+    load.settle(10);
+    close(down[1]);
+    double used[2] = {0, 0};
+    (void)!read(up[0], used, sizeof used);
+    waitpid(child, nullptr, 0);
+
+    double p50 = percentile(load.rttUs, 0.50), p99 = percentile(load.rttUs, 0.99);
+    std::cout << players << " players" << (seated ? "" : " (not all seated!)") << ": seated in " << joinSeconds
+              << " s; " << load.rttUs.size() << " actions at " << rate << "/s: round trip p50 " << p50 / 1000
+              << " ms, p99 " << p99 / 1000 << " ms; server CPU " << used[0] << " s over the whole run ("
+              << 100 * used[0] / (joinSeconds + seconds + 1) << "% of one core on average), peak memory "
+              << used[1] / 1024 << " MiB; errors " << load.errors << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> counts{1000, 10000};
+    if (argc > 1) {
+        counts.clear();
+        std::stringstream in(argv[1]);
+        for (std::string n; std::getline(in, n, ',');) counts.push_back(std::stoi(n));
+    }
+    double rate = argc > 2 ? std::stod(argv[2]) : 2000;
+    double seconds = argc > 3 ? std::stod(argv[3]) : 5;
+    std::signal(SIGPIPE, SIG_IGN);
+    for (int n : counts) run(n, rate, seconds);
+    return 0;
+}

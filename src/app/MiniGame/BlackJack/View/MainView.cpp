@@ -1,0 +1,231 @@
+// The table's view: construction, the top bar, taking a seat, the stake and the bet.
+#include "MiniGame/BlackJack/View/MainView.hpp"
+
+#include "MiniGame/BlackJack/Common/GameVars.hpp"
+#include "MiniGame/BlackJack/Common/table_parts.hpp"
+#include "MiniGame/BlackJack/Common/variable_spliter.hpp"
+#include "common/Globe.hpp"
+#include "common/call_once.hpp"
+#include "runtime/bitmap.hpp"
+#include "runtime/clip.hpp"
+#include "runtime/runtime.hpp"
+
+namespace blackjack {
+
+namespace {
+const char* kPlayButtons[] = {"hit_mc", "stand_mc", "double_mc", "split_mc", "surrender_mc"};
+struct Chip {
+    const char* name;
+    int step;
+};
+const Chip kChips[] = {{"Bet_1", 100}, {"Bet_2", 200}, {"Bet_3", 500}, {"Bet_4", 1000}, {"Bet_5", 1000}};
+
+rt::Runtime* runtime() {
+    rt::Clip* root = Globe::self().realStage;
+    return root ? root->runtime() : nullptr;
+}
+std::string whole(double v) {
+    return rt::number_text(v);
+}
+}  // namespace
+
+MainView::MainView(Model& mdl, Controller& ctr)
+    : _mdl(mdl), _ctr(ctr), share_(std::make_shared<FaceBook_share>()) {
+    _mdl.addEventListener(Model::GAME_CARD_SUCCESS, this, &MainView::attachCard);
+    _mdl.addEventListener(Model::EXTRA_GAME_CARD, this, &MainView::attachCard);
+    _mdl.addEventListener(Model::EXTRA_DEALER_CARD, this, &MainView::attach_dealer_card);
+    _mdl.addEventListener(Model::SHOW_GAME_RESULT, this, &MainView::showResult);
+    _mdl.addEventListener(Model::SPLIT_CARDS_CONFORM, this, &MainView::splitConform);
+    _mdl.addEventListener(Model::CHANGE_VALUE, this, &MainView::changeHolders);
+    _mdl.addEventListener(Model::INSURANCE_ACCEPTED, this, &MainView::insureGame);
+    _mdl.addEventListener(Model::SURRENDER_GAME, this, &MainView::surrenderGame);
+
+    Globe& g = Globe::self();
+    if (auto* image = dynamic_cast<rt::PictureBox*>(part("topHud_mc.image"))) {
+        image->visible = g.FB_LOG;
+        if (g.FB_LOG && g.FB_ImageURL) image->load(*g.FB_ImageURL);
+    } else {
+        show(part("topHud_mc.image"), g.FB_LOG);
+    }
+    setText(part("topHud_mc.coins_txt"), std::to_string(g.user_coins));
+    setText(part("topHud_mc.name_txt"), g.userName.value_or(""));
+    setText(part("topHud_mc.level_txt"), std::to_string(g.user_level));
+    setText(part("topHud_mc.gold_txt"), std::to_string(g.Gold_Coin));
+    if (auto* bar = dynamic_cast<rt::Clip*>(part("topHud_mc.loader_mc"))) bar->gotoAndStop(g.percentage);
+
+    showTotals(false);
+    arm(part("scroller_mc"), &MainView::topHud);
+    g.var_splitter->addEventListener(variable_spliter::USER_BUSTED, this, &MainView::bustedEvent);
+    arm(part("win_mc.FB_Share"), &MainView::Facebook_Share);
+    for (const char* t : {"topHud_mc.coins_txt", "topHud_mc.name_txt", "topHud_mc.level_txt", "topHud_mc.gold_txt",
+                          "Bet_Amount.Bet_coin"})
+        if (auto* f = dynamic_cast<rt::TextField*>(part(t))) f->selectable = false;
+}
+
+MainView::~MainView() {
+    leave();
+    Globe::self().custom_dispatcher.removeEventListener(DataEvent::DATA_RECEIVED, this, &MainView::onBus);
+    disarm(stagePart("Coin_alert.ok_btn"), &MainView::BET_OKAY);  // the root clip outlives the visit
+}
+
+void MainView::arm(rt::Element* button, Handler h) {
+    if (button) button->addEventListener(rt::pointer::CLICK, this, h);
+}
+
+void MainView::disarm(rt::Element* button, Handler h) {
+    if (button) button->removeEventListener(rt::pointer::CLICK, this, h);
+}
+
+void MainView::armPlay(const char* name) {
+    arm(chairPart(name), &MainView::cardThrowEvent);
+}
+
+void MainView::disarmPlay(const char* name) {
+    disarm(chairPart(name), &MainView::cardThrowEvent);
+}
+
+void MainView::showPlay(const char* name, bool on) {
+    show(chairPart(name), on);
+}
+
+void MainView::slide(rt::Element* e, double x, double y, double seconds, bool elastic) {
+    if (rt::Runtime* r = runtime(); r && e) r->tweens().slide(*e, x, y, seconds, elastic ? rt::ease::elasticOut : rt::ease::linear);
+}
+
+void MainView::draggable(rt::Element* panel, bool on) {
+    if (!panel) return;
+    if (on) {
+        panel->addEventListener(rt::pointer::DOWN, this, &MainView::onDragStart);
+        panel->addEventListener(rt::pointer::UP, this, &MainView::onDragStop);
+    } else {
+        panel->removeEventListener(rt::pointer::DOWN, this, &MainView::onDragStart);
+        panel->removeEventListener(rt::pointer::UP, this, &MainView::onDragStop);
+        if (rt::Runtime* r = runtime(); r && r->input().dragging() == panel) r->input().stopDrag();
+    }
+}
+
+void MainView::onDragStart(rt::Event& e) {
+    if (rt::Runtime* r = runtime(); r && e.currentTarget) r->input().startDrag(*e.currentTarget, {-400, -300, 1200, 900});
+}
+
+void MainView::onDragStop(rt::Event&) {
+    if (rt::Runtime* r = runtime()) r->input().stopDrag();
+}
+
+void MainView::showTotals(bool on) {
+    // Always chair 2's texts, whatever the seat: that is how the table art is laid out.
+    for (const char* p : {"dealer_txt", "dealer_hud", "value_Hud", "chair_2.cardweight_txt", "chair_2.value_txt"})
+        show(part(p), on);
+    if (!on) show(part("split_hud"), false);
+}
+
+void MainView::showCoins() {
+    setText(chairPart("coins_txt"), std::to_string(Globe::self().user_coins));
+}
+
+void MainView::start_blackJack() {
+    // A visit that ends another way (the link failed) tidies up like the back button.
+    Globe::self().custom_dispatcher.addWeakEventListener(DataEvent::DATA_RECEIVED, shared_from_this(),
+                                                         &MainView::onBus);
+    for (int i = 0; i < 5; ++i) {
+        show(part("chair_" + std::to_string(i)), false);
+        arm(part("seat_" + std::to_string(i)), &MainView::sitinChair);
+    }
+    arm(part("topHud_mc.back_btn"), &MainView::closeGame);
+}
+
+void MainView::topHud(rt::Event&) {
+    rt::Runtime* r = runtime();
+    rt::Element* bar = part("topHud_mc");
+    if (!r || !bar) return;
+    slide(bar, 0, 0, 0.5, false);
+    if (hud_Timer && hud_Timer->running()) return;  // one countdown at a time; a second tap waits it out
+    hud_Timer = std::make_unique<rt::Timer>(r->scheduler(), 1000);
+    hud_Timer->addEventListener(rt::TIMER, this, &MainView::onHudTick);
+    timer_count = 0;
+    hud_Timer->start();
+}
+
+void MainView::onHudTick(rt::Event&) {
+    if (++timer_count < 3) return;
+    hud_Timer->stop();
+    timer_count = 0;
+    slide(part("topHud_mc"), 0, -120, 0.5, false);
+}
+
+void MainView::sitinChair(rt::Event& e) {
+    if (!e.currentTarget) return;
+    for (int i = 0; i < 5; ++i) show(part("seat_" + std::to_string(i)), false);
+    const std::string& name = e.currentTarget->name;
+    GameVars::self().user_seat_no = rt::to_int(rt::Value(name.substr(name.find('_') + 1)));
+    Globe& g = Globe::self();
+    show(chair(), true);
+    setText(part("topHud_mc.name_txt"), g.userName.value_or(""));
+    setText(part("topHud_mc.coins_txt"), std::to_string(g.user_coins));
+    setText(part("Bet_Amount.Bet_coin"), "100");
+    for (const char* b : kPlayButtons) showPlay(b, false);
+    arm(part("Bet_Amount.minus_mc"), &MainView::BET_COINS);
+    arm(part("Bet_Amount.plus_mc"), &MainView::BET_COINS);
+    for (const auto& c : kChips) arm(part(c.name), &MainView::BET_COINS);
+    arm(chairPart("max_mc"), &MainView::betEvent);
+    _ctr.registerUser();
+}
+
+void MainView::BET_COINS(rt::Event& e) {
+    if (!e.currentTarget) return;
+    const std::string& name = e.currentTarget->name;
+    for (const auto& c : kChips)
+        if (name == c.name) {
+            bet1 = c.step;
+            return;
+        }
+    if (name == "plus_mc") Bet_Amt += bet1;
+    if (name == "minus_mc" && Bet_Amt - bet1 >= 100) Bet_Amt -= bet1;
+    setText(part("Bet_Amount.Bet_coin"), whole(Bet_Amt));
+}
+
+void MainView::betEvent(rt::Event&) {
+    showTotals(true);
+    show(part("Bet_Amount"), false);
+    Globe& g = Globe::self();
+    if (g.user_coins > 500 && g.user_coins > Bet_Amt) {
+        disarm(chairPart("max_mc"), &MainView::betEvent);
+        g.user_coins -= static_cast<std::int32_t>(Bet_Amt);
+        GameVars::self().my_bet = static_cast<std::int32_t>(Bet_Amt);
+        showCoins();
+        setText(part("topHud_mc.coins_txt"), std::to_string(g.user_coins));
+        if (!timer_stopped)
+            _ctr.registerUser();
+        else
+            timer_stopped = false;
+        g.roundStr = "";
+        call_once("palvena/palvena_blackjack/blackDetails",
+                  {{"userName", g.userName ? rt::Value(*g.userName) : rt::Value(rt::Null{})},
+                   {"bet", GameVars::self().my_bet},
+                   {"type", "bet"},
+                   {"gameName", "blackjack"},
+                   {"gameType", "multi"}},
+                  [this](const rt::Record& a) { responseGameId(a); });
+        showPlay("max_mc", false);
+        for (const char* b : {"hit_mc", "stand_mc", "double_mc", "surrender_mc"}) showPlay(b, true);
+        show(stagePart("block_mc"), true);
+        _ctr.myBet();
+        return;
+    }
+    rt::Element* alert = stagePart("Coin_alert");
+    slide(alert, 0, -100, 2, true);
+    setText(stagePart("Coin_alert.msg_txt"), "Coins not enough to bet Purchaes coin to Bet");
+    arm(stagePart("Coin_alert.ok_btn"), &MainView::BET_OKAY);
+}
+
+void MainView::BET_OKAY(rt::Event&) {
+    disarm(stagePart("Coin_alert.ok_btn"), &MainView::BET_OKAY);
+    slide(stagePart("Coin_alert"), 0, -750, 2, true);
+}
+
+void MainView::responseGameId(const rt::Record& answer) {
+    if (rt::message_is(answer.get("message"), "Successfully Inserted"))
+        Globe::setText(Globe::self().roundStr, answer.get("blackjackGameId"));
+}
+
+}  // namespace blackjack

@@ -1,0 +1,162 @@
+// The table's view: the result, the surrender, the next hand and leaving the table.
+#include "MiniGame/BlackJack/Common/GameVars.hpp"
+#include "MiniGame/BlackJack/Common/table_parts.hpp"
+#include "MiniGame/BlackJack/Common/variable_spliter.hpp"
+#include "MiniGame/BlackJack/View/MainView.hpp"
+#include "common/Globe.hpp"
+#include "common/RoomLink.hpp"
+#include "common/call_once.hpp"
+#include "runtime/clip.hpp"
+#include "runtime/runtime.hpp"
+
+namespace blackjack {
+
+namespace {
+const char* kPlayButtons[] = {"hit_mc", "stand_mc", "double_mc", "split_mc", "surrender_mc"};
+
+void place(rt::Element* e, double x, double y) {
+    if (!e) return;
+    e->x = x;
+    e->y = y;
+}
+}  // namespace
+
+void MainView::settleHand(const char* won, const char* push, const char* text_won, const char* text_push,
+                          const char* text_lost, std::string& text, bool insurance) {
+    Globe& g = Globe::self();
+    int bet = GameVars::self().my_bet;
+    if (record_flag(user_obj, won)) {
+        g.user_coins += 2 * bet;
+        totBetAmt += 2 * bet;
+        text += text_won;
+    } else if (record_flag(user_obj, push)) {
+        g.user_coins += bet;
+        totBetAmt += bet;
+        text += text_push;
+    } else {
+        text += text_lost;
+        if (insurance && g.Global_Link && g.Global_Link->link_Room) {
+            const rt::Value& banker = g.Global_Link->link_Room->getVariable("banker_card");
+            const rt::Value& activity = g.Global_Link->link_Room->getVariable("delearActivity");
+            if (banker.is_list() && banker.as_list().size() == 2 && rt::to_int(activity["total_weight"]) == 21 &&
+                record_flag(user_obj, "insurance"))
+                g.user_coins += bet;
+        }
+    }
+    showCoins();
+}
+
+void MainView::showResult(rt::Event&) {
+    Globe& g = Globe::self();
+    if (!g.Global_Link || !g.Global_Link->link_user) return;  // before the first deal of the visit
+    insureCheck = false;
+    for (const char* b : kPlayButtons) disarmPlay(b);
+    showPlay("surrender_mc", false);
+    user_obj = user_record(g.Global_Link->link_user->getVariable("user_game_details"));
+    totBetAmt = 0;
+    std::string text;
+    settleHand("winner_A", "push_A", "Player Won A", "Player push A", "Dealer Won A", text, true);
+    if (record_flag(user_obj, "split_executed"))
+        settleHand("winner_B", "push_B", "   Player Won B", "   Player Push B", "   Dealer Won B", text, false);
+    setText(part("win_mc.win_txt"), text);
+    rt::Element* panel = part("win_mc");
+    place(panel, 140, 50);
+    if (panel && panel->parent()) panel->parent()->bringToFront(panel);
+    draggable(panel, true);
+    arm(part("win_mc.ok_btn"), &MainView::restartGame);
+    setText(part("topHud_mc.coins_txt"), std::to_string(g.user_coins));
+    setText(stagePart("coins_txt"), std::to_string(g.user_coins));
+    call_once("palvena/palvena_blackjack/blackDetails",
+              {{"userName", g.userName ? rt::Value(*g.userName) : rt::Value(rt::Null{})},
+               {"blackjackGameId", g.roundStr.value_or("")},
+               {"type", "win"},
+               {"winMoney", totBetAmt}},
+              [this](const rt::Record& a) { win_response(a); });
+}
+
+void MainView::win_response(const rt::Record&) {
+    int award = totBetAmt > 0 ? 30 : 10;
+    Globe::self().lvl_manage.award(award, [](bool ok) {
+        if (!ok || !table()) return;  // the player may have left meanwhile
+        Globe& g = Globe::self();
+        setText(part("topHud_mc.gold_txt"), std::to_string(g.Gold_Coin));
+        if (auto* bar = dynamic_cast<rt::Clip*>(part("topHud_mc.loader_mc"))) bar->gotoAndStop(g.percentage);
+    });
+}
+
+void MainView::surrenderGame(rt::Event&) {
+    for (const char* b : {"hit_mc", "stand_mc", "double_mc", "split_mc"}) disarmPlay(b);
+    setText(part("win_mc.win_txt"), "Player Surrender the Game...");
+    rt::Element* panel = part("win_mc");
+    place(panel, 173.7, 102.9);
+    if (panel && panel->parent()) panel->parent()->bringToFront(panel);
+    draggable(panel, true);
+    arm(part("win_mc.FB_Share"), &MainView::Facebook_Share);
+    arm(part("win_mc.ok_btn"), &MainView::restartGame);
+    Globe::self().user_coins += GameVars::self().my_bet / 2;
+    showCoins();
+}
+
+void MainView::restartGame(rt::Event&) {
+    if (!table()) return;
+    draggable(part("win_mc"), false);
+    show(part("Bet_Amount"), true);
+    setText(part("Bet_Amount.Bet_coin"), "100");
+    bet1 = 0;
+    Bet_Amt = 100;
+    disarm(chairPart("max_mc"), &MainView::betEvent);
+    for (const char* b : kPlayButtons) disarmPlay(b);
+    timer_stopped = true;
+    _ctr.registerUser();
+    empty_holder("banker_mc");
+    empty_holder("card_mc");
+    empty_holder("splitCards_mc");
+    for (const char* t : {"bust_txt", "value_txt", "cardweight_txt"}) setText(chairPart(t), "");
+    setText(part("dealer_txt"), "");
+    showPlay("max_mc", true);
+    arm(chairPart("max_mc"), &MainView::betEvent);
+    place(part("win_mc"), 816.25, -33.95);
+    showTotals(false);
+}
+
+void MainView::Facebook_Share(rt::Event&) {
+    rt::Clip* root = Globe::self().realStage;
+    rt::Runtime* r = root ? root->runtime() : nullptr;
+    std::string host = r ? r->settings().get("web_host") : "";
+    share_->init({{"intro", "LUMVEX STUDIOS"},
+                  {"caption", "ORVANTA"},
+                  {"description", "BLACKJACK WINNER"},
+                  {"url", r ? r->settings().get("store_link") : ""},
+                  {"image", host + "/lumvex_assets/FB_SHARE/FBBlackJackWinnericon.png"}});
+}
+
+void MainView::closeGame(rt::Event&) {
+    rt::Element* dialog = part("gameclose_mc");
+    if (dialog && dialog->parent()) dialog->parent()->bringToFront(dialog);
+    slide(dialog, 0, -300, 2, true);
+    arm(part("gameclose_mc.yes_mc"), &MainView::close_OK);
+    arm(part("gameclose_mc.no_mc"), &MainView::close_OK);
+}
+
+void MainView::close_OK(rt::Event& e) {
+    if (!e.currentTarget) return;
+    if (e.currentTarget->name == "no_mc") return slide(part("gameclose_mc"), 0, -1100, 2, true);
+    if (e.currentTarget->name != "yes_mc") return;
+    leave();
+    Globe::self().custom_dispatcher.getData({{"message", "Close Blackjack"}});
+}
+
+void MainView::onBus(DataEvent& e) {
+    if (rt::message_is(e.customData.get("message"), "Close Blackjack")) leave();
+}
+
+void MainView::leave() {
+    if (closed_) return;
+    closed_ = true;
+    disarm(chairPart("max_mc"), &MainView::betEvent);
+    for (const char* b : kPlayButtons) disarmPlay(b);
+    if (hud_Timer) hud_Timer->stop();
+    Globe::self().var_splitter->removeEventListener(variable_spliter::USER_BUSTED, this, &MainView::bustedEvent);
+}
+
+}  // namespace blackjack

@@ -1,0 +1,65 @@
+#include "embedded_rooms.hpp"
+
+#include <sodium.h>
+
+#include <fstream>
+
+#include "rooms/client/client_config.hpp"
+#include "runtime/storage.hpp"
+
+std::string embedded_rooms_key(const std::filesystem::path& dir) {
+    std::filesystem::path file = dir / "rooms.key";
+    std::string key;
+    if (std::ifstream in(file); in && std::getline(in, key) && key.size() >= 32) return key;
+    unsigned char raw[32];
+    if (sodium_init() < 0) return {};
+    randombytes_buf(raw, sizeof raw);
+    char hex[65];
+    sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
+    key = hex;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    {
+        std::ofstream out(file, std::ios::trunc);
+        out << key << "\n";
+    }
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, ec);
+    return key;
+}
+
+EmbeddedRooms start_embedded_rooms(rt::Settings& settings, const std::filesystem::path& dataDir,
+                                   const std::string& webHost, const std::string& key) {
+    EmbeddedRooms out;
+    roomserver::RoomsConfig c;
+    c.port = 0;
+    c.httpPort = 0;
+    c.webHost = webHost;
+    c.reportKey = key;
+    if (const std::string& shoe = settings.get("room_fixed_shoe"); !shoe.empty()) {
+        auto cards = bj::parse_cards(shoe);
+        if (!cards) {
+            out.error = "room_fixed_shoe: expected cards as suit:rank (1-4:1-13)";
+            return out;
+        }
+        c.table.fixedShoe = *cards;
+    }
+    auto server = std::make_unique<roomserver::RoomsServer>(c);
+    if (auto err = server->start()) {
+        out.error = *err;
+        return out;
+    }
+    rooms::ClientConfig client;
+    if (auto err = rooms::load_client_config(settings.get("room_config"), client)) client = rooms::ClientConfig{};
+    client.ip = client.udpIp = "127.0.0.1";
+    client.port = server->port();
+    client.httpPort = server->httpPort();
+    std::filesystem::path file = dataDir / "config.xml";
+    {
+        std::ofstream f(file, std::ios::trunc);
+        f << rooms::client_config_xml(client);
+    }
+    settings.set("room_config", file.string());
+    out.server = std::move(server);
+    return out;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The room server the game brings along when it brings its own web host: on free loopback
+// ports, reporting its hands to that web host under a key made with the player's data.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "rooms_server.hpp"
+#include "runtime/settings.hpp"
+
+/// The key the embedded pair shares: read from `dir`/rooms.key, made (random, readable by the
+/// user only) when missing.
+std::string embedded_rooms_key(const std::filesystem::path& dir);
+
+struct EmbeddedRooms {
+    std::unique_ptr<roomserver::RoomsServer> server;
+    std::string error;
+};
+
+/// Starts it, writes the config.xml that points at it into `dataDir` and sets `room_config`
+/// to that file. Honours the test setting `room_fixed_shoe`.
+EmbeddedRooms start_embedded_rooms(rt::Settings& settings, const std::filesystem::path& dataDir,
+                                   const std::string& webHost, const std::string& key);
