@@ -67,6 +67,12 @@ void RoomLink::rebuildList() {
                 list->setItems(roomList_DP);
 }
 
+void RoomLink::parkRoomList(rt::Element& panel) {
+    panel.x = 963.55;
+    panel.y = 274.15;
+    panel.visible = false;
+}
+
 void RoomLink::linkData() {
     rebuildList();
     if (roomList.size() == 1) client_->sendXtMessage("createRoom", rt::Record{}, nullptr);
@@ -143,10 +149,7 @@ void RoomLink::fail(const std::string& why) {
     // Back to the lobby: no overlay left up, no room list left on screen, a word for the player.
     if (rt::Clip* root = g.realStage) {
         if (auto* block = root->getChildByName("block_mc")) block->visible = false;
-        if (auto* panel = root->getChildByName("selectionList_mc")) {
-            panel->x = 963.55;
-            panel->y = 274.15;
-        }
+        if (auto* panel = root->getChildByName("selectionList_mc")) parkRoomList(*panel);
         if (auto* msg = dynamic_cast<rt::TextField*>(root->getChildByName("msg_txt")))
             msg->text = g.table_obj ? "The blackjack table lost its connection. Please try again later."
                                     : "Blackjack is not available now. Please try again later.";

@@ -36,6 +36,10 @@ public:
     RoomLink(rt::Runtime& rt, const std::string& configFile);
     ~RoomLink() override;
 
+    /// Moves the root's room list off the stage and hides it (its dimmer reaches further than
+    /// the panel, so the parked list would still shade the stage's right edge).
+    static void parkRoomList(rt::Element& panel);
+
     /// Logs in as `userName` (empty password) to `zoneName`.
     void userNameReceive(const std::string& userName, const std::string& zoneName);
     /// Rebuilds the room list, asks for a table room when only the lobby room exists, then

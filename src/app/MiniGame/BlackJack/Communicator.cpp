@@ -70,10 +70,7 @@ void Communicator::insure_game() {
 }
 
 void Communicator::onGameJoined(rt::Event&) {
-    if (rt::Element* list = stagePart("selectionList_mc")) {
-        list->x = 963.55;
-        list->y = 274.15;
-    }
+    if (rt::Element* list = stagePart("selectionList_mc")) RoomLink::parkRoomList(*list);
     show(part("blocker_mc"), false);
 }
 
