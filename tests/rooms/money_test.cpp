@@ -172,7 +172,9 @@ TEST_P(MoneyTest, ScriptedHandsSettleByTheHouseRulesAndTheWebHostPaysWhatTheyRet
         EXPECT_EQ(sql("SELECT h.staked || '|' || h.returned FROM dealer_hands h JOIN players p ON p.id = h.player_id "
                       "WHERE p.name = '" + name + "'").front(),
                   std::to_string(k.staked) + "|" + std::to_string(k.returned - k.insurance));
-        if (std::string(k.last) == "show_game_result") EXPECT_EQ(claim(p, name, 2 * k.returned + 100), "1");
+        if (std::string(k.last) == "show_game_result") {
+            EXPECT_EQ(claim(p, name, 2 * k.returned + 100), "1");
+        }
         // Start 5000, the bet and the extra stakes taken, what the hand returned paid.
         EXPECT_EQ(sql("SELECT coins FROM players WHERE name = '" + name + "'").front(),
                   std::to_string(5000 - k.staked + k.returned));
