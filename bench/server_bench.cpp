@@ -82,7 +82,7 @@ public:
                               });
     }
     std::vector<double> latencies;
-    int failed = 0;
+    int failed = 0, refused = 0;
 
 private:
     void next() {
@@ -94,6 +94,11 @@ private:
             http::async_read(self->socket_, self->buf_, self->res_,
                              [self](boost::system::error_code ec, std::size_t) {
                                  if (ec || self->res_.result() != http::status::ok) return void(++self->failed);
+                                 // A refusal (a fault answer) is no served call: counted apart.
+                                 if (self->res_.body().find("/onResult") == std::string::npos) {
+                                     ++self->refused;
+                                     return self->next();
+                                 }
                                  self->latencies.push_back(
                                      std::chrono::duration<double, std::milli>(Clock::now() - self->began_).count());
                                  self->next();
@@ -111,7 +116,7 @@ private:
 
 struct Figures {
     double perSecond = 0, p50 = 0, p99 = 0;
-    int failed = 0;
+    int failed = 0, refused = 0;
 };
 
 /// Runs one request per client in a loop for `seconds`.
@@ -135,6 +140,7 @@ Figures load(int port, const std::vector<http::request<http::string_body>>& requ
     for (auto& c : callers) {
         all.insert(all.end(), c->latencies.begin(), c->latencies.end());
         f.failed += c->failed;
+        f.refused += c->refused;
     }
     if (all.empty()) return f;
     std::sort(all.begin(), all.end());
@@ -156,7 +162,8 @@ void print(const std::string& what, int clients, const Figures& f) {
     std::cout << "  " << std::left << std::setw(8) << what << std::right << std::setw(6) << clients << " clients "
               << std::setw(9) << static_cast<long>(f.perSecond) << " req/s   p50 " << std::fixed << std::setprecision(2)
               << std::setw(7) << f.p50 << " ms   p99 " << std::setw(7) << f.p99 << " ms"
-              << (f.failed ? "   FAILED " + std::to_string(f.failed) : "") << std::endl;
+              << (f.failed ? "   FAILED " + std::to_string(f.failed) : "")
+              << (f.refused ? "   refused " + std::to_string(f.refused) : "") << std::endl;
 }
 
 /// Holds `n` idle connections to `port` from a child process (each process has its own
@@ -219,7 +226,8 @@ void run_backend(const std::string& name, web::WebConfig c, double seconds) {
         return;
     }
     const int most = 1000;
-    std::vector<std::string> cookies(most);
+    // One more player for the idle step, whose session the sign-in steps leave alone.
+    std::vector<std::string> cookies(most + 1);
     {
         // Side by side, so that the registrations share commits.
         std::vector<std::thread> threads;
@@ -229,6 +237,7 @@ void run_backend(const std::string& name, web::WebConfig c, double seconds) {
                     cookies[static_cast<std::size_t>(i)] = register_player(server.port(), "bench" + std::to_string(i));
             });
         for (auto& t : threads) t.join();
+        cookies[most] = register_player(server.port(), "bench-idle");
     }
     // levelUp grants only what play has earned: give every player plenty.
     web::open_storage(c)->exec("UPDATE xp_allowance SET amount = 1000000000");
@@ -252,8 +261,8 @@ void run_backend(const std::string& name, web::WebConfig c, double seconds) {
         }
     }
     idle_step(server,
-              post(amf_call("palvena/palvena_levelup/levelUp", rt::Record{{"userName", "bench0"}, {"xp", 1}}),
-                   cookies[0]),
+              post(amf_call("palvena/palvena_levelup/levelUp", rt::Record{{"userName", "bench-idle"}, {"xp", 1}}),
+                   cookies[most]),
               10000, seconds);
     server.stop();
 }
