@@ -1,6 +1,8 @@
 #pragma once
 // The game server's services, answered with the messages and fields the app expects.
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -52,6 +54,10 @@ public:
     /// Adds `award` to the experience `player` may claim through levelUp. Called inside the
     /// caller's transaction when a round settles, so a round grants its award exactly once.
     void allowExperience(std::int64_t player, std::int64_t award);
+    /// How many calls of `path` ("palvena/palvena_game_play/gamePlayComplete") have reached
+    /// their service since the host started, answered or refused (a look for the host's
+    /// operators and tests; no client can ask it).
+    std::uint64_t callsReceived(const std::string& path) const;
 
 private:
     using Handler = rt::Record (GameServices::*)(const rt::Record&, Caller&);
@@ -105,6 +111,8 @@ private:
     Db& db_;
     ServiceOptions options_;
     std::map<std::string, Handler> handlers_;
+    /// One count a service; the keys are fixed at construction, so workers only add.
+    std::map<std::string, std::atomic<std::uint64_t>> received_;
     HashPool hashPool_;
     /// What an unknown name's password is checked against.
     std::string dummyHash_;

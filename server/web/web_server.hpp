@@ -68,6 +68,8 @@ public:
     /// Answers the calls in hand, closes every connection and waits for the workers.
     void stop();
     int port() const { return port_; }
+    /// Calls of `path` the services have received since start() (0 before it).
+    std::uint64_t callsReceived(const std::string& path) const;
     std::string baseUrl() const { return "http://" + config_.host + ":" + std::to_string(port_); }
 
 private:
