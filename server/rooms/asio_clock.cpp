@@ -7,8 +7,9 @@ std::uint64_t AsioClock::schedule(double ms, std::function<void()> fn) {
     auto t = std::make_unique<boost::asio::steady_timer>(io_);
     t->expires_after(std::chrono::microseconds(static_cast<std::int64_t>(ms * 1000)));
     t->async_wait([this, id, fn = std::move(fn)](boost::system::error_code ec) {
-        if (ec) return;
-        timers_.erase(id);
+        // A timer cancelled after it expired may still see its handler run: it counts only
+        // while it is listed.
+        if (ec || timers_.erase(id) == 0) return;
         fn();
     });
     timers_[id] = std::move(t);
@@ -18,11 +19,8 @@ std::uint64_t AsioClock::schedule(double ms, std::function<void()> fn) {
 void AsioClock::cancel(std::uint64_t id) {
     auto it = timers_.find(id);
     if (it == timers_.end()) return;
-    it->second->cancel();
-    // Erased after the cancelled handler ran: the timer must outlive its wait.
-    auto* raw = it->second.release();
+    // Destroying the timer cancels its wait; the aborted handler touches nothing of it.
     timers_.erase(it);
-    boost::asio::post(io_, [raw] { delete raw; });
 }
 
 }  // namespace roomserver

@@ -14,9 +14,8 @@ void EventDispatcher::attach(const std::string& type, HandlerKey key, std::funct
     dropExpired();
     for (const auto& l : listeners_)
         if (l.type == type && l.key == key) return;
-    Listener l{type, key, std::move(fn)};
-    l.weak = !life.expired();  // an empty life means a plain (strong) attachment
-    l.life = std::move(life);
+    bool weak = !life.expired();  // an empty life means a plain (strong) attachment
+    Listener l{type, key, std::move(fn), weak, std::move(life)};
     listeners_.push_back(std::move(l));
 }
 

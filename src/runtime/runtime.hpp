@@ -99,6 +99,10 @@ public:
     void addPump(const void* owner, std::function<void(bool settle)> pump);
     void removePump(const void* owner);
 
+    /// Expires as the runtime is destroyed: owners that may outlive it (app-wide singletons,
+    /// services) check it before touching the runtime again.
+    std::weak_ptr<const int> lifetime() const { return alive_; }
+
     /// Calls `fn` after `ms` (shorthand for the scheduler's delayed call).
     std::uint64_t delayedCall(double ms, std::function<void()> fn) { return scheduler_.delayedCall(ms, std::move(fn)); }
 
@@ -125,6 +129,9 @@ private:
     std::int64_t frames_ = 0;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     std::vector<std::pair<const void*, std::function<void(bool)>>> pumps_;
+    // Last, so it expires first: whatever a service or pump owner does while the runtime is
+    // being torn down, it can tell the runtime is going.
+    std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };
 
 }  // namespace rt

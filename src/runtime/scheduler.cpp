@@ -11,14 +11,14 @@ std::int64_t ms_to_us(double ms) {
 }
 
 Timer::Timer(Scheduler& s, double delay_ms, int repeat_count)
-    : delay(delay_ms), repeatCount(repeat_count), scheduler_(s) {}
+    : delay(delay_ms), repeatCount(repeat_count), scheduler_(s), schedulerAlive_(s.lifetime()) {}
 
 Timer::~Timer() {
-    scheduler_.remove(this);
+    if (!schedulerAlive_.expired()) scheduler_.remove(this);
 }
 
 void Timer::start() {
-    if (running_) return;
+    if (running_ || schedulerAlive_.expired()) return;
     running_ = true;
     due_us_ = scheduler_.nowUs() + std::max<std::int64_t>(1, ms_to_us(delay));
     seq_ = scheduler_.nextSeq();
@@ -27,7 +27,7 @@ void Timer::start() {
 
 void Timer::stop() {
     running_ = false;
-    scheduler_.remove(this);
+    if (!schedulerAlive_.expired()) scheduler_.remove(this);
 }
 
 void Timer::reset() {

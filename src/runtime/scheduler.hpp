@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "runtime/event.hpp"
@@ -36,6 +37,7 @@ private:
     friend class Scheduler;
     void fire();
     Scheduler& scheduler_;
+    std::weak_ptr<const int> schedulerAlive_;  // a timer may outlive its scheduler at shutdown
     bool running_ = false;
     int count_ = 0;
     std::int64_t due_us_ = 0;
@@ -47,6 +49,9 @@ public:
     Scheduler() = default;
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
+
+    /// Expires when the scheduler is destroyed, so objects that outlive it can tell.
+    std::weak_ptr<const int> lifetime() const { return alive_; }
 
     /// Current time in microseconds since the runtime started.
     std::int64_t nowUs() const { return now_us_; }
@@ -77,6 +82,7 @@ private:
         std::int64_t due_us;
         std::function<void()> fn;
     };
+    std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
     std::int64_t now_us_ = 0;
     std::uint64_t seq_ = 0;
     std::vector<Timer*> timers_;

@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(GatewayTest, EveryAttachedHandlerHearsTheAnswerInAttachOrder) {
-    Listener a{"a", &heard}, b{"b", &heard};
+    Listener a{"a", &heard, {}}, b{"b", &heard, {}};
     gateway().addEventListener(Amfcall::AMF_RESPONSE, &b, &Listener::on);
     gateway().addEventListener(Amfcall::AMF_RESPONSE, &a, &Listener::on);
     gateway().addEventListener(Amfcall::AMF_RESPONSE, &b, &Listener::on);  // twice: once per answer
@@ -66,7 +66,7 @@ TEST_F(GatewayTest, EveryAttachedHandlerHearsTheAnswerInAttachOrder) {
 }
 
 TEST_F(GatewayTest, SelfDetachingHandlerHearsOnlyTheFirstAnswer) {
-    Listener a{"a", &heard};
+    Listener a{"a", &heard, {}};
     a.then = [&] { gateway().removeEventListener(Amfcall::AMF_RESPONSE, &a, &Listener::on); };
     gateway().addEventListener(Amfcall::AMF_RESPONSE, &a, &Listener::on);
     registerAnn();
@@ -87,7 +87,7 @@ TEST_F(GatewayTest, NumericMessageMatchesItsText) {
 }
 
 TEST_F(GatewayTest, ACallMadeDuringDeliveryIsAnsweredInALaterDelivery) {
-    Listener a{"a", &heard};
+    Listener a{"a", &heard, {}};
     a.then = [&] {
         gateway().functioncall("palvena/palvena_levelup/levelUp", rt::Record{{"userName", "ann"}, {"xp", 0}});
         heard.push_back("sent");
@@ -99,7 +99,7 @@ TEST_F(GatewayTest, ACallMadeDuringDeliveryIsAnsweredInALaterDelivery) {
 }
 
 TEST_F(GatewayTest, FaultAnswerHidesTheOverlayRaisesNothingAndKeepsTheHandler) {
-    Listener a{"a", &heard};
+    Listener a{"a", &heard, {}};
     gateway().addEventListener(Amfcall::AMF_RESPONSE, &a, &Listener::on);
     registerAnn();
     settle();
@@ -112,7 +112,7 @@ TEST_F(GatewayTest, FaultAnswerHidesTheOverlayRaisesNothingAndKeepsTheHandler) {
 }
 
 TEST_F(GatewayTest, ServerDownHidesTheOverlayRaisesNothingAndTheNextAnswerStillArrives) {
-    Listener a{"a", &heard};
+    Listener a{"a", &heard, {}};
     gateway().addEventListener(Amfcall::AMF_RESPONSE, &a, &Listener::on);
     server->stop();
     registerAnn();

@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(EventBusTest, EveryHandlerHearsEveryMessageInAttachOrderBeforeGetDataReturns) {
-    Listener lobby{"lobby", &heard}, game{"game", &heard};
+    Listener lobby{"lobby", &heard, {}}, game{"game", &heard, {}};
     bus().addEventListener(DataEvent::DATA_RECEIVED, &lobby, &Listener::on);
     bus().addEventListener(DataEvent::DATA_RECEIVED, &game, &Listener::on);
     bus().addEventListener(DataEvent::DATA_RECEIVED, &lobby, &Listener::on);  // twice: still once
@@ -34,7 +34,7 @@ TEST_F(EventBusTest, EveryHandlerHearsEveryMessageInAttachOrderBeforeGetDataRetu
 }
 
 TEST_F(EventBusTest, AMessagePostedWhileHandlingIsDeliveredBeforeTheLaterHandlers) {
-    Listener first{"first", &heard}, second{"second", &heard};
+    Listener first{"first", &heard, {}}, second{"second", &heard, {}};
     first.react = [&](const rt::Record& r) {
         if (message_is(r.get("message"), "Close Solitare")) bus().getData(rt::Record{{"message", "coin balance"}});
     };
@@ -47,7 +47,7 @@ TEST_F(EventBusTest, AMessagePostedWhileHandlingIsDeliveredBeforeTheLaterHandler
 
 TEST_F(EventBusTest, ExtraFieldsTravelAndARecordWithoutMessageIsStillDelivered) {
     rt::Record got;
-    Listener relay{"relay", &heard};
+    Listener relay{"relay", &heard, {}};
     relay.react = [&](const rt::Record& r) { got = r; };
     bus().addEventListener(DataEvent::DATA_RECEIVED, &relay, &Listener::on);
     bus().getData(rt::Record{{"message", "link_response"}, {"cmd", "deal"}});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "runtime/runtime.hpp"
@@ -129,6 +130,28 @@ TEST_F(ClockTest, BackOutsideAHandlerLeavesTheAppButAPreventedOneDoesNot) {
     rt.application().removeEventListener(rt::KEY_DOWN, &g, &Guard::on);
     rt.keyDown(rt::Key::Back);
     EXPECT_TRUE(rt.quitRequested());
+}
+
+// App-wide owners (services, singletons) may let go of their timers only after the runtime is
+// gone; the sanitizer build catches any touch of the dead scheduler.
+TEST(RuntimeLifetime, TimersThatOutliveTheirRuntimeStopAndDieQuietly) {
+    TempDir dir;
+    rt::RuntimeConfig c;
+    c.dataDir = dir.path();
+    auto runtime = std::make_unique<rt::Runtime>(c);
+    auto running = std::make_unique<rt::Timer>(runtime->scheduler(), 100);
+    auto idle = std::make_unique<rt::Timer>(runtime->scheduler(), 100);
+    running->start();
+    std::weak_ptr<const int> life = runtime->lifetime();
+    EXPECT_FALSE(life.expired());
+    runtime.reset();
+    EXPECT_TRUE(life.expired());
+    idle->start();
+    EXPECT_FALSE(idle->running());
+    running->stop();
+    EXPECT_FALSE(running->running());
+    running.reset();
+    idle.reset();
 }
 
 }  // namespace

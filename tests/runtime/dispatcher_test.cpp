@@ -31,7 +31,7 @@ protected:
     }
     rt::EventDispatcher bus;
     std::vector<std::string> journal;
-    Recorder a{"a", &journal}, b{"b", &journal}, c{"c", &journal};
+    Recorder a{"a", &journal, {}}, b{"b", &journal, {}}, c{"c", &journal, {}};
 };
 
 TEST_F(DispatcherTest, HandlersRunInAttachOrder) {
@@ -100,7 +100,7 @@ TEST_F(DispatcherTest, OnlyHandlersOfTheEventTypeRun) {
 }
 
 TEST_F(DispatcherTest, WeakAttachmentEndsWithItsOwner) {
-    auto owner = std::make_shared<Recorder>(Recorder{"w", &journal});
+    auto owner = std::make_shared<Recorder>(Recorder{"w", &journal, {}});
     bus.addWeakEventListener("m", owner, &Recorder::on);
     post();
     owner.reset();
@@ -112,7 +112,7 @@ TEST_F(DispatcherTest, WeakAttachmentEndsWithItsOwner) {
 TEST_F(DispatcherTest, NewOwnerAtADeadOwnersAddressCanAttach) {
     // The allocator may hand a dead owner's address to the next one; that one must still attach.
     for (int i = 0; i < 8; ++i) {
-        auto owner = std::make_shared<Recorder>(Recorder{"w" + std::to_string(i), &journal});
+        auto owner = std::make_shared<Recorder>(Recorder{"w" + std::to_string(i), &journal, {}});
         bus.addWeakEventListener("m", owner, &Recorder::on);
         post();
     }

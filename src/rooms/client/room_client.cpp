@@ -9,10 +9,10 @@ namespace rooms {
 
 namespace p = proto;
 
-RoomClient::RoomClient(rt::Runtime& rt) : rt_(rt) {}
+RoomClient::RoomClient(rt::Runtime& rt) : rt_(rt), runtimeAlive_(rt.lifetime()) {}
 
 RoomClient::~RoomClient() {
-    if (pumpAttached_) rt_.removePump(this);
+    if (pumpAttached_ && !runtimeAlive_.expired()) rt_.removePump(this);
     if (transport_) transport_->close();
 }
 
@@ -23,6 +23,13 @@ void RoomClient::attachPump() {
     rt_.addPump(this, [weak](bool settle) {
         if (auto self = weak.lock()) self->pump(settle);  // held: a handler may drop the last owner
     });
+}
+
+void RoomClient::holdWhileLingering() {
+    // The runtime keeps a logging-out client until the server confirms, and drops it with
+    // itself if it goes first, so nothing outlives it in a cycle.
+    pumpAttached_ = true;
+    rt_.addPump(this, [self = shared_from_this()](bool settle) { self->pump(settle); });
 }
 
 void RoomClient::loadConfig(const std::filesystem::path& file) {
@@ -107,7 +114,8 @@ void RoomClient::logout() {
 void RoomClient::logoutAndClose() {
     if (!connected_ || closed_) return disconnect();
     logout();
-    lingering_ = shared_from_this();
+    lingering_ = true;
+    holdWhileLingering();
     lingerUntilMs_ = rt_.scheduler().nowMs() + 2000;
 }
 
@@ -143,7 +151,9 @@ void RoomClient::pump(bool settle) {
         shared_->inbox.clear();
         if (done) {
             disconnect();
-            lingering_.reset();  // the pump still holds this client until it returns
+            lingering_ = false;
+            pumpAttached_ = false;
+            attachPump();  // lets go of the hold; this frame's copy of the pump keeps it until it returns
         }
         return;
     }

@@ -97,6 +97,7 @@ public:
 
 private:
     void attachPump();
+    void holdWhileLingering();
     void send(rt::Record request);
     void pump(bool settle);
     void handle(const rt::Record& m);
@@ -106,6 +107,7 @@ private:
     TransportSink makeSink();
 
     rt::Runtime& rt_;
+    std::weak_ptr<const int> runtimeAlive_;  // the app-wide link may outlive the runtime at exit
     ClientConfig config_;
     std::unique_ptr<Transport> transport_;
     struct Inbound {
@@ -124,7 +126,7 @@ private:
     std::vector<std::shared_ptr<Room>> rooms_;
     std::map<std::string, std::shared_ptr<User>> users_;
     std::uint64_t sent_ = 0;
-    std::shared_ptr<RoomClient> lingering_;  // keeps a logging-out client alive until it closes
+    bool lingering_ = false;  // logging out: the runtime's pump holds the client until it closes
     double lingerUntilMs_ = 0;
     double lastSentMs_ = 0;
     bool connected_ = false, tunnelled_ = false, pumpAttached_ = false, closed_ = false;

@@ -14,7 +14,7 @@ class TunnelTransport : public Transport {
 public:
     TunnelTransport(rt::HttpClient& http, rt::Scheduler& clock, const std::string& host, int port, int poll_ms,
                     TransportSink sink)
-        : http_(http), clock_(clock), base_("http://" + host + ":" + std::to_string(port) + "/tunnel/"),
+        : http_(http), clock_(clock), runtimeAlive_(clock.lifetime()), base_("http://" + host + ":" + std::to_string(port) + "/tunnel/"),
           pollMs_(poll_ms), sink_(std::move(sink)) {
         rt::HttpRequest req;
         req.method = "POST";
@@ -45,6 +45,7 @@ public:
     void close() override {
         if (done_) return;
         done_ = true;
+        if (runtimeAlive_.expired()) return;  // the runtime took its requests and timers with it
         if (inFlight_) http_.cancel(inFlight_);
         if (poll_) clock_.cancel(poll_);
         inFlight_ = poll_ = 0;
@@ -95,6 +96,7 @@ private:
 
     rt::HttpClient& http_;
     rt::Scheduler& clock_;
+    std::weak_ptr<const int> runtimeAlive_;
     std::string base_, token_;
     int pollMs_;
     TransportSink sink_;
