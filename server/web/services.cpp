@@ -32,6 +32,7 @@ GameServices::GameServices(Db& db, ServiceOptions options)
         {"palvena/palvena_piles_update/pilesUpdate", &GameServices::pilesUpdate},
         {"palvena/palvena_blackjack/blackDetails", &GameServices::blackDetails},
     };
+    for (const auto& [path, handler] : handlers_) received_[path];
     migrateNameKeys();
 }
 
@@ -61,7 +62,13 @@ void GameServices::migrateNameKeys() {
 Record GameServices::call(const std::string& service, const std::string& method, const Record& in, Caller& caller) {
     auto it = handlers_.find(service + "/" + method);
     if (it == handlers_.end()) throw Fault("UnknownService", "no service " + service + "/" + method);
+    received_.find(it->first)->second.fetch_add(1, std::memory_order_relaxed);
     return (this->*(it->second))(in, caller);
+}
+
+std::uint64_t GameServices::callsReceived(const std::string& path) const {
+    auto it = received_.find(path);
+    return it == received_.end() ? 0 : it->second.load(std::memory_order_relaxed);
 }
 
 std::optional<GameServices::Player> GameServices::findPlayer(const std::string& where,

@@ -1,6 +1,8 @@
 #pragma once
 // The game server's services, answered with the messages and fields the app expects.
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -67,6 +69,10 @@ public:
     /// stakes of doubles, splits and insurance are taken then, an insurance payout and a
     /// surrender's half stake are paid then, and the hand's experience is granted once.
     void dealerHands(const std::vector<DealerHand>& hands);
+    /// How many calls of `path` ("palvena/palvena_game_play/gamePlayComplete") have reached
+    /// their service since the host started, answered or refused (a look for the host's
+    /// operators and tests; no client can ask it).
+    std::uint64_t callsReceived(const std::string& path) const;
 
 private:
     using Handler = rt::Record (GameServices::*)(const rt::Record&, Caller&);
@@ -120,6 +126,8 @@ private:
     Db& db_;
     ServiceOptions options_;
     std::map<std::string, Handler> handlers_;
+    /// One count a service; the keys are fixed at construction, so workers only add.
+    std::map<std::string, std::atomic<std::uint64_t>> received_;
     HashPool hashPool_;
     /// What an unknown name's password is checked against.
     std::string dummyHash_;

@@ -121,6 +121,10 @@ std::optional<std::string> WebServer::start() {
     return std::nullopt;
 }
 
+std::uint64_t WebServer::callsReceived(const std::string& path) const {
+    return services_ ? services_->callsReceived(path) : 0;
+}
+
 net::HttpResponse WebServer::answer(const net::HttpRequest& req, const std::string& peer) {
     auto path = net::url_path(std::string_view(req.target().data(), req.target().size()));
     if (!path) return net::make_response(req, http::status::bad_request, "text/plain", "bad path");

@@ -74,6 +74,8 @@ public:
     int port() const { return port_; }
     /// Connections open now.
     std::size_t connections() const;
+    /// Calls of `path` the services have received since start() (0 before it).
+    std::uint64_t callsReceived(const std::string& path) const;
     std::string baseUrl() const { return "http://" + config_.host + ":" + std::to_string(port_); }
 
 private:

@@ -5,58 +5,13 @@
 
 #include "common/level_manage.hpp"
 #include "runtime/bitmap.hpp"
-#include "runtime/text_field.hpp"
-#include "social_token/social_token.hpp"
-#include "support/app_fixture.hpp"
-#include "support/web_fixture.hpp"
+#include "support/web_app_fixture.hpp"
 
 namespace {
 
-class SignInFlowTest : public AppFixture {
+class SignInFlowTest : public WebAppFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        // The key the game makes with the player's data, shared by the network and the host.
-        runtime->settings().set("social_key", social_token::load_or_create_key(dir.path() / "data" / "social.key"));
-        // A new port every run, as the embedded web host gets.
-        server = start_web_host(test_web_config(dir.path(), 0, runtime->settings().get("social_key")));
-        runtime->settings().set("web_host", server->baseUrl());
-        start();
-        runtime->advance(500);
-    }
-    void TearDown() override {
-        AppFixture::TearDown();
-        server.reset();
-    }
-    /// Quits and starts again on the same data folder, with the web host on another port.
-    void restart() {
-        TearDown();
-        SetUp();
-    }
-    void type(const std::string& path, const std::string& text) {
-        auto* f = dynamic_cast<rt::TextField*>(find(path));
-        ASSERT_NE(f, nullptr) << path;
-        f->text = text;
-    }
-    void registerByEmail(const std::string& name, const std::string& pass) {
-        tap("register_mc");
-        runtime->advance(1000);
-        type("userName_txt", name);
-        type("reg_page.pass_txt", pass);
-        type("conform_txt", pass);
-        tap("reg_btn");
-        runtime->advance(2500);
-        tap("alert.ok_btn");
-        runtime->advance(2500);
-        ASSERT_EQ(root().currentFrame(), 3);
-    }
-    std::vector<std::string> sql(const std::string& q) { return sql_rows(dir.path() / "server" / "orvanta.db", q); }
-    std::string lobbyName() {
-        auto* t = dynamic_cast<rt::TextField*>(find("name_txt"));
-        return t ? t->text : "";
-    }
-
-    std::unique_ptr<web::WebServer> server;
+    std::string lobbyName() { return text("name_txt"); }
 };
 
 TEST_F(SignInFlowTest, TheFacebookButtonBesideARememberedSignInLeavesTheLobbysPlayerHisSession) {
