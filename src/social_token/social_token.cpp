@@ -48,7 +48,7 @@ bool verify(const std::string& key, const std::string& token, const std::string&
     const char* end = body.data() + body.size();
     auto [ptr, ec] = std::from_chars(first, end, expires);
     if (ec != std::errc() || ptr != end) return false;
-    if (expires < now || expires - now > kMaxLifetimeSeconds) return false;
+    if (expires < now || expires - now > kMaxLifetimeSeconds + kClockSkewSeconds) return false;
     std::string want = mac(key, body);
     return given.size() == want.size() && sodium_memcmp(given.data(), want.data(), want.size()) == 0;
 }

@@ -10,11 +10,14 @@ namespace social_token {
 
 /// The longest a token may live; one that claims more is refused.
 inline constexpr std::int64_t kMaxLifetimeSeconds = 3600;
+/// How far the network's clock may run ahead of the verifier's: a token signed for the whole
+/// hour by a clock a little ahead still verifies.
+inline constexpr std::int64_t kClockSkewSeconds = 300;
 
 /// A token for `id` that expires at `expires_at` (seconds since the epoch).
 std::string sign(const std::string& key, const std::string& id, std::int64_t expires_at);
 /// True when `token` was signed under `key` for `id`, has not expired at `now` and does not
-/// outlive kMaxLifetimeSeconds. An empty key verifies nothing.
+/// outlive kMaxLifetimeSeconds (give or take kClockSkewSeconds). An empty key verifies nothing.
 bool verify(const std::string& key, const std::string& token, const std::string& id, std::int64_t now);
 
 /// The key kept in `file`, created at random (readable by the owner only) when missing.

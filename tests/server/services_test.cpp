@@ -536,7 +536,8 @@ TEST_P(ServicesTest, SocialSignInNeedsAFreshAccessTokenForThatId) {
         fb.set("access_token", k.token);
         EXPECT_TRUE(c->call(kRegister, fb).fault) << k.what;
     }
-    fb.set("access_token", social_token::sign(socialKey, "100200300", now + 3000));
+    // Signed for the whole hour by a network whose clock runs 2 s ahead of the host's.
+    fb.set("access_token", social_token::sign(socialKey, "100200300", now + 2 + social_token::kMaxLifetimeSeconds));
     AmfAnswer a = c->call(kRegister, fb);
     EXPECT_EQ(a.message(), "Successfully Logged In");
     EXPECT_EQ(a["userName"], rt::Value("Ann Lee"));
