@@ -7,7 +7,8 @@ namespace blackjack {
 
 class CardSplitter {
 public:
-    void init();
+    /// Whether the hand was split (otherwise nothing changes).
+    bool init();
 
 private:
     CardBase cards_;

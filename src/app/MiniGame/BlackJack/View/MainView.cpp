@@ -113,10 +113,14 @@ void MainView::onDragStop(rt::Event&) {
 }
 
 void MainView::showTotals(bool on) {
-    // Always chair 2's texts, whatever the seat: that is how the table art is laid out.
-    for (const char* p : {"dealer_txt", "dealer_hud", "value_Hud", "chair_2.cardweight_txt", "chair_2.value_txt"})
-        show(part(p), on);
-    if (!on) show(part("split_hud"), false);
+    // Each seat has its totals under its own hands; the second hand's only once it is split off.
+    for (const char* p : {"dealer_txt", "dealer_hud"}) show(part(p), on);
+    for (const char* p : {"value_Hud", "value_txt"}) show(chairPart(p), on);
+    if (!on) showSplitTotal(false);
+}
+
+void MainView::showSplitTotal(bool on) {
+    for (const char* p : {"split_hud", "cardweight_txt"}) show(chairPart(p), on);
 }
 
 void MainView::showCoins() {

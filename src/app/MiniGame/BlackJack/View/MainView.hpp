@@ -75,6 +75,7 @@ private:
     void onHudTick(rt::Event& e);
     void onBus(DataEvent& e);
     void showTotals(bool on);
+    void showSplitTotal(bool on);
     void showCoins();
     void settleHand(const char* won, const char* push, const char* text_won, const char* text_push,
                     const char* text_lost, std::string& text, bool insurance);

@@ -24,6 +24,7 @@ void MainView::attachCard(rt::Event&) {
             arm(part("insurance_mc.cancel_btn"), &MainView::handleInsurance);
         }
     }
+    if (record_flag(user_obj, "split_executed")) showSplitTotal(true);
     for (const char* b : {"hit_mc", "stand_mc", "double_mc", "surrender_mc"}) armPlay(b);
     bool split = record_flag(user_obj, "split");
     showPlay("split_mc", split);
@@ -81,7 +82,7 @@ void MainView::cardThrowEvent(rt::Event& e) {
 }
 
 void MainView::splitConform(rt::Event&) {
-    splitter_.init();
+    if (splitter_.init()) showSplitTotal(true);
 }
 
 void MainView::changeHolders(rt::Event&) {

@@ -13,6 +13,8 @@ namespace blackjack {
 
 namespace {
 const char* kPlayButtons[] = {"hit_mc", "stand_mc", "double_mc", "split_mc", "surrender_mc"};
+// The result panel sits in the strip under the seats, so the hands and their totals stay in view.
+constexpr double kResultX = 140, kResultY = 378;
 
 void place(rt::Element* e, double x, double y) {
     if (!e) return;
@@ -60,7 +62,7 @@ void MainView::showResult(rt::Event&) {
         settleHand("winner_B", "push_B", "   Player Won B", "   Player Push B", "   Dealer Won B", text, false);
     setText(part("win_mc.win_txt"), text);
     rt::Element* panel = part("win_mc");
-    place(panel, 140, 50);
+    place(panel, kResultX, kResultY);
     if (panel && panel->parent()) panel->parent()->bringToFront(panel);
     draggable(panel, true);
     arm(part("win_mc.ok_btn"), &MainView::restartGame);
@@ -88,7 +90,7 @@ void MainView::surrenderGame(rt::Event&) {
     for (const char* b : {"hit_mc", "stand_mc", "double_mc", "split_mc"}) disarmPlay(b);
     setText(part("win_mc.win_txt"), "Player Surrender the Game...");
     rt::Element* panel = part("win_mc");
-    place(panel, 173.7, 102.9);
+    place(panel, kResultX, kResultY);
     if (panel && panel->parent()) panel->parent()->bringToFront(panel);
     draggable(panel, true);
     arm(part("win_mc.FB_Share"), &MainView::Facebook_Share);
