@@ -174,6 +174,9 @@ std::pair<pid_t, int> hold_idle(int port, int n, int& release_fd) {
     pid_t pid = fork();
     if (pid == 0) {
         // Only plain system calls from here: the parent has threads.
+        // Our copies of the parent's ends go, or the release read would never see its end.
+        close(ready[0]);
+        close(release[1]);
         sockaddr_in at{};
         at.sin_family = AF_INET;
         at.sin_port = htons(static_cast<std::uint16_t>(port));
