@@ -4,12 +4,14 @@
 
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "peer.hpp"
+#include "room_list_frames.hpp"
 #include "runtime/value.hpp"
 
 namespace roomserver {
@@ -27,7 +29,7 @@ public:
 
 class Room {
 public:
-    int id = 0;
+    int id = 0;  ///< its place in the world's room list
     std::string name;
     int maxUsers = 0;
     rt::Record variables;
@@ -119,11 +121,17 @@ private:
     void logout(User& user);
     Room& addTable();
     void sendRoomList(Peer& peer);
+    /// After a user entered or left `room`: the room list and the count of free tables follow.
+    void membersChanged(const Room& room, bool wasFull);
+    bool freeTable() const { return freeTables_ > 0; }
 
     WorldConfig config_;
     Clock& clock_;
     ExtensionFactory makeTable_;
     std::vector<std::unique_ptr<Room>> rooms_;
+    std::unordered_map<std::string, Room*> roomsByName_;
+    RoomListFrames roomList_;
+    int freeTables_ = 0;
     std::map<std::string, std::unique_ptr<User>> users_;
     std::set<Peer*> live_;
     Peer* handling_ = nullptr;
