@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <boost/asio.hpp>
+#include <map>
 
 #include "rooms/frame.hpp"
 #include "support/rooms_fixture.hpp"
@@ -23,6 +24,43 @@ TEST_F(RoomsFixture, LoginJoinsZoneAndListsTheLobbyAndATable) {
     EXPECT_EQ(list[0]->name, "The Lobby");
     EXPECT_EQ(list[1]->name, "T1");
     EXPECT_EQ(list[1]->maxUsers, 5);
+}
+
+TEST_F(RoomsFixture, TheRoomListAtLoginCountsWhoSitsWhere) {
+    roomserver::RoomsConfig config = test_rooms_config();
+    config.world.tables = 7000;  // the list takes 18 frames: T420 is in the second, T6900 in the last
+    config.world.maxTables = 7000;
+    startServer(config);
+    auto counts = [&] {
+        auto c = connect();
+        EXPECT_TRUE(until([&] { return c->isConnected(); }));
+        c->login("counter", "", "BlackJack");
+        EXPECT_TRUE(until([&] { return c->pendingRequests() == 0; }));
+        std::map<std::string, int> out;
+        for (const auto& r : c->getRoomList()) out[r->name] = r->userCount;
+        c->logout();
+        EXPECT_TRUE(until([&] { return c->pendingRequests() == 0; }));
+        EXPECT_EQ(out.size(), 7001u);
+        return out;
+    };
+    auto ann = seated("ann", "T1");
+    auto bob = seated("bob", "T420");
+    auto cid = seated("cid", "T6900");
+    auto dora = seated("dora", "The Lobby");
+    auto before = counts();
+    bob->logout();
+    ASSERT_TRUE(until([&] { return bob->pendingRequests() == 0; }));
+    ann->joinRoom("T420");
+    ASSERT_TRUE(until([&] { return ann->pendingRequests() == 0; }));
+    auto after = counts();
+    struct Case {
+        const char* room;
+        int before, after;
+    } cases[] = {{"The Lobby", 1, 1}, {"T1", 1, 0}, {"T2", 0, 0}, {"T420", 1, 1}, {"T6900", 1, 1}, {"T7000", 0, 0}};
+    for (const auto& k : cases) {
+        EXPECT_EQ(before[k.room], k.before) << k.room;
+        EXPECT_EQ(after[k.room], k.after) << k.room;
+    }
 }
 
 TEST_F(RoomsFixture, RefusedLoginsSayWhy) {
