@@ -152,9 +152,14 @@ void World::join(User& user, const std::string& name) {
     bool wasFull = r->full();
     r->members.push_back(&user);
     membersChanged(*r, wasFull);
-    broadcast(r->members, {{"ev", p::kUserEnter}, {"room", r->name}, {"user", rt::Record{{p::kName, user.name}, {p::kVars, user.variables}}}}, &user);
+    auto entry = [](const User& u) { return rt::Record{{p::kName, u.name}, {p::kVars, u.variables}}; };
     rt::List users;
-    for (User* u : r->members) users.push_back(rt::Record{{p::kName, u->name}, {p::kVars, u->variables}});
+    if (r->sharesMembers()) {
+        broadcast(r->members, {{"ev", p::kUserEnter}, {"room", r->name}, {"user", entry(user)}}, &user);
+        for (User* u : r->members) users.push_back(entry(*u));
+    } else {
+        users.push_back(entry(user));
+    }
     // The lobby brings the current user counts of every room along (the room list's labels).
     if (r->isLobby()) sendRoomList(*user.peer);
     send(*user.peer, {{"ev", p::kJoined}, {"room", room_record(*r, true)}, {"users", users}});
@@ -169,7 +174,7 @@ void World::leaveRoom(User& user) {
     std::erase(r->members, &user);
     user.room = nullptr;
     membersChanged(*r, wasFull);
-    broadcast(r->members, {{"ev", p::kUserLeave}, {"room", r->name}, {"user", user.name}});
+    if (r->sharesMembers()) broadcast(r->members, {{"ev", p::kUserLeave}, {"room", r->name}, {"user", user.name}});
 }
 
 void World::extension(User& user, const rt::Record& m) {
@@ -223,7 +228,7 @@ Room& World::addTable() {
 void World::setUserVariables(User& user, const rt::Record& vars) {
     for (const auto& [k, v] : vars.fields()) user.variables.set(k, v);
     rt::Record m{{"ev", p::kUserVars}, {"user", user.name}, {"vars", vars}};
-    if (user.room)
+    if (user.room && user.room->sharesMembers())
         broadcast(user.room->members, m);
     else if (user.peer)
         send(*user.peer, m);

@@ -36,6 +36,10 @@ public:
     std::vector<User*> members;
     std::unique_ptr<RoomExtension> extension;
     bool isLobby() const { return extension == nullptr; }
+    /// Whether members learn of each other (enter, leave, variables). The lobby holds everyone
+    /// who looks at the table list: there only its user count is shown, and pushing every
+    /// entry to every member would cost each entry as much as the lobby is full.
+    bool sharesMembers() const { return !isLobby(); }
     bool full() const { return static_cast<int>(members.size()) >= maxUsers; }
 };
 

@@ -63,6 +63,22 @@ TEST_F(RoomsFixture, TheRoomListAtLoginCountsWhoSitsWhere) {
     }
 }
 
+TEST_F(RoomsFixture, LobbyMembersAreCountedButNotToldOfEachOther) {
+    startServer();
+    auto ann = seated("ann", "The Lobby");
+    auto bob = seated("bob", "The Lobby");
+    // Anything bob's entry sent ann came before the answer to a request ann makes after it.
+    ann->joinRoom("The Lobby");
+    ASSERT_TRUE(until([&] { return ann->pendingRequests() == 0; }));
+    EXPECT_EQ(ann->getUserByName("bob"), nullptr);
+    EXPECT_NE(ann->getUserByName("ann"), nullptr);  // the joiner's own entry still comes along
+    bob->joinRoom("T1");
+    ASSERT_TRUE(until([&] { return bob->pendingRequests() == 0; }));
+    auto cid = seated("cid", "The Lobby");
+    EXPECT_EQ(cid->getRoomByName("The Lobby")->userCount, 2);
+    EXPECT_EQ(cid->getRoomByName("T1")->userCount, 1);
+}
+
 TEST_F(RoomsFixture, RefusedLoginsSayWhy) {
     startServer();
     struct Case {
