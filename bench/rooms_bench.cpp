@@ -18,8 +18,10 @@
 #include <csignal>
 #include <deque>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
+#include "amf/amf3.hpp"
 #include "rooms/frame.hpp"
 #include "rooms_server.hpp"
 
@@ -29,11 +31,42 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
+/// Splits a player's input into frames and decodes only those small enough to be an ack. The
+/// room lists each login brings are every real client's own work; decoded here for all of them
+/// in one process, they made this side the bottleneck instead of the server.
+class AckReader {
+public:
+    void feed(const std::uint8_t* data, std::size_t n) {
+        if (pos_ == buf_.size()) {
+            buf_.clear();
+            pos_ = 0;
+        }
+        buf_.insert(buf_.end(), data, data + n);
+    }
+    std::optional<rt::Record> next() {
+        for (;;) {
+            if (buf_.size() - pos_ < 4) return std::nullopt;
+            const std::uint8_t* p = buf_.data() + pos_;
+            std::size_t n = (std::size_t(p[0]) << 24) | (std::size_t(p[1]) << 16) | (std::size_t(p[2]) << 8) | p[3];
+            if (buf_.size() - pos_ < 4 + n) return std::nullopt;
+            pos_ += 4 + n;
+            if (n > kAckMax) continue;
+            rt::Value v = amf::decode_amf3(rt::Bytes(p + 4, p + 4 + n));
+            if (v.is_record()) return v.as_record();
+        }
+    }
+
+private:
+    static constexpr std::size_t kAckMax = 64;
+    rt::Bytes buf_;
+    std::size_t pos_ = 0;
+};
+
 struct Player {
     explicit Player(asio::io_context& io) : socket(io) {}
     tcp::socket socket;
     std::array<std::uint8_t, 16384> buf{};
-    rooms::FrameReader reader;
+    AckReader reader;
     std::deque<std::shared_ptr<rt::Bytes>> out;
     bool writing = false;
     int seq = 0;
