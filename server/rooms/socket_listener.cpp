@@ -117,7 +117,7 @@ private:
     asio::steady_timer timer_;
     World& world_;
     SocketLimits limits_;
-    std::array<std::uint8_t, 8192> buf_{};
+    std::array<std::uint8_t, 2048> buf_{};  // requests are small; a burst just takes more reads
     rooms::FrameReader reader_;
     std::deque<std::shared_ptr<const rt::Bytes>> out_;
     std::array<asio::const_buffer, 16> gather_;  // the frames of the write under way: out_'s first batch_
