@@ -14,7 +14,9 @@ class Room;
 
 class RoomListFrames {
 public:
-    static constexpr std::size_t kRoomsPerFrame = 400;  // keeps a long room list under the frame cap
+    /// Each login changes a count or two: small frames keep what is encoded again small (and
+    /// a long list far under the frame cap).
+    static constexpr std::size_t kRoomsPerFrame = 50;
 
     /// The record of `room` changed (its user count), or the room is new.
     void changed(const Room& room);

@@ -27,9 +27,12 @@ TEST_F(RoomsFixture, LoginJoinsZoneAndListsTheLobbyAndATable) {
 }
 
 TEST_F(RoomsFixture, TheRoomListAtLoginCountsWhoSitsWhere) {
+    // 21 frames of the list, more than one write carries: a middle table and the last one.
+    const int tables = 20 * static_cast<int>(roomserver::RoomListFrames::kRoomsPerFrame);
+    const std::string middle = "T" + std::to_string(tables / 2 + 3), last = "T" + std::to_string(tables);
     roomserver::RoomsConfig config = test_rooms_config();
-    config.world.tables = 7000;  // the list takes 18 frames: T420 is in the second, T6900 in the last
-    config.world.maxTables = 7000;
+    config.world.tables = tables;
+    config.world.maxTables = tables;
     startServer(config);
     auto counts = [&] {
         auto c = connect();
@@ -40,23 +43,23 @@ TEST_F(RoomsFixture, TheRoomListAtLoginCountsWhoSitsWhere) {
         for (const auto& r : c->getRoomList()) out[r->name] = r->userCount;
         c->logout();
         EXPECT_TRUE(until([&] { return c->pendingRequests() == 0; }));
-        EXPECT_EQ(out.size(), 7001u);
+        EXPECT_EQ(out.size(), static_cast<std::size_t>(tables + 1));
         return out;
     };
     auto ann = seated("ann", "T1");
-    auto bob = seated("bob", "T420");
-    auto cid = seated("cid", "T6900");
+    auto bob = seated("bob", middle);
+    auto cid = seated("cid", last);
     auto dora = seated("dora", "The Lobby");
     auto before = counts();
     bob->logout();
     ASSERT_TRUE(until([&] { return bob->pendingRequests() == 0; }));
-    ann->joinRoom("T420");
+    ann->joinRoom(middle);
     ASSERT_TRUE(until([&] { return ann->pendingRequests() == 0; }));
     auto after = counts();
     struct Case {
-        const char* room;
+        std::string room;
         int before, after;
-    } cases[] = {{"The Lobby", 1, 1}, {"T1", 1, 0}, {"T2", 0, 0}, {"T420", 1, 1}, {"T6900", 1, 1}, {"T7000", 0, 0}};
+    } cases[] = {{"The Lobby", 1, 1}, {"T1", 1, 0}, {"T2", 0, 0}, {middle, 1, 1}, {last, 1, 1}};
     for (const auto& k : cases) {
         EXPECT_EQ(before[k.room], k.before) << k.room;
         EXPECT_EQ(after[k.room], k.after) << k.room;
