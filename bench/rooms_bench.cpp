@@ -1,7 +1,9 @@
 // Connected players per core and the round trip of a table action on the room server, over
 // loopback. The server runs in a child process on its one thread; this process holds every
 // player's connection on one Asio thread and sends table actions at a steady rate.
-// Usage: rooms_bench [players=1000,10000] [actions-per-second=2000] [seconds=5]
+// Usage: rooms_bench [players=1000,10000] [actions-per-second=2000] [seconds=5] [lobby-share=0]
+// lobby-share: the part of the players who, as the app does, enter the lobby after the login and
+// stay there (looking at the table list); the others take a seat at once.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,10 +14,14 @@
 #include <algorithm>
 #include <boost/asio.hpp>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <deque>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
+#include "amf/amf3.hpp"
 #include "rooms/frame.hpp"
 #include "rooms_server.hpp"
 
@@ -25,11 +31,42 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
+/// Splits a player's input into frames and decodes only those small enough to be an ack. The
+/// room lists each login brings are every real client's own work; decoded here for all of them
+/// in one process, they made this side the bottleneck instead of the server.
+class AckReader {
+public:
+    void feed(const std::uint8_t* data, std::size_t n) {
+        if (pos_ == buf_.size()) {
+            buf_.clear();
+            pos_ = 0;
+        }
+        buf_.insert(buf_.end(), data, data + n);
+    }
+    std::optional<rt::Record> next() {
+        for (;;) {
+            if (buf_.size() - pos_ < 4) return std::nullopt;
+            const std::uint8_t* p = buf_.data() + pos_;
+            std::size_t n = (std::size_t(p[0]) << 24) | (std::size_t(p[1]) << 16) | (std::size_t(p[2]) << 8) | p[3];
+            if (buf_.size() - pos_ < 4 + n) return std::nullopt;
+            pos_ += 4 + n;
+            if (n > kAckMax) continue;
+            rt::Value v = amf::decode_amf3(rt::Bytes(p + 4, p + 4 + n));
+            if (v.is_record()) return v.as_record();
+        }
+    }
+
+private:
+    static constexpr std::size_t kAckMax = 64;
+    rt::Bytes buf_;
+    std::size_t pos_ = 0;
+};
+
 struct Player {
     explicit Player(asio::io_context& io) : socket(io) {}
     tcp::socket socket;
     std::array<std::uint8_t, 16384> buf{};
-    rooms::FrameReader reader;
+    AckReader reader;
     std::deque<std::shared_ptr<rt::Bytes>> out;
     bool writing = false;
     int seq = 0;
@@ -138,7 +175,7 @@ long rss_kib() {
     _exit(0);
 }
 
-void run(int players, double rate, double seconds) {
+void run(int players, double rate, double seconds, double lobbyShare) {
     int up[2], down[2];
     if (pipe(up) != 0 || pipe(down) != 0) return;
     pid_t child = fork();
@@ -153,25 +190,34 @@ void run(int players, double rate, double seconds) {
     if (read(up[0], &port, sizeof port) != sizeof port) return;
 
     Load load;
+    std::vector<Player*> atTables;
     auto t0 = Clock::now();
     for (int i = 0; i < players; ++i) {
         auto p = std::make_unique<Player>(load.io);
         p->socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
         p->socket.set_option(tcp::no_delay(true));
         p->name = "p" + std::to_string(i);
-        p->table = "T" + std::to_string(i / 5 + 1);
         load.read(*p);
         load.send(*p, {{"op", "login"}, {"zone", "BlackJack"}, {"user", p->name}, {"pass", ""}});
-        load.send(*p, {{"op", "join"}, {"room", p->table}});
-        load.send(*p, {{"op", "ext"}, {"cmd", "register_user_request"}, {"room", p->table},
-                       {"params", rt::Record{{"request", "register my name"}, {"seat_no", i % 5}}}});
+        // Spread the lobby's players evenly over the run, so the lobby fills as tables do.
+        bool staysInLobby = std::floor((i + 1) * lobbyShare) > std::floor(i * lobbyShare);
+        if (staysInLobby) {
+            load.send(*p, {{"op", "join"}, {"room", "The Lobby"}});
+        } else {
+            int k = static_cast<int>(atTables.size());
+            p->table = "T" + std::to_string(k / 5 + 1);
+            load.send(*p, {{"op", "join"}, {"room", p->table}});
+            load.send(*p, {{"op", "ext"}, {"cmd", "register_user_request"}, {"room", p->table},
+                           {"params", rt::Record{{"request", "register my name"}, {"seat_no", k % 5}}}});
+            atTables.push_back(p.get());
+        }
         load.players.push_back(std::move(p));
         if (i % 500 == 499) load.io.poll();
     }
     bool seated = load.settle(120);
     double joinSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
     // Every table deals: each seat bets.
-    for (auto& p : load.players)
+    for (Player* p : atTables)
         load.send(*p, {{"op", "ext"}, {"cmd", "register_user_request"}, {"room", p->table},
                        {"params", rt::Record{{"request", "this is my bet"}, {"my_bet", 100}}}});
     load.settle(60);
@@ -183,7 +229,7 @@ void run(int players, double rate, double seconds) {
     while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
         double due = std::chrono::duration<double>(Clock::now() - start).count() * rate;
         while (static_cast<double>(sent) < due) {
-            Player& p = *load.players[next++ % load.players.size()];
+            Player& p = *atTables[next++ % atTables.size()];
             load.send(p, {{"op", "ext"}, {"cmd", "register_user_request"}, {"room", p.table},
                           {"params", rt::Record{{"request", "give extra card"}, {"my_bet", 100}}}});
             ++sent;
@@ -197,7 +243,9 @@ void run(int players, double rate, double seconds) {
     waitpid(child, nullptr, 0);
 
     double p50 = percentile(load.rttUs, 0.50), p99 = percentile(load.rttUs, 0.99);
-    std::cout << players << " players" << (seated ? "" : " (not all seated!)") << ": seated in " << joinSeconds
+    std::cout << players << " players";
+    if (lobbyShare > 0) std::cout << " (" << players - atTables.size() << " in the lobby)";
+    std::cout << (seated ? "" : " (not all seated!)") << ": seated in " << joinSeconds
               << " s; " << load.rttUs.size() << " actions at " << rate << "/s: round trip p50 " << p50 / 1000
               << " ms, p99 " << p99 / 1000 << " ms; server CPU " << used[0] << " s over the whole run ("
               << 100 * used[0] / (joinSeconds + seconds + 1) << "% of one core on average), peak memory "
@@ -215,7 +263,8 @@ int main(int argc, char** argv) {
     }
     double rate = argc > 2 ? std::stod(argv[2]) : 2000;
     double seconds = argc > 3 ? std::stod(argv[3]) : 5;
+    double lobbyShare = argc > 4 ? std::clamp(std::stod(argv[4]), 0.0, 0.9) : 0.0;
     std::signal(SIGPIPE, SIG_IGN);
-    for (int n : counts) run(n, rate, seconds);
+    for (int n : counts) run(n, rate, seconds, lobbyShare);
     return 0;
 }

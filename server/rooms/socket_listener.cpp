@@ -1,6 +1,8 @@
 #include "socket_listener.hpp"
 
+#include <array>
 #include <deque>
+#include <span>
 
 #include "rooms/frame.hpp"
 #include "runtime/log.hpp"
@@ -30,12 +32,20 @@ public:
         queued_ += frame->size();
         if (queued_ > limits_.maxQueuedBytes) return drop("reads too slowly");
         out_.push_back(frame);
-        if (!writing_) write();
+        // What one turn of the loop sends this client (a request's pushes and its ack, a
+        // table's round) goes out in one write once the turn is over.
+        if (!writing_ && !flushPosted_) {
+            flushPosted_ = true;
+            asio::post(socket_.get_executor(), [self = shared_from_this()] {
+                self->flushPosted_ = false;
+                if (!self->closed_ && !self->writing_) self->write();
+            });
+        }
     }
 
     void close() override {
         closing_ = true;
-        if (!writing_) shutdown();
+        if (out_.empty() && !writing_) shutdown();  // else the last write ends it
     }
 
 private:
@@ -74,14 +84,17 @@ private:
             return;
         }
         writing_ = true;
-        asio::async_write(socket_, asio::buffer(*out_.front()), [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
-            self->writing_ = false;
-            if (self->closed_) return;
-            if (ec) return self->drop("");
-            self->queued_ -= self->out_.front()->size();
-            self->out_.pop_front();
-            self->write();
-        });
+        batch_ = std::min(out_.size(), gather_.size());
+        for (std::size_t i = 0; i < batch_; ++i) gather_[i] = asio::buffer(*out_[i]);
+        asio::async_write(socket_, std::span<const asio::const_buffer>(gather_.data(), batch_),
+                          [self = shared_from_this()](boost::system::error_code ec, std::size_t n) {
+                              self->writing_ = false;
+                              if (self->closed_) return;
+                              if (ec) return self->drop("");
+                              self->queued_ -= n;
+                              self->out_.erase(self->out_.begin(), self->out_.begin() + static_cast<std::ptrdiff_t>(self->batch_));
+                              self->write();
+                          });
     }
 
     void drop(const std::string& why) {
@@ -104,11 +117,13 @@ private:
     asio::steady_timer timer_;
     World& world_;
     SocketLimits limits_;
-    std::array<std::uint8_t, 8192> buf_{};
+    std::array<std::uint8_t, 2048> buf_{};  // requests are small; a burst just takes more reads
     rooms::FrameReader reader_;
     std::deque<std::shared_ptr<const rt::Bytes>> out_;
+    std::array<asio::const_buffer, 16> gather_;  // the frames of the write under way: out_'s first batch_
+    std::size_t batch_ = 0;
     std::size_t queued_ = 0;
-    bool writing_ = false, closing_ = false, closed_ = false;
+    bool writing_ = false, flushPosted_ = false, closing_ = false, closed_ = false;
 };
 
 }  // namespace

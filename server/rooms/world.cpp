@@ -11,7 +11,6 @@ namespace p = rooms::proto;
 
 namespace {
 constexpr std::size_t kMaxName = 32;
-constexpr std::size_t kRoomsPerFrame = 400;  // keeps a long room list under the frame cap
 
 bool valid_name(const std::string& s) {
     if (s.empty() || s.size() > kMaxName) return false;
@@ -35,6 +34,8 @@ World::World(WorldConfig config, Clock& clock, ExtensionFactory tables)
     lobby->id = nextRoomId_++;
     lobby->name = lobbyName;
     lobby->maxUsers = 1 << 30;
+    roomsByName_[lobby->name] = lobby.get();
+    roomList_.changed(*lobby);
     rooms_.push_back(std::move(lobby));
     for (int i = 0; i < config_.tables && i < config_.maxTables; ++i) addTable();
 }
@@ -42,9 +43,8 @@ World::World(WorldConfig config, Clock& clock, ExtensionFactory tables)
 World::~World() = default;
 
 Room* World::room(const std::string& name) {
-    for (auto& r : rooms_)
-        if (r->name == name) return r.get();
-    return nullptr;
+    auto it = roomsByName_.find(name);
+    return it == roomsByName_.end() ? nullptr : it->second;
 }
 
 void World::send(Peer& peer, const rt::Record& message) {
@@ -130,12 +130,13 @@ void World::login(Peer& peer, const rt::Record& m) {
 }
 
 void World::sendRoomList(Peer& peer) {
-    for (std::size_t i = 0; i < rooms_.size(); i += kRoomsPerFrame) {
-        rt::List chunk;
-        for (std::size_t j = i; j < rooms_.size() && j < i + kRoomsPerFrame; ++j)
-            chunk.push_back(room_record(*rooms_[j], false));
-        send(peer, {{"ev", p::kRoomUpdate}, {"rooms", chunk}});
-    }
+    for (const auto& frame : roomList_.frames(rooms_)) peer.deliver(frame);
+}
+
+void World::membersChanged(const Room& room, bool wasFull) {
+    roomList_.changed(room);
+    if (room.isLobby() || wasFull == room.full()) return;
+    freeTables_ += wasFull ? 1 : -1;
 }
 
 void World::join(User& user, const std::string& name) {
@@ -148,26 +149,32 @@ void World::join(User& user, const std::string& name) {
     if (r->full()) return failed("the room is full");
     leaveRoom(user);
     user.room = r;
+    bool wasFull = r->full();
     r->members.push_back(&user);
-    broadcast(r->members, {{"ev", p::kUserEnter}, {"room", r->name}, {"user", rt::Record{{p::kName, user.name}, {p::kVars, user.variables}}}}, &user);
+    membersChanged(*r, wasFull);
+    auto entry = [](const User& u) { return rt::Record{{p::kName, u.name}, {p::kVars, u.variables}}; };
     rt::List users;
-    for (User* u : r->members) users.push_back(rt::Record{{p::kName, u->name}, {p::kVars, u->variables}});
+    if (r->sharesMembers()) {
+        broadcast(r->members, {{"ev", p::kUserEnter}, {"room", r->name}, {"user", entry(user)}}, &user);
+        for (User* u : r->members) users.push_back(entry(*u));
+    } else {
+        users.push_back(entry(user));
+    }
     // The lobby brings the current user counts of every room along (the room list's labels).
     if (r->isLobby()) sendRoomList(*user.peer);
     send(*user.peer, {{"ev", p::kJoined}, {"room", room_record(*r, true)}, {"users", users}});
-    if (r->full() && !r->isLobby()) {
-        bool free_table = std::any_of(rooms_.begin(), rooms_.end(), [](const auto& x) { return !x->isLobby() && !x->full(); });
-        if (!free_table) addTable();
-    }
+    if (r->full() && !r->isLobby() && !freeTable()) addTable();
 }
 
 void World::leaveRoom(User& user) {
     Room* r = user.room;
     if (!r) return;
     if (r->extension) r->extension->onUserLeave(user);
+    bool wasFull = r->full();
     std::erase(r->members, &user);
     user.room = nullptr;
-    broadcast(r->members, {{"ev", p::kUserLeave}, {"room", r->name}, {"user", user.name}});
+    membersChanged(*r, wasFull);
+    if (r->sharesMembers()) broadcast(r->members, {{"ev", p::kUserLeave}, {"room", r->name}, {"user", user.name}});
 }
 
 void World::extension(User& user, const rt::Record& m) {
@@ -180,8 +187,7 @@ void World::extension(User& user, const rt::Record& m) {
     if (!target) {
         // Zone level: a table room when every table is taken (or there is none).
         if (*cmd != "createRoom") return;
-        bool free_table = std::any_of(rooms_.begin(), rooms_.end(), [](const auto& r) { return !r->isLobby() && !r->full(); });
-        if (!free_table) addTable();
+        if (!freeTable()) addTable();
         return;
     }
     // A request for a room the user is not in is not the user's to make.
@@ -208,8 +214,12 @@ Room& World::addTable() {
     r->maxUsers = config_.tableSeats;
     Room& room = *r;
     rooms_.push_back(std::move(r));
+    roomsByName_[room.name] = &room;
     room.extension = makeTable_(*this, room);
+    roomList_.changed(room);
+    if (!room.full()) ++freeTables_;
     std::vector<User*> everyone;
+    everyone.reserve(users_.size());
     for (auto& [name, u] : users_) everyone.push_back(u.get());
     broadcast(everyone, {{"ev", p::kRoomAdded}, {"room", room_record(room, false)}});
     return room;
@@ -218,7 +228,7 @@ Room& World::addTable() {
 void World::setUserVariables(User& user, const rt::Record& vars) {
     for (const auto& [k, v] : vars.fields()) user.variables.set(k, v);
     rt::Record m{{"ev", p::kUserVars}, {"user", user.name}, {"vars", vars}};
-    if (user.room)
+    if (user.room && user.room->sharesMembers())
         broadcast(user.room->members, m);
     else if (user.peer)
         send(*user.peer, m);

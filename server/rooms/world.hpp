@@ -4,12 +4,14 @@
 
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "peer.hpp"
+#include "room_list_frames.hpp"
 #include "runtime/value.hpp"
 
 namespace roomserver {
@@ -27,13 +29,17 @@ public:
 
 class Room {
 public:
-    int id = 0;
+    int id = 0;  ///< its place in the world's room list
     std::string name;
     int maxUsers = 0;
     rt::Record variables;
     std::vector<User*> members;
     std::unique_ptr<RoomExtension> extension;
     bool isLobby() const { return extension == nullptr; }
+    /// Whether members learn of each other (enter, leave, variables). The lobby holds everyone
+    /// who looks at the table list: there only its user count is shown, and pushing every
+    /// entry to every member would cost each entry as much as the lobby is full.
+    bool sharesMembers() const { return !isLobby(); }
     bool full() const { return static_cast<int>(members.size()) >= maxUsers; }
 };
 
@@ -119,11 +125,17 @@ private:
     void logout(User& user);
     Room& addTable();
     void sendRoomList(Peer& peer);
+    /// After a user entered or left `room`: the room list and the count of free tables follow.
+    void membersChanged(const Room& room, bool wasFull);
+    bool freeTable() const { return freeTables_ > 0; }
 
     WorldConfig config_;
     Clock& clock_;
     ExtensionFactory makeTable_;
     std::vector<std::unique_ptr<Room>> rooms_;
+    std::unordered_map<std::string, Room*> roomsByName_;
+    RoomListFrames roomList_;
+    int freeTables_ = 0;
     std::map<std::string, std::unique_ptr<User>> users_;
     std::set<Peer*> live_;
     Peer* handling_ = nullptr;

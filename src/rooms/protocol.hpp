@@ -19,11 +19,13 @@ inline const std::string kHello = "hello";              // the server is ready f
 inline const std::string kAck = "ack";                  // seq
 inline const std::string kLoginOk = "login_ok";         // user (the room list came just before)
 inline const std::string kLoginFailed = "login_failed"; // error
-inline const std::string kJoined = "joined";            // room (record with vars), users (list)
+inline const std::string kJoined = "joined";            // room (record with vars), users (list; the lobby: the joiner only)
 inline const std::string kJoinFailed = "join_failed";   // room, error
 inline const std::string kRoomAdded = "room_added";     // room
 inline const std::string kRoomUpdate = "room_update";   // rooms: list of {name, users, max}
 inline const std::string kRoomVars = "room_vars";       // room, vars (record, merged)
+// The lobby's members are not told of each other: no user_enter, user_leave or other members'
+// user_vars there; its user count in the room list is what clients show of it.
 inline const std::string kUserEnter = "user_enter";     // room, user (record with vars)
 inline const std::string kUserLeave = "user_leave";     // room, user
 inline const std::string kUserVars = "user_vars";       // user, vars (record, merged)

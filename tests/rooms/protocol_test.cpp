@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <boost/asio.hpp>
+#include <map>
 
 #include "rooms/frame.hpp"
 #include "support/rooms_fixture.hpp"
@@ -23,6 +24,62 @@ TEST_F(RoomsFixture, LoginJoinsZoneAndListsTheLobbyAndATable) {
     EXPECT_EQ(list[0]->name, "The Lobby");
     EXPECT_EQ(list[1]->name, "T1");
     EXPECT_EQ(list[1]->maxUsers, 5);
+}
+
+TEST_F(RoomsFixture, TheRoomListAtLoginCountsWhoSitsWhere) {
+    // 21 frames of the list, more than one write carries: a middle table and the last one.
+    const int tables = 20 * static_cast<int>(roomserver::RoomListFrames::kRoomsPerFrame);
+    const std::string middle = "T" + std::to_string(tables / 2 + 3), last = "T" + std::to_string(tables);
+    roomserver::RoomsConfig config = test_rooms_config();
+    config.world.tables = tables;
+    config.world.maxTables = tables;
+    startServer(config);
+    auto counts = [&] {
+        auto c = connect();
+        EXPECT_TRUE(until([&] { return c->isConnected(); }));
+        c->login("counter", "", "BlackJack");
+        EXPECT_TRUE(until([&] { return c->pendingRequests() == 0; }));
+        std::map<std::string, int> out;
+        for (const auto& r : c->getRoomList()) out[r->name] = r->userCount;
+        c->logout();
+        EXPECT_TRUE(until([&] { return c->pendingRequests() == 0; }));
+        EXPECT_EQ(out.size(), static_cast<std::size_t>(tables + 1));
+        return out;
+    };
+    auto ann = seated("ann", "T1");
+    auto bob = seated("bob", middle);
+    auto cid = seated("cid", last);
+    auto dora = seated("dora", "The Lobby");
+    auto before = counts();
+    bob->logout();
+    ASSERT_TRUE(until([&] { return bob->pendingRequests() == 0; }));
+    ann->joinRoom(middle);
+    ASSERT_TRUE(until([&] { return ann->pendingRequests() == 0; }));
+    auto after = counts();
+    struct Case {
+        std::string room;
+        int before, after;
+    } cases[] = {{"The Lobby", 1, 1}, {"T1", 1, 0}, {"T2", 0, 0}, {middle, 1, 1}, {last, 1, 1}};
+    for (const auto& k : cases) {
+        EXPECT_EQ(before[k.room], k.before) << k.room;
+        EXPECT_EQ(after[k.room], k.after) << k.room;
+    }
+}
+
+TEST_F(RoomsFixture, LobbyMembersAreCountedButNotToldOfEachOther) {
+    startServer();
+    auto ann = seated("ann", "The Lobby");
+    auto bob = seated("bob", "The Lobby");
+    // Anything bob's entry sent ann came before the answer to a request ann makes after it.
+    ann->joinRoom("The Lobby");
+    ASSERT_TRUE(until([&] { return ann->pendingRequests() == 0; }));
+    EXPECT_EQ(ann->getUserByName("bob"), nullptr);
+    EXPECT_NE(ann->getUserByName("ann"), nullptr);  // the joiner's own entry still comes along
+    bob->joinRoom("T1");
+    ASSERT_TRUE(until([&] { return bob->pendingRequests() == 0; }));
+    auto cid = seated("cid", "The Lobby");
+    EXPECT_EQ(cid->getRoomByName("The Lobby")->userCount, 2);
+    EXPECT_EQ(cid->getRoomByName("T1")->userCount, 1);
 }
 
 TEST_F(RoomsFixture, RefusedLoginsSayWhy) {

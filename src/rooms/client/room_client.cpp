@@ -127,9 +127,8 @@ void RoomClient::disconnect() {
 }
 
 std::shared_ptr<Room> RoomClient::getRoomByName(const std::string& name) const {
-    for (const auto& r : rooms_)
-        if (r->name == name) return r;
-    return nullptr;
+    auto it = roomsByName_.find(name);
+    return it == roomsByName_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<User> RoomClient::getUserByName(const std::string& name) const {
@@ -213,6 +212,7 @@ std::shared_ptr<Room> RoomClient::upsertRoom(const rt::Value& v) {
         room = std::make_shared<Room>();
         room->name = name;
         rooms_.push_back(room);
+        roomsByName_[name] = room;
     }
     if (v[p::kUsers].is_number()) room->userCount = rt::to_int(v[p::kUsers]);
     if (v[p::kMax].is_number()) room->maxUsers = rt::to_int(v[p::kMax]);

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rooms/client/client_config.hpp"
@@ -124,6 +125,7 @@ private:
     };
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     std::vector<std::shared_ptr<Room>> rooms_;
+    std::unordered_map<std::string, std::shared_ptr<Room>> roomsByName_;  // a room list of thousands is upserted whole
     std::map<std::string, std::shared_ptr<User>> users_;
     std::uint64_t sent_ = 0;
     bool lingering_ = false;  // logging out: the runtime's pump holds the client until it closes
