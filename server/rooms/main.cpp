@@ -22,6 +22,12 @@ int main(int argc, char** argv) {
     cli.add_option("--http-port", c.httpPort, "HTTP tunnel port (0: any free port, -1: none)")->capture_default_str();
     cli.add_option("--web-host", c.webHost, "web host to report settled hands to (http://host:port)");
     cli.add_option("--report-key-file", key_file, "file holding the key shared with the web host for hand reports");
+    cli.add_option("--report-retry-max-ms", c.reports.maxDelayMs,
+                   "longest wait between resends of a hand report the web host did not take")
+        ->capture_default_str();
+    cli.add_option("--report-queue-hands", c.reports.maxHands,
+                   "most hands kept waiting for the web host; past it the oldest are dropped")
+        ->capture_default_str();
     cli.add_option("--zone", c.world.zone, "zone name")->capture_default_str();
     cli.add_option("--tables", c.world.tables, "table rooms made at start")->capture_default_str();
     cli.add_option("--max-tables", c.world.maxTables, "most table rooms this server holds")->capture_default_str();

@@ -11,7 +11,7 @@ namespace roomserver {
 
 struct RoomsServer::Impl {
     explicit Impl(RoomsConfig c)
-        : config(std::move(c)), clock(io), reporter(io, config.webHost, config.reportKey),
+        : config(std::move(c)), clock(io), reporter(io, config.webHost, config.reportKey, config.reports),
           world(config.world, clock,
                 [this](World& w, Room& r) -> std::unique_ptr<RoomExtension> {
                     return std::make_unique<BlackjackTable>(w, r, config.table, reporter);
@@ -63,6 +63,7 @@ void RoomsServer::stop() {
     boost::asio::post(impl_->io, [this] {
         impl_->sockets.stop();
         impl_->tunnel.stop();
+        impl_->reporter.stop();
         impl_->work.reset();
         impl_->io.stop();
     });
@@ -75,6 +76,10 @@ int RoomsServer::port() const {
 
 int RoomsServer::httpPort() const {
     return impl_->tunnel.port();
+}
+
+const ReportCounts& RoomsServer::reportCounts() const {
+    return impl_->reporter.counts();
 }
 
 std::size_t RoomsServer::users() const {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "blackjack_table.hpp"
+#include "web_reporter.hpp"
 #include "world.hpp"
 
 namespace roomserver {
@@ -21,6 +22,8 @@ struct RoomsConfig {
     std::string webHost;
     /// The key the room server and the web host share for those reports.
     std::string reportKey;
+    /// How reports the web host did not take are sent again.
+    ReportRetryConfig reports;
     WorldConfig world;
     TableConfig table;
     /// A connection that sends no whole frame for this long is closed.
@@ -42,6 +45,8 @@ public:
     int httpPort() const;
     /// Users logged in now (read on the server's thread; approximate elsewhere).
     std::size_t users() const;
+    /// What became of the hand reports so far.
+    const ReportCounts& reportCounts() const;
 
 private:
     struct Impl;

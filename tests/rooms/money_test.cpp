@@ -108,6 +108,52 @@ TEST_P(MoneyTest, LeavingMidHandForfeitsOnlyThatHandsStake) {
     EXPECT_EQ(sql("SELECT coins FROM players WHERE name = 'ann'").front(), "4900");
 }
 
+TEST_P(MoneyTest, AHandSettledWhileTheWebHostIsDownIsPaidOnceItIsBack) {
+    Player& ann = sit("ann", 2);
+    bet(ann, "ann", 100);
+    ASSERT_TRUE(heard(ann, "Game_cards_thrown"));
+    int port = server->port();
+    server.reset();
+    table(ann, "register_user_request", "start dealer game", "none", 0);
+    // The table goes on after the first attempt failed; the report is sent again meanwhile.
+    ASSERT_TRUE(heard(ann, "show_game_result"));
+    const auto& reports = rooms->reportCounts();
+    ASSERT_TRUE(until([&] { return reports.attempts >= 3; }));
+    EXPECT_EQ(reports.unsent, 1u);
+    config.port = port;
+    server = start_web_host(config);
+    ASSERT_TRUE(until([&] { return reports.unsent == 0; }));
+    EXPECT_EQ(reports.delivered, 1u);
+    EXPECT_EQ(reports.refused, 0u);
+    EXPECT_EQ(sql("SELECT outcome, staked, returned FROM dealer_hands").size(), 1u);
+    EXPECT_EQ(claim(ann, "ann", 400), "1");
+    EXPECT_EQ(claim(ann, "ann", 400), "0");
+    EXPECT_EQ(sql("SELECT coins FROM players WHERE name = 'ann'").front(), "5100");
+    EXPECT_EQ(sql("SELECT amount FROM xp_allowance").front(), "30");
+}
+
+TEST_P(MoneyTest, AReportTheWebHostRefusesIsDroppedNotSentAgain) {
+    rooms.reset();
+    auto c = test_rooms_config(shoe);
+    c.webHost = server->baseUrl();
+    c.reportKey = "not-the-key-the-web-host-holds";
+    rooms = std::make_unique<roomserver::RoomsServer>(c);
+    ASSERT_FALSE(rooms->start());
+    clientConfig.port = rooms->port();
+    Player& ann = sit("ann", 2);
+    bet(ann, "ann", 100);
+    ASSERT_TRUE(heard(ann, "Game_cards_thrown"));
+    table(ann, "register_user_request", "start dealer game", "none", 0);
+    ASSERT_TRUE(heard(ann, "show_game_result"));
+    const auto& reports = rooms->reportCounts();
+    ASSERT_TRUE(until([&] { return reports.refused == 1; }));
+    EXPECT_EQ(reports.unsent, 0u);
+    EXPECT_EQ(reports.attempts, 1u);
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM dealer_hands").front(), "0");
+    EXPECT_EQ(claim(ann, "ann", 200), "0");
+    EXPECT_EQ(sql("SELECT coins FROM players WHERE name = 'ann'").front(), "4900");
+}
+
 INSTANTIATE_TEST_SUITE_P(Storage, MoneyTest, ::testing::Values("sqlite"));
 
 }  // namespace

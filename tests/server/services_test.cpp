@@ -503,6 +503,47 @@ TEST_P(ServicesTest, ASurrenderIsSettledByTheDealersReportAlone) {
     expectLedgerBalances();
 }
 
+TEST_P(ServicesTest, AHandReportSentAgainTakesAndPaysNothingMore) {
+    // The room server resends a report it got no answer to, also after the hand was claimed.
+    struct Case {
+        const char* what;
+        int staked, returned, insurance;
+        std::int64_t coins, xp;  // after the bet, the claim and every replay
+    } cases[] = {
+        {"doubled and won", 200, 400, 0, 5000 - 200 + 400, 30},
+        {"insured, and pushed against a dealer blackjack", 150, 250, 150, 5000 - 150 + 150 + 100, 30},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::string name = "p" + std::to_string(++n);
+        auto c = client();
+        registerPlayer(*c, name);
+        rt::Value id = c->call(kBlackjack, Record{{"userName", name}, {"bet", 100}, {"type", "bet"}})["blackjackGameId"];
+        std::string body = "{\"hands\":[{\"player\":\"" + name + "\",\"hand\":\"r" + std::to_string(n) +
+                           "\",\"room\":\"T1\",\"bet\":100,\"staked\":" + std::to_string(k.staked) +
+                           ",\"returned\":" + std::to_string(k.returned) + ",\"insurance\":" +
+                           std::to_string(k.insurance) + ",\"outcome\":\"returned\"}]}";
+        ASSERT_EQ(post_hand_report(server->baseUrl(), body), 200);
+        ASSERT_EQ(post_hand_report(server->baseUrl(), body), 200);
+        EXPECT_EQ(c->call(kBlackjack, Record{{"userName", name}, {"blackjackGameId", id}, {"type", "win"},
+                                             {"winMoney", 1000}})
+                      .message(),
+                  "1");
+        ASSERT_EQ(post_hand_report(server->baseUrl(), body), 200);
+        EXPECT_EQ(c->call(kBlackjack, Record{{"userName", name}, {"blackjackGameId", id}, {"type", "win"},
+                                             {"winMoney", 1000}})
+                      .message(),
+                  "0");
+        EXPECT_EQ(coins(name), k.coins);
+        EXPECT_EQ(sql("SELECT a.amount FROM xp_allowance a JOIN players p ON p.id = a.player_id WHERE p.name = '" +
+                      name + "'")
+                      .front(),
+                  std::to_string(k.xp));
+    }
+    expectLedgerBalances();
+}
+
 TEST_P(ServicesTest, ConcurrentBetsOnOneAccountNeverOverspend) {
     registerPlayer(*client(), "ann");  // 5000 coins
     // As many clients as one player may hold sessions.

@@ -16,6 +16,9 @@ inline roomserver::RoomsConfig test_rooms_config(const std::string& fixedShoe = 
     roomserver::RoomsConfig c;
     c.port = 0;
     c.httpPort = 0;
+    // Resends to a web host that is down come within milliseconds.
+    c.reports.firstDelayMs = 1;
+    c.reports.maxDelayMs = 20;
     if (!fixedShoe.empty()) c.table.fixedShoe = *bj::parse_cards(fixedShoe);
     return c;
 }
