@@ -34,15 +34,22 @@ Rect grown(const Rect& r, double by) {
 }
 }  // namespace
 
-PaintRecord PaintRecorder::record(const Element& root) {
-    out_.clear();
+void PaintRecorder::record(const Element& root, PaintRecord& into, const PaintRecord* previous) {
+    out_ = &into;
+    previous_ = previous;
+    used_ = 0;
     root.paintTree(*this, Matrix{}, 1.0, Tint{});
-    return std::move(out_);
+    into.resize(used_);
+    out_ = nullptr;
+    previous_ = nullptr;
 }
 
 PaintCommand& PaintRecorder::add(char kind, const Rect& where) {
-    out_.push_back({std::string(1, kind), where});
-    return out_.back();
+    if (used_ == out_->size()) out_->emplace_back();
+    PaintCommand& c = (*out_)[used_++];
+    c.what.assign(1, kind);  // keeps the string's room from the last record
+    c.where = where;
+    return c;
 }
 
 void PaintRecorder::fillPolygon(const std::vector<Point>& points, Color color) {
@@ -74,7 +81,8 @@ void PaintRecorder::strokeRoundedRect(const Rect& local, double radius, double w
 
 void PaintRecorder::drawText(const std::string& text, const TextStyle& style, const Rect& box, const Matrix& m,
                              double alpha, const Tint& tint) {
-    auto& c = add('T', textArea_ ? textArea_(text, style, box, m) : m.bounds(box));
+    const std::size_t at = used_;
+    auto& c = add('T', {});
     put_text(c.what, text);
     for (double v : {style.size, alpha, tint.amount}) put(c.what, v);
     put_color(c.what, style.color);
@@ -84,6 +92,11 @@ void PaintRecorder::drawText(const std::string& text, const TextStyle& style, co
     put(c.what, style.wrap);
     put_rect(c.what, box);
     put_matrix(c.what, m);
+    // The same call in the same place as last time covers the same area.
+    if (previous_ && at < previous_->size() && (*previous_)[at].what == c.what)
+        c.where = (*previous_)[at].where;
+    else
+        c.where = textArea_ ? textArea_(text, style, box, m) : m.bounds(box);
 }
 
 void PaintRecorder::drawImage(const std::string& key, const Bytes* bytes, const Rect& box, const Matrix& m,

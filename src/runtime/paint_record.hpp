@@ -29,8 +29,10 @@ public:
     using TextArea = std::function<Rect(const std::string&, const TextStyle&, const Rect&, const Matrix&)>;
     explicit PaintRecorder(TextArea text_area) : textArea_(std::move(text_area)) {}
 
-    /// Records a paint of the tree under `root`.
-    PaintRecord record(const Element& root);
+    /// Records a paint of the tree under `root` into `into`, reusing what it holds (a record is
+    /// made every frame, so its buffers are kept). `previous`, the record before, lends the
+    /// areas of texts that have not changed, which saves measuring them again.
+    void record(const Element& root, PaintRecord& into, const PaintRecord* previous = nullptr);
 
     void fillPolygon(const std::vector<Point>& points, Color color) override;
     void fillRoundedRect(const Rect& local, double radius, const Matrix& m, Color color) override;
@@ -48,7 +50,9 @@ private:
     PaintCommand& add(char kind, const Rect& where);
 
     TextArea textArea_;
-    PaintRecord out_;
+    PaintRecord* out_ = nullptr;
+    const PaintRecord* previous_ = nullptr;
+    std::size_t used_ = 0;
 };
 
 /// The stage area whose pixels differ between two records (empty when they draw the same).

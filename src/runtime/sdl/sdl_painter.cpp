@@ -62,7 +62,9 @@ SdlPainter::~SdlPainter() {
 }
 
 bool SdlPainter::paintStage(const Stage& stage) {
-    PaintRecord now = recorder_.record(stage);
+    // After a change of scale the texts are measured again.
+    recorder_.record(stage, next_, everything_ ? nullptr : &last_);
+    PaintRecord& now = next_;
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     SDL_Rect out{0, 0, ow, oh};
@@ -71,7 +73,7 @@ bool SdlPainter::paintStage(const Stage& stage) {
     } else {
         Rect area = changed_area(last_, now);
         if (area.empty()) {
-            last_ = std::move(now);
+            std::swap(last_, next_);
             return false;
         }
         // Rounded out, with a pixel to spare for edges that fall between pixels.
@@ -81,11 +83,11 @@ bool SdlPainter::paintStage(const Stage& stage) {
         int y1 = static_cast<int>(std::ceil((area.y + area.h) * sy_ + oy_)) + 1;
         SDL_Rect px{x0, y0, x1 - x0, y1 - y0};
         if (!SDL_IntersectRect(&px, &out, &damage_)) {
-            last_ = std::move(now);
+            std::swap(last_, next_);
             return false;
         }
     }
-    last_ = std::move(now);
+    std::swap(last_, next_);
     everything_ = false;
     ++paints_;
     applyClip();

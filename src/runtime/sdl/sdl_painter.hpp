@@ -103,6 +103,7 @@ private:
     std::uint64_t paints_ = 0;
     PaintRecorder recorder_;
     PaintRecord last_;
+    PaintRecord next_;  ///< kept between paints so that its buffers are reused
     bool everything_ = true;
     /// Output pixels being drawn again in the current paint.
     SDL_Rect damage_{0, 0, 0, 0};
