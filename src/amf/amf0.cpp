@@ -101,15 +101,18 @@ rt::Value Amf0Reader::fill(std::size_t slot, rt::Value v) {
 }
 
 rt::Record Amf0Reader::pairs(int depth) {
-    rt::Record r;
+    std::size_t from = fields_.mark();
     for (;;) {
         std::string key = utf8();
         if (key.empty()) {
             std::uint8_t end = in_.u8();
             if (end != kObjectEnd) throw DecodeError("object not closed by the end marker");
+            rt::Record r;
+            fields_.popInto(from, r);
             return r;
         }
-        r.set(key, value(depth + 1));
+        rt::Value v = value(depth + 1);
+        fields_.push(std::move(key), std::move(v));
     }
 }
 
@@ -143,7 +146,7 @@ rt::Value Amf0Reader::value(int depth) {
             std::string cls = m == kTypedObject ? utf8() : std::string();
             if (m == kEcmaArray) in_.u32();  // the count is only a hint
             rt::Record r = pairs(depth);
-            r.class_name = cls;
+            r.class_name = std::move(cls);
             return fill(slot, rt::Value(std::move(r)));
         }
         case kStrictArray: {

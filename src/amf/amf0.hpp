@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "amf/amf3.hpp"
+#include "amf/field_stack.hpp"
 
 namespace amf {
 
@@ -49,6 +50,7 @@ private:
     Reader& in_;
     DecodeBudget& budget_;
     std::vector<Slot> objects_;
+    FieldStack fields_;
     std::unique_ptr<Amf3Reader> amf3_;
 };
 

@@ -26,6 +26,7 @@ enum Marker : std::uint8_t {
 constexpr std::int32_t kIntMin = -(1 << 28);
 constexpr std::int32_t kIntMax = (1 << 28) - 1;
 constexpr std::uint32_t kMaxLength = 0x0FFFFFFF;
+constexpr std::size_t kSealedRoomAtMost = 64;
 }  // namespace
 
 // ---- writing ----
@@ -35,14 +36,12 @@ void Amf3Writer::string(const std::string& s) {
         out_.u8(0x01);  // the empty string is never referenced
         return;
     }
-    auto it = strings_.find(s);
-    if (it != strings_.end()) {
+    if (s.size() > kMaxLength) throw std::length_error("string too long for AMF3");
+    auto [it, fresh] = strings_.try_emplace(s, static_cast<std::uint32_t>(strings_.size()));
+    if (!fresh) {
         out_.u29(it->second << 1);
         return;
     }
-    if (s.size() > kMaxLength) throw std::length_error("string too long for AMF3");
-    std::uint32_t index = static_cast<std::uint32_t>(strings_.size());
-    strings_.emplace(s, index);
     out_.u29(static_cast<std::uint32_t>(s.size() << 1) | 1);
     out_.raw(s);
 }
@@ -50,15 +49,19 @@ void Amf3Writer::string(const std::string& s) {
 void Amf3Writer::record(const rt::Record& r) {
     // Anonymous records go as dynamic objects; typed ones with their fields as sealed members.
     bool dynamic = r.class_name.empty();
-    std::string key = r.class_name + (dynamic ? "\x01" : "\x02");
-    if (!dynamic)
-        for (const auto& [k, v] : r.fields()) key += k + '\x00';
-    auto it = traits_.find(key);
-    if (it != traits_.end()) {
+    std::string& key = traitsKey_;
+    key.assign(r.class_name);
+    key.push_back(dynamic ? '\x01' : '\x02');
+    if (!dynamic) {
+        for (const auto& [k, v] : r.fields()) {
+            key.append(k);
+            key.push_back('\x00');
+        }
+    }
+    auto [it, fresh] = traits_.try_emplace(key, static_cast<std::uint32_t>(traits_.size()));
+    if (!fresh) {
         out_.u29((it->second << 2) | 0x01);
     } else {
-        std::uint32_t index = static_cast<std::uint32_t>(traits_.size());
-        traits_.emplace(key, index);
         std::uint32_t sealed = dynamic ? 0 : static_cast<std::uint32_t>(r.size());
         out_.u29((sealed << 4) | (dynamic ? 0x08 : 0x00) | 0x03);
         string(r.class_name);
@@ -139,7 +142,8 @@ rt::Value Amf3Reader::objectRef(std::uint32_t header, int depth) {
     return s.value;
 }
 
-std::string Amf3Reader::string() {
+const std::string& Amf3Reader::string() {
+    static const std::string empty;
     std::uint32_t h = in_.u29();
     if (!(h & 1)) {
         std::uint32_t index = h >> 1;
@@ -147,10 +151,23 @@ std::string Amf3Reader::string() {
         budget_.payload(strings_[index].size());
         return strings_[index];
     }
-    std::string s = in_.str(h >> 1);
-    budget_.payload(s.size());
-    if (!s.empty()) strings_.push_back(s);
-    return s;
+    std::size_t n = h >> 1;
+    in_.need(n);
+    budget_.payload(n);
+    if (n == 0) return empty;  // the empty string is never referenced
+    strings_.push_back(in_.str(n));
+    return strings_.back();
+}
+
+void Amf3Reader::dynamicMembers(rt::Record& r, int depth) {
+    std::size_t from = fields_.mark();
+    for (;;) {
+        const std::string& key = string();
+        if (key.empty()) break;
+        rt::Value v = value(depth + 1);
+        fields_.push(key, std::move(v));
+    }
+    fields_.popInto(from, r);
 }
 
 rt::Value Amf3Reader::array(std::uint32_t h, int depth) {
@@ -159,11 +176,7 @@ rt::Value Amf3Reader::array(std::uint32_t h, int depth) {
     in_.need(dense);  // each item takes at least a byte
     std::size_t slot = reserve(depth);
     rt::Record assoc;
-    for (;;) {
-        std::string key = string();
-        if (key.empty()) break;
-        assoc.set(key, value(depth + 1));
-    }
+    dynamicMembers(assoc, depth);
     rt::List items;
     items.reserve(dense);
     for (std::uint32_t i = 0; i < dense; ++i) items.push_back(value(depth + 1));
@@ -175,20 +188,25 @@ rt::Value Amf3Reader::array(std::uint32_t h, int depth) {
 
 rt::Value Amf3Reader::object(std::uint32_t h, int depth) {
     if (!(h & 1)) return objectRef(h, depth);
-    Traits t;
+    // Objects that reuse traits share the one description read first.
+    const Traits* traits;
     if (!(h & 2)) {
         std::uint32_t index = h >> 2;
         if (index >= traits_.size()) throw DecodeError("traits reference " + std::to_string(index) + " out of range");
-        t = traits_[index];
+        traits = &traits_[index];
     } else {
-        t.externalizable = (h & 4) != 0;
-        t.dynamic = (h & 8) != 0;
+        Traits fresh;
+        fresh.externalizable = (h & 4) != 0;
+        fresh.dynamic = (h & 8) != 0;
         std::uint32_t sealed = h >> 4;
         in_.need(sealed);
-        t.className = string();
-        for (std::uint32_t i = 0; i < sealed; ++i) t.sealed.push_back(string());
-        traits_.push_back(t);
+        fresh.className = string();
+        fresh.sealed.reserve(sealed);
+        for (std::uint32_t i = 0; i < sealed; ++i) fresh.sealed.push_back(string());
+        traits_.push_back(std::move(fresh));
+        traits = &traits_.back();
     }
+    const Traits& t = *traits;
     std::size_t slot = reserve(depth);
     if (t.externalizable) {
         // Only wrappers whose data is one plain value can be read without their class.
@@ -198,14 +216,10 @@ rt::Value Amf3Reader::object(std::uint32_t h, int depth) {
     }
     rt::Record r;
     r.class_name = t.className;
+    // Room for the usual few sealed members; a hostile count must not reserve ahead of reading.
+    r.reserve(std::min<std::size_t>(t.sealed.size(), kSealedRoomAtMost));
     for (const auto& name : t.sealed) r.set(name, value(depth + 1));
-    if (t.dynamic) {
-        for (;;) {
-            std::string key = string();
-            if (key.empty()) break;
-            r.set(key, value(depth + 1));
-        }
-    }
+    if (t.dynamic) dynamicMembers(r, depth);
     return fill(slot, rt::Value(std::move(r)));
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // AMF3 values: the codec with its string, object and traits reference tables.
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "amf/byte_io.hpp"
+#include "amf/field_stack.hpp"
 #include "amf/limits.hpp"
 
 namespace amf {
@@ -23,6 +25,8 @@ private:
     Writer& out_;
     std::unordered_map<std::string, std::uint32_t> strings_;
     std::unordered_map<std::string, std::uint32_t> traits_;
+    /// The traits key of the record being written (kept to reuse its room).
+    std::string traitsKey_;
     std::uint32_t objects_ = 0;
 };
 
@@ -41,9 +45,12 @@ private:
         bool dynamic = false;
         bool externalizable = false;
     };
-    std::string string();
+    /// A string from the stream or its table; it stays valid as long as the reader.
+    const std::string& string();
     rt::Value object(std::uint32_t header, int depth);
     rt::Value array(std::uint32_t header, int depth);
+    /// Reads name-value pairs up to the empty name onto `r`.
+    void dynamicMembers(rt::Record& r, int depth);
     rt::Value objectRef(std::uint32_t header, int depth);
     /// A slot for a referable value that begins at `depth`; fill() completes it.
     std::size_t reserve(int depth);
@@ -58,9 +65,11 @@ private:
     std::unique_ptr<DecodeBudget> own_;
     Reader& in_;
     DecodeBudget& budget_;
-    std::vector<std::string> strings_;
+    // Deques: entries stay put while nested values add more, so they are lent, not copied.
+    std::deque<std::string> strings_;
     std::vector<Slot> objects_;
-    std::vector<Traits> traits_;
+    std::deque<Traits> traits_;
+    FieldStack fields_;
 };
 
 rt::Bytes encode_amf3(const rt::Value& v);

@@ -1,6 +1,7 @@
 #pragma once
 // Bounds-checked big-endian reading and writing for the AMF codecs.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -15,6 +16,9 @@ struct DecodeError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+/// Out of line, so that the checks which may throw stay small enough to inline.
+[[noreturn]] void throw_truncated(std::size_t need, std::size_t have);
+
 class Reader {
 public:
     Reader(const std::uint8_t* data, std::size_t size) : p_(data), end_(data + size) {}
@@ -24,9 +28,8 @@ public:
     bool atEnd() const { return p_ == end_; }
     /// Fails unless `n` more bytes are there (guards every length taken from the input).
     void need(std::size_t n) const {
-        if (n > remaining())
-            throw DecodeError("truncated input: need " + std::to_string(n) + " bytes, have " +
-                              std::to_string(remaining()));
+        if (n > remaining()) [[unlikely]]
+            throw_truncated(n, remaining());
     }
     std::uint8_t u8() {
         need(1);
@@ -66,6 +69,13 @@ public:
         p_ += n;
         return b;
     }
+    /// A reader of the next `n` bytes, which this one skips.
+    Reader part(std::size_t n) {
+        need(n);
+        Reader r(p_, n);
+        p_ += n;
+        return r;
+    }
     /// AMF3's variable-length 29-bit unsigned integer.
     std::uint32_t u29() {
         std::uint32_t v = 0;
@@ -82,46 +92,69 @@ private:
     const std::uint8_t* end_;
 };
 
+/// Appends to a buffer that grows ahead of what is written, so that most appends are a
+/// bounds check and a copy.
 class Writer {
 public:
-    rt::Bytes& bytes() { return out_; }
-    void u8(std::uint8_t v) { out_.push_back(v); }
-    void u16(std::uint16_t v) {
-        u8(static_cast<std::uint8_t>(v >> 8));
-        u8(static_cast<std::uint8_t>(v));
+    /// What was written (the buffer cut to it).
+    rt::Bytes& bytes() {
+        out_.resize(used_);
+        return out_;
     }
-    void u32(std::uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8) u8(static_cast<std::uint8_t>(v >> s));
-    }
+    std::size_t size() const { return used_; }
+    /// Writes `v` over the four bytes at `at` (a length known only after what it measures).
+    void patchU32(std::size_t at, std::uint32_t v) { big_endian(out_.data() + at, v, 4); }
+    void u8(std::uint8_t v) { *grow(1) = v; }
+    void u16(std::uint16_t v) { big_endian(grow(2), v, 2); }
+    void u32(std::uint32_t v) { big_endian(grow(4), v, 4); }
     void f64(double d) {
         std::uint64_t bits;
         std::memcpy(&bits, &d, 8);
-        for (int s = 56; s >= 0; s -= 8) u8(static_cast<std::uint8_t>(bits >> s));
+        big_endian(grow(8), bits, 8);
     }
-    void raw(const std::string& s) { out_.insert(out_.end(), s.begin(), s.end()); }
-    void raw(const rt::Bytes& b) { out_.insert(out_.end(), b.begin(), b.end()); }
+    void raw(const std::string& s) { raw(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()); }
+    void raw(const rt::Bytes& b) { raw(b.data(), b.size()); }
+    void raw(const std::uint8_t* p, std::size_t n) {
+        if (n) std::memcpy(grow(n), p, n);
+    }
     /// Writes 0..0x1FFFFFFF as AMF3's U29.
     void u29(std::uint32_t v) {
         v &= 0x1FFFFFFF;
         if (v < 0x80) {
             u8(static_cast<std::uint8_t>(v));
         } else if (v < 0x4000) {
-            u8(static_cast<std::uint8_t>((v >> 7) | 0x80));
-            u8(static_cast<std::uint8_t>(v & 0x7F));
+            std::uint8_t* b = grow(2);
+            b[0] = static_cast<std::uint8_t>((v >> 7) | 0x80);
+            b[1] = static_cast<std::uint8_t>(v & 0x7F);
         } else if (v < 0x200000) {
-            u8(static_cast<std::uint8_t>((v >> 14) | 0x80));
-            u8(static_cast<std::uint8_t>(((v >> 7) & 0x7F) | 0x80));
-            u8(static_cast<std::uint8_t>(v & 0x7F));
+            std::uint8_t* b = grow(3);
+            b[0] = static_cast<std::uint8_t>((v >> 14) | 0x80);
+            b[1] = static_cast<std::uint8_t>(((v >> 7) & 0x7F) | 0x80);
+            b[2] = static_cast<std::uint8_t>(v & 0x7F);
         } else {
-            u8(static_cast<std::uint8_t>((v >> 22) | 0x80));
-            u8(static_cast<std::uint8_t>(((v >> 15) & 0x7F) | 0x80));
-            u8(static_cast<std::uint8_t>(((v >> 8) & 0x7F) | 0x80));
-            u8(static_cast<std::uint8_t>(v & 0xFF));
+            std::uint8_t* b = grow(4);
+            b[0] = static_cast<std::uint8_t>((v >> 22) | 0x80);
+            b[1] = static_cast<std::uint8_t>(((v >> 15) & 0x7F) | 0x80);
+            b[2] = static_cast<std::uint8_t>(((v >> 8) & 0x7F) | 0x80);
+            b[3] = static_cast<std::uint8_t>(v & 0xFF);
         }
     }
 
 private:
-    rt::Bytes out_;
+    static void big_endian(std::uint8_t* to, std::uint64_t v, int n) {
+        for (int i = 0; i < n; ++i) to[i] = static_cast<std::uint8_t>(v >> (8 * (n - 1 - i)));
+    }
+    /// Room for the next `n` bytes, counted as written.
+    std::uint8_t* grow(std::size_t n) {
+        if (out_.size() - used_ < n) [[unlikely]]
+            out_.resize(std::max({out_.size() * 2, used_ + n, std::size_t{256}}));
+        std::uint8_t* at = out_.data() + used_;
+        used_ += n;
+        return at;
+    }
+
+    rt::Bytes out_;  ///< its first used_ bytes are written; the rest is room
+    std::size_t used_ = 0;
 };
 
 }  // namespace amf

@@ -108,6 +108,8 @@ public:
     Record& set(const std::string& key, Value v);
     /// Removes `key` if present.
     void erase(const std::string& key);
+    /// Makes room for `n` fields in all, so that setting that many allocates once.
+    void reserve(std::size_t n) { fields_.reserve(n); }
 
     const std::vector<Field>& fields() const { return fields_; }
     bool empty() const { return fields_.empty(); }
