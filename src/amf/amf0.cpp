@@ -100,16 +100,15 @@ rt::Value Amf0Reader::fill(std::size_t slot, rt::Value v) {
     return s.value;
 }
 
-rt::Record Amf0Reader::pairs(int depth) {
+void Amf0Reader::pairs(rt::Record& r, int depth) {
     std::size_t from = fields_.mark();
     for (;;) {
         std::string key = utf8();
         if (key.empty()) {
             std::uint8_t end = in_.u8();
             if (end != kObjectEnd) throw DecodeError("object not closed by the end marker");
-            rt::Record r;
             fields_.popInto(from, r);
-            return r;
+            return;
         }
         rt::Value v = value(depth + 1);
         fields_.push(std::move(key), std::move(v));
@@ -143,10 +142,10 @@ rt::Value Amf0Reader::value(int depth) {
         case kTypedObject:
         case kEcmaArray: {
             std::size_t slot = reserve(depth);
-            std::string cls = m == kTypedObject ? utf8() : std::string();
+            auto r = std::make_shared<rt::Record>();  // built in place
+            if (m == kTypedObject) r->class_name = utf8();
             if (m == kEcmaArray) in_.u32();  // the count is only a hint
-            rt::Record r = pairs(depth);
-            r.class_name = std::move(cls);
+            pairs(*r, depth);
             return fill(slot, rt::Value(std::move(r)));
         }
         case kStrictArray: {

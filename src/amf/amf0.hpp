@@ -37,7 +37,8 @@ public:
 
 private:
     std::string utf8();
-    rt::Record pairs(int depth);
+    /// Reads name-value pairs up to the end marker onto `r`.
+    void pairs(rt::Record& r, int depth);
     struct Slot {
         rt::Value value;  ///< undefined until the value is complete
         DecodeBudget::Mark mark{};

@@ -26,7 +26,6 @@ enum Marker : std::uint8_t {
 constexpr std::int32_t kIntMin = -(1 << 28);
 constexpr std::int32_t kIntMax = (1 << 28) - 1;
 constexpr std::uint32_t kMaxLength = 0x0FFFFFFF;
-constexpr std::size_t kSealedRoomAtMost = 64;
 }  // namespace
 
 // ---- writing ----
@@ -46,21 +45,42 @@ void Amf3Writer::string(const std::string& s) {
     out_.raw(s);
 }
 
+bool Amf3Writer::hasLastTraits(const rt::Record& r, bool dynamic) const {
+    std::string_view rest(traitsKey_);
+    auto take = [&rest](std::string_view part) {
+        if (rest.substr(0, part.size()) != part) return false;
+        rest.remove_prefix(part.size());
+        return true;
+    };
+    if (!take(r.class_name) || !take(dynamic ? "\x01" : "\x02")) return false;
+    if (!dynamic) {
+        for (const auto& [k, v] : r.fields())
+            if (!take(k) || !take(std::string_view("\0", 1))) return false;
+    }
+    return rest.empty();
+}
+
 void Amf3Writer::record(const rt::Record& r) {
     // Anonymous records go as dynamic objects; typed ones with their fields as sealed members.
     bool dynamic = r.class_name.empty();
-    std::string& key = traitsKey_;
-    key.assign(r.class_name);
-    key.push_back(dynamic ? '\x01' : '\x02');
-    if (!dynamic) {
-        for (const auto& [k, v] : r.fields()) {
-            key.append(k);
-            key.push_back('\x00');
+    // Rows of one class usually follow each other: theirs are then the traits written last.
+    bool fresh = false;
+    if (!hasLastTraits(r, dynamic)) {
+        std::string& key = traitsKey_;
+        key.assign(r.class_name);
+        key.push_back(dynamic ? '\x01' : '\x02');
+        if (!dynamic) {
+            for (const auto& [k, v] : r.fields()) {
+                key.append(k);
+                key.push_back('\x00');
+            }
         }
+        auto placed = traits_.try_emplace(key, static_cast<std::uint32_t>(traits_.size()));
+        lastTraits_ = placed.first->second;
+        fresh = placed.second;
     }
-    auto [it, fresh] = traits_.try_emplace(key, static_cast<std::uint32_t>(traits_.size()));
     if (!fresh) {
-        out_.u29((it->second << 2) | 0x01);
+        out_.u29((lastTraits_ << 2) | 0x01);
     } else {
         std::uint32_t sealed = dynamic ? 0 : static_cast<std::uint32_t>(r.size());
         out_.u29((sealed << 4) | (dynamic ? 0x08 : 0x00) | 0x03);
@@ -155,19 +175,16 @@ const std::string& Amf3Reader::string() {
     in_.need(n);
     budget_.payload(n);
     if (n == 0) return empty;  // the empty string is never referenced
-    strings_.push_back(in_.str(n));
-    return strings_.back();
+    return strings_.emplace_back(in_.view(n));
 }
 
-void Amf3Reader::dynamicMembers(rt::Record& r, int depth) {
-    std::size_t from = fields_.mark();
+void Amf3Reader::dynamicPairs(int depth) {
     for (;;) {
         const std::string& key = string();
-        if (key.empty()) break;
+        if (key.empty()) return;
         rt::Value v = value(depth + 1);
         fields_.push(key, std::move(v));
     }
-    fields_.popInto(from, r);
 }
 
 rt::Value Amf3Reader::array(std::uint32_t h, int depth) {
@@ -176,7 +193,9 @@ rt::Value Amf3Reader::array(std::uint32_t h, int depth) {
     in_.need(dense);  // each item takes at least a byte
     std::size_t slot = reserve(depth);
     rt::Record assoc;
-    dynamicMembers(assoc, depth);
+    std::size_t from = fields_.mark();
+    dynamicPairs(depth);
+    fields_.popInto(from, assoc);
     rt::List items;
     items.reserve(dense);
     for (std::uint32_t i = 0; i < dense; ++i) items.push_back(value(depth + 1));
@@ -214,12 +233,15 @@ rt::Value Amf3Reader::object(std::uint32_t h, int depth) {
             return fill(slot, value(depth + 1));
         throw DecodeError("externalizable class '" + t.className + "' cannot be read");
     }
-    rt::Record r;
-    r.class_name = t.className;
-    // Room for the usual few sealed members; a hostile count must not reserve ahead of reading.
-    r.reserve(std::min<std::size_t>(t.sealed.size(), kSealedRoomAtMost));
-    for (const auto& name : t.sealed) r.set(name, value(depth + 1));
-    if (t.dynamic) dynamicMembers(r, depth);
+    auto r = std::make_shared<rt::Record>();  // built in place
+    r->class_name = t.className;
+    std::size_t from = fields_.mark();
+    for (const auto& name : t.sealed) {
+        rt::Value v = value(depth + 1);
+        fields_.push(name, std::move(v));
+    }
+    if (t.dynamic) dynamicPairs(depth);
+    fields_.popInto(from, *r);
     return fill(slot, rt::Value(std::move(r)));
 }
 

@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -25,8 +26,11 @@ private:
     Writer& out_;
     std::unordered_map<std::string, std::uint32_t> strings_;
     std::unordered_map<std::string, std::uint32_t> traits_;
-    /// The traits key of the record being written (kept to reuse its room).
+    /// Whether `r` has the traits whose key is traitsKey_.
+    bool hasLastTraits(const rt::Record& r, bool dynamic) const;
+    /// The key of the traits written last (its room reused for the next) and their index.
     std::string traitsKey_;
+    std::uint32_t lastTraits_ = 0;
     std::uint32_t objects_ = 0;
 };
 
@@ -49,8 +53,8 @@ private:
     const std::string& string();
     rt::Value object(std::uint32_t header, int depth);
     rt::Value array(std::uint32_t header, int depth);
-    /// Reads name-value pairs up to the empty name onto `r`.
-    void dynamicMembers(rt::Record& r, int depth);
+    /// Reads name-value pairs up to the empty name onto fields_.
+    void dynamicPairs(int depth);
     rt::Value objectRef(std::uint32_t header, int depth);
     /// A slot for a referable value that begins at `depth`; fill() completes it.
     std::size_t reserve(int depth);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "runtime/value.hpp"
 
@@ -57,9 +58,11 @@ public:
         std::memcpy(&d, &bits, 8);
         return d;
     }
-    std::string str(std::size_t n) {
+    std::string str(std::size_t n) { return std::string(view(n)); }
+    /// The next `n` bytes as text, in place (valid as long as the input).
+    std::string_view view(std::size_t n) {
         need(n);
-        std::string s(reinterpret_cast<const char*>(p_), n);
+        std::string_view s(reinterpret_cast<const char*>(p_), n);
         p_ += n;
         return s;
     }

@@ -3,6 +3,7 @@
 // a record is built once all its fields are read, so it takes its room in one go.
 
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,14 @@ class FieldStack {
 public:
     /// Where the fields of a record that begins now will start.
     std::size_t mark() const { return fields_.size(); }
-    void push(std::string key, rt::Value v) { fields_.emplace_back(std::move(key), std::move(v)); }
-    /// Sets the fields pushed since `from` on `r` in their order (a repeated key keeps its first
-    /// place and its last value) and drops them from the stack.
+    void push(std::string&& key, rt::Value v) { fields_.emplace_back(std::move(key), std::move(v)); }
+    void push(const std::string& key, rt::Value v) { fields_.emplace_back(key, std::move(v)); }
+    /// Gives `r` the fields pushed since `from`, in their order (a repeated key keeps its first
+    /// place and its last value), and drops them from the stack.
     void popInto(std::size_t from, rt::Record& r) {
-        r.reserve(r.size() + (fields_.size() - from));
-        for (std::size_t i = from; i < fields_.size(); ++i) r.set(fields_[i].first, std::move(fields_[i].second));
-        fields_.erase(fields_.begin() + static_cast<std::ptrdiff_t>(from), fields_.end());
+        auto first = fields_.begin() + static_cast<std::ptrdiff_t>(from);
+        r.assign(std::vector<rt::Record::Field>(std::make_move_iterator(first), std::make_move_iterator(fields_.end())));
+        fields_.erase(first, fields_.end());
     }
 
 private:
