@@ -81,10 +81,14 @@ void Amf0Writer::value(const rt::Value& v) {
     }
 }
 
-std::string Amf0Reader::utf8() {
-    std::string s = in_.str(in_.u16());
+std::string_view Amf0Reader::utf8View() {
+    std::string_view s = in_.view(in_.u16());
     budget_.payload(s.size());
     return s;
+}
+
+std::string Amf0Reader::utf8() {
+    return std::string(utf8View());
 }
 
 std::size_t Amf0Reader::reserve(int depth) {
@@ -103,15 +107,14 @@ rt::Value Amf0Reader::fill(std::size_t slot, rt::Value v) {
 void Amf0Reader::pairs(rt::Record& r, int depth) {
     std::size_t from = fields_.mark();
     for (;;) {
-        std::string key = utf8();
+        std::string_view key = utf8View();  // in the input, which outlives the record
         if (key.empty()) {
             std::uint8_t end = in_.u8();
             if (end != kObjectEnd) throw DecodeError("object not closed by the end marker");
             fields_.popInto(from, r);
             return;
         }
-        rt::Value v = value(depth + 1);
-        fields_.push(std::move(key), std::move(v));
+        fields_.push(key, value(depth + 1));
     }
 }
 

@@ -37,6 +37,7 @@ public:
 
 private:
     std::string utf8();
+    std::string_view utf8View();
     /// Reads name-value pairs up to the end marker onto `r`.
     void pairs(rt::Record& r, int depth);
     struct Slot {

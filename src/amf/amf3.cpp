@@ -26,6 +26,7 @@ enum Marker : std::uint8_t {
 constexpr std::int32_t kIntMin = -(1 << 28);
 constexpr std::int32_t kIntMax = (1 << 28) - 1;
 constexpr std::uint32_t kMaxLength = 0x0FFFFFFF;
+constexpr std::size_t kSealedRoomAtMost = 64;
 }  // namespace
 
 // ---- writing ----
@@ -36,7 +37,7 @@ void Amf3Writer::string(const std::string& s) {
         return;
     }
     if (s.size() > kMaxLength) throw std::length_error("string too long for AMF3");
-    auto [it, fresh] = strings_.try_emplace(s, static_cast<std::uint32_t>(strings_.size()));
+    auto [it, fresh] = strings_.try_emplace(std::string_view(s), static_cast<std::uint32_t>(strings_.size()));
     if (!fresh) {
         out_.u29(it->second << 1);
         return;
@@ -180,10 +181,9 @@ const std::string& Amf3Reader::string() {
 
 void Amf3Reader::dynamicPairs(int depth) {
     for (;;) {
-        const std::string& key = string();
+        const std::string& key = string();  // in the string table, which outlives the record
         if (key.empty()) return;
-        rt::Value v = value(depth + 1);
-        fields_.push(key, std::move(v));
+        fields_.push(key, value(depth + 1));
     }
 }
 
@@ -235,13 +235,18 @@ rt::Value Amf3Reader::object(std::uint32_t h, int depth) {
     }
     auto r = std::make_shared<rt::Record>();  // built in place
     r->class_name = t.className;
-    std::size_t from = fields_.mark();
-    for (const auto& name : t.sealed) {
-        rt::Value v = value(depth + 1);
-        fields_.push(name, std::move(v));
+    // The sealed count is known: those fields go straight to their room (a hostile count must
+    // not reserve ahead of what is read, so only the usual few are reserved).
+    std::vector<rt::Record::Field> fields;
+    fields.reserve(std::min<std::size_t>(t.sealed.size(), kSealedRoomAtMost));
+    for (const auto& name : t.sealed) fields.emplace_back(name, value(depth + 1));
+    if (t.dynamic) {
+        std::size_t from = fields_.mark();
+        dynamicPairs(depth);
+        fields_.popInto(from, *r, std::move(fields));
+    } else {
+        r->assign(std::move(fields));
     }
-    if (t.dynamic) dynamicPairs(depth);
-    fields_.popInto(from, *r);
     return fill(slot, rt::Value(std::move(r)));
 }
 

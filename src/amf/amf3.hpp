@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,7 @@
 namespace amf {
 
 /// Writes values into one AMF3 stream; strings and traits written once are referenced after.
+/// The values written must outlive the writer: it remembers their strings where they are.
 class Amf3Writer {
 public:
     explicit Amf3Writer(Writer& out) : out_(out) {}
@@ -24,7 +26,9 @@ private:
     void string(const std::string& s);
     void record(const rt::Record& r);
     Writer& out_;
-    std::unordered_map<std::string, std::uint32_t> strings_;
+    /// The string table's entries all go when the writer does, so they come from one arena.
+    std::pmr::monotonic_buffer_resource arena_;
+    std::pmr::unordered_map<std::string_view, std::uint32_t> strings_{&arena_};
     std::unordered_map<std::string, std::uint32_t> traits_;
     /// Whether `r` has the traits whose key is traitsKey_.
     bool hasLastTraits(const rt::Record& r, bool dynamic) const;

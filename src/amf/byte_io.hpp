@@ -2,6 +2,7 @@
 // Bounds-checked big-endian reading and writing for the AMF codecs.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -36,24 +37,10 @@ public:
         need(1);
         return *p_++;
     }
-    std::uint16_t u16() {
-        need(2);
-        std::uint16_t v = static_cast<std::uint16_t>((p_[0] << 8) | p_[1]);
-        p_ += 2;
-        return v;
-    }
-    std::uint32_t u32() {
-        need(4);
-        std::uint32_t v =
-            (std::uint32_t(p_[0]) << 24) | (std::uint32_t(p_[1]) << 16) | (std::uint32_t(p_[2]) << 8) | p_[3];
-        p_ += 4;
-        return v;
-    }
+    std::uint16_t u16() { return big_endian<std::uint16_t>(); }
+    std::uint32_t u32() { return big_endian<std::uint32_t>(); }
     double f64() {
-        need(8);
-        std::uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) bits = (bits << 8) | p_[i];
-        p_ += 8;
+        std::uint64_t bits = big_endian<std::uint64_t>();
         double d;
         std::memcpy(&d, &bits, 8);
         return d;
@@ -91,6 +78,21 @@ public:
     }
 
 private:
+    /// The next sizeof(T) bytes, most significant first.
+    template <class T>
+    T big_endian() {
+        need(sizeof(T));
+        T v;
+        std::memcpy(&v, p_, sizeof(T));
+        p_ += sizeof(T);
+        if constexpr (std::endian::native == std::endian::little) {
+            if constexpr (sizeof(T) == 2) v = __builtin_bswap16(v);
+            if constexpr (sizeof(T) == 4) v = __builtin_bswap32(v);
+            if constexpr (sizeof(T) == 8) v = __builtin_bswap64(v);
+        }
+        return v;
+    }
+
     const std::uint8_t* p_;
     const std::uint8_t* end_;
 };
@@ -145,6 +147,13 @@ public:
 
 private:
     static void big_endian(std::uint8_t* to, std::uint64_t v, int n) {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (n == 8) {
+                v = __builtin_bswap64(v);
+                std::memcpy(to, &v, 8);
+                return;
+            }
+        }
         for (int i = 0; i < n; ++i) to[i] = static_cast<std::uint8_t>(v >> (8 * (n - 1 - i)));
     }
     /// Room for the next `n` bytes, counted as written.
