@@ -93,14 +93,15 @@ std::string Amf0Reader::utf8() {
 
 std::size_t Amf0Reader::reserve(int depth) {
     objects_.emplace_back();  // references count objects in the order they begin
-    objects_.back().mark = budget_.open(depth);
+    open_.push_back(budget_.open(depth));
     return objects_.size() - 1;
 }
 
 rt::Value Amf0Reader::fill(std::size_t slot, rt::Value v) {
     Slot& s = objects_[slot];
     s.value = std::move(v);
-    s.extent = budget_.close(s.mark);
+    s.extent = budget_.close(open_.back());
+    open_.pop_back();
     return s.value;
 }
 

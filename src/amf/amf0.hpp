@@ -42,7 +42,6 @@ private:
     void pairs(rt::Record& r, int depth);
     struct Slot {
         rt::Value value;  ///< undefined until the value is complete
-        DecodeBudget::Mark mark{};
         Extent extent;
     };
     std::size_t reserve(int depth);
@@ -52,6 +51,9 @@ private:
     Reader& in_;
     DecodeBudget& budget_;
     std::vector<Slot> objects_;
+    /// Where each container still being read started counting, innermost last (they close in
+    /// the reverse order they open), kept apart so that the slots stay small.
+    std::vector<DecodeBudget::Mark> open_;
     FieldStack fields_;
     std::unique_ptr<Amf3Reader> amf3_;
 };

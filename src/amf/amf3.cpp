@@ -142,7 +142,7 @@ void Amf3Writer::value(const rt::Value& v) {
 
 std::size_t Amf3Reader::reserve(int depth) {
     objects_.emplace_back();
-    objects_.back().mark = budget_.open(depth);
+    open_.push_back(budget_.open(depth));
     return objects_.size() - 1;
 }
 
@@ -150,7 +150,8 @@ rt::Value Amf3Reader::fill(std::size_t slot, rt::Value v) {
     Slot& s = objects_[slot];
     s.value = std::move(v);
     s.complete = true;
-    s.extent = budget_.close(s.mark);
+    s.extent = budget_.close(open_.back());
+    open_.pop_back();
     return s.value;
 }
 
@@ -163,8 +164,7 @@ rt::Value Amf3Reader::objectRef(std::uint32_t header, int depth) {
     return s.value;
 }
 
-const std::string& Amf3Reader::string() {
-    static const std::string empty;
+std::string_view Amf3Reader::string() {
     std::uint32_t h = in_.u29();
     if (!(h & 1)) {
         std::uint32_t index = h >> 1;
@@ -172,16 +172,15 @@ const std::string& Amf3Reader::string() {
         budget_.payload(strings_[index].size());
         return strings_[index];
     }
-    std::size_t n = h >> 1;
-    in_.need(n);
-    budget_.payload(n);
-    if (n == 0) return empty;  // the empty string is never referenced
-    return strings_.emplace_back(in_.view(n));
+    std::string_view s = in_.view(h >> 1);
+    budget_.payload(s.size());
+    if (!s.empty()) strings_.push_back(s);  // the empty string is never referenced
+    return s;
 }
 
 void Amf3Reader::dynamicPairs(int depth) {
     for (;;) {
-        const std::string& key = string();  // in the string table, which outlives the record
+        std::string_view key = string();  // in the input, which outlives the record
         if (key.empty()) return;
         fields_.push(key, value(depth + 1));
     }
@@ -221,7 +220,7 @@ rt::Value Amf3Reader::object(std::uint32_t h, int depth) {
         in_.need(sealed);
         fresh.className = string();
         fresh.sealed.reserve(sealed);
-        for (std::uint32_t i = 0; i < sealed; ++i) fresh.sealed.push_back(string());
+        for (std::uint32_t i = 0; i < sealed; ++i) fresh.sealed.emplace_back(string());
         traits_.push_back(std::move(fresh));
         traits = &traits_.back();
     }
@@ -272,7 +271,7 @@ rt::Value Amf3Reader::value(int depth) {
             return rt::Value(in_.f64());
         case kString:
             budget_.value(depth);
-            return rt::Value(string());
+            return rt::Value(std::string(string()));
         case kXml:
         case kXmlDoc: {
             std::uint32_t h = in_.u29();

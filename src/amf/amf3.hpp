@@ -53,8 +53,8 @@ private:
         bool dynamic = false;
         bool externalizable = false;
     };
-    /// A string from the stream or its table; it stays valid as long as the reader.
-    const std::string& string();
+    /// A string from the stream or its table, where it is in the input.
+    std::string_view string();
     rt::Value object(std::uint32_t header, int depth);
     rt::Value array(std::uint32_t header, int depth);
     /// Reads name-value pairs up to the empty name onto fields_.
@@ -67,15 +67,18 @@ private:
     struct Slot {
         rt::Value value;
         bool complete = false;
-        DecodeBudget::Mark mark{};
         Extent extent;
     };
     std::unique_ptr<DecodeBudget> own_;
     Reader& in_;
     DecodeBudget& budget_;
-    // Deques: entries stay put while nested values add more, so they are lent, not copied.
-    std::deque<std::string> strings_;
+    /// Strings are referred to where they are in the input.
+    std::vector<std::string_view> strings_;
     std::vector<Slot> objects_;
+    /// Where each container still being read started counting, innermost last (they close in
+    /// the reverse order they open), kept apart so that the slots stay small.
+    std::vector<DecodeBudget::Mark> open_;
+    /// A deque: traits stay put while nested objects add more, so objects share them.
     std::deque<Traits> traits_;
     FieldStack fields_;
 };

@@ -157,13 +157,14 @@ private:
         for (int i = 0; i < n; ++i) to[i] = static_cast<std::uint8_t>(v >> (8 * (n - 1 - i)));
     }
     /// Room for the next `n` bytes, counted as written.
-    std::uint8_t* grow(std::size_t n) {
+    [[gnu::always_inline]] std::uint8_t* grow(std::size_t n) {
         if (out_.size() - used_ < n) [[unlikely]]
-            out_.resize(std::max({out_.size() * 2, used_ + n, std::size_t{256}}));
+            room(used_ + n);
         std::uint8_t* at = out_.data() + used_;
         used_ += n;
         return at;
     }
+    [[gnu::noinline]] void room(std::size_t size) { out_.resize(std::max({out_.size() * 2, size, std::size_t{256}})); }
 
     rt::Bytes out_;  ///< its first used_ bytes are written; the rest is room
     std::size_t used_ = 0;
