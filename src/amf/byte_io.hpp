@@ -164,7 +164,13 @@ private:
         used_ += n;
         return at;
     }
-    [[gnu::noinline]] void room(std::size_t size) { out_.resize(std::max({out_.size() * 2, size, std::size_t{256}})); }
+    /// Makes the buffer at least `size` long. Its capacity doubles, but only a page past what
+    /// is needed is cleared at a time, so that no more memory is touched than is written.
+    [[gnu::noinline]] void room(std::size_t size) {
+        constexpr std::size_t kAhead = 4096;
+        if (size > out_.capacity()) out_.reserve(std::max({out_.capacity() * 2, size, kAhead}));
+        out_.resize(std::min(out_.capacity(), size + kAhead));
+    }
 
     rt::Bytes out_;  ///< its first used_ bytes are written; the rest is room
     std::size_t used_ = 0;
