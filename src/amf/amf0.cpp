@@ -81,35 +81,41 @@ void Amf0Writer::value(const rt::Value& v) {
     }
 }
 
-std::string Amf0Reader::utf8() {
-    std::string s = in_.str(in_.u16());
+std::string_view Amf0Reader::utf8View() {
+    std::string_view s = in_.view(in_.u16());
     budget_.payload(s.size());
     return s;
 }
 
+std::string Amf0Reader::utf8() {
+    return std::string(utf8View());
+}
+
 std::size_t Amf0Reader::reserve(int depth) {
     objects_.emplace_back();  // references count objects in the order they begin
-    objects_.back().mark = budget_.open(depth);
+    open_.push_back(budget_.open(depth));
     return objects_.size() - 1;
 }
 
 rt::Value Amf0Reader::fill(std::size_t slot, rt::Value v) {
     Slot& s = objects_[slot];
     s.value = std::move(v);
-    s.extent = budget_.close(s.mark);
+    s.extent = budget_.close(open_.back());
+    open_.pop_back();
     return s.value;
 }
 
-rt::Record Amf0Reader::pairs(int depth) {
-    rt::Record r;
+void Amf0Reader::pairs(rt::Record& r, int depth) {
+    std::size_t from = fields_.mark();
     for (;;) {
-        std::string key = utf8();
+        std::string_view key = utf8View();  // in the input, which outlives the record
         if (key.empty()) {
             std::uint8_t end = in_.u8();
             if (end != kObjectEnd) throw DecodeError("object not closed by the end marker");
-            return r;
+            fields_.popInto(from, r);
+            return;
         }
-        r.set(key, value(depth + 1));
+        fields_.push(key, value(depth + 1));
     }
 }
 
@@ -140,10 +146,10 @@ rt::Value Amf0Reader::value(int depth) {
         case kTypedObject:
         case kEcmaArray: {
             std::size_t slot = reserve(depth);
-            std::string cls = m == kTypedObject ? utf8() : std::string();
+            auto r = std::make_shared<rt::Record>();  // built in place
+            if (m == kTypedObject) r->class_name = utf8();
             if (m == kEcmaArray) in_.u32();  // the count is only a hint
-            rt::Record r = pairs(depth);
-            r.class_name = cls;
+            pairs(*r, depth);
             return fill(slot, rt::Value(std::move(r)));
         }
         case kStrictArray: {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "amf/amf3.hpp"
+#include "amf/field_stack.hpp"
 
 namespace amf {
 
@@ -36,10 +37,11 @@ public:
 
 private:
     std::string utf8();
-    rt::Record pairs(int depth);
+    std::string_view utf8View();
+    /// Reads name-value pairs up to the end marker onto `r`.
+    void pairs(rt::Record& r, int depth);
     struct Slot {
         rt::Value value;  ///< undefined until the value is complete
-        DecodeBudget::Mark mark{};
         Extent extent;
     };
     std::size_t reserve(int depth);
@@ -49,6 +51,10 @@ private:
     Reader& in_;
     DecodeBudget& budget_;
     std::vector<Slot> objects_;
+    /// Where each container still being read started counting, innermost last (they close in
+    /// the reverse order they open), kept apart so that the slots stay small.
+    std::vector<DecodeBudget::Mark> open_;
+    FieldStack fields_;
     std::unique_ptr<Amf3Reader> amf3_;
 };
 

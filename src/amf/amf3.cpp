@@ -26,6 +26,7 @@ enum Marker : std::uint8_t {
 constexpr std::int32_t kIntMin = -(1 << 28);
 constexpr std::int32_t kIntMax = (1 << 28) - 1;
 constexpr std::uint32_t kMaxLength = 0x0FFFFFFF;
+constexpr std::size_t kSealedRoomAtMost = 64;
 }  // namespace
 
 // ---- writing ----
@@ -35,30 +36,53 @@ void Amf3Writer::string(const std::string& s) {
         out_.u8(0x01);  // the empty string is never referenced
         return;
     }
-    auto it = strings_.find(s);
-    if (it != strings_.end()) {
+    if (s.size() > kMaxLength) throw std::length_error("string too long for AMF3");
+    auto [it, fresh] = strings_.try_emplace(std::string_view(s), static_cast<std::uint32_t>(strings_.size()));
+    if (!fresh) {
         out_.u29(it->second << 1);
         return;
     }
-    if (s.size() > kMaxLength) throw std::length_error("string too long for AMF3");
-    std::uint32_t index = static_cast<std::uint32_t>(strings_.size());
-    strings_.emplace(s, index);
     out_.u29(static_cast<std::uint32_t>(s.size() << 1) | 1);
     out_.raw(s);
+}
+
+bool Amf3Writer::hasLastTraits(const rt::Record& r, bool dynamic) const {
+    std::string_view rest(traitsKey_);
+    auto take = [&rest](std::string_view part) {
+        if (rest.substr(0, part.size()) != part) return false;
+        rest.remove_prefix(part.size());
+        return true;
+    };
+    if (!take(r.class_name) || !take(dynamic ? "\x01" : "\x02")) return false;
+    if (!dynamic) {
+        for (const auto& [k, v] : r.fields())
+            if (!take(k) || !take(std::string_view("\0", 1))) return false;
+    }
+    return rest.empty();
 }
 
 void Amf3Writer::record(const rt::Record& r) {
     // Anonymous records go as dynamic objects; typed ones with their fields as sealed members.
     bool dynamic = r.class_name.empty();
-    std::string key = r.class_name + (dynamic ? "\x01" : "\x02");
-    if (!dynamic)
-        for (const auto& [k, v] : r.fields()) key += k + '\x00';
-    auto it = traits_.find(key);
-    if (it != traits_.end()) {
-        out_.u29((it->second << 2) | 0x01);
+    // Rows of one class usually follow each other: theirs are then the traits written last.
+    bool fresh = false;
+    if (!hasLastTraits(r, dynamic)) {
+        std::string& key = traitsKey_;
+        key.assign(r.class_name);
+        key.push_back(dynamic ? '\x01' : '\x02');
+        if (!dynamic) {
+            for (const auto& [k, v] : r.fields()) {
+                key.append(k);
+                key.push_back('\x00');
+            }
+        }
+        auto placed = traits_.try_emplace(key, static_cast<std::uint32_t>(traits_.size()));
+        lastTraits_ = placed.first->second;
+        fresh = placed.second;
+    }
+    if (!fresh) {
+        out_.u29((lastTraits_ << 2) | 0x01);
     } else {
-        std::uint32_t index = static_cast<std::uint32_t>(traits_.size());
-        traits_.emplace(key, index);
         std::uint32_t sealed = dynamic ? 0 : static_cast<std::uint32_t>(r.size());
         out_.u29((sealed << 4) | (dynamic ? 0x08 : 0x00) | 0x03);
         string(r.class_name);
@@ -118,7 +142,7 @@ void Amf3Writer::value(const rt::Value& v) {
 
 std::size_t Amf3Reader::reserve(int depth) {
     objects_.emplace_back();
-    objects_.back().mark = budget_.open(depth);
+    open_.push_back(budget_.open(depth));
     return objects_.size() - 1;
 }
 
@@ -126,7 +150,8 @@ rt::Value Amf3Reader::fill(std::size_t slot, rt::Value v) {
     Slot& s = objects_[slot];
     s.value = std::move(v);
     s.complete = true;
-    s.extent = budget_.close(s.mark);
+    s.extent = budget_.close(open_.back());
+    open_.pop_back();
     return s.value;
 }
 
@@ -139,7 +164,7 @@ rt::Value Amf3Reader::objectRef(std::uint32_t header, int depth) {
     return s.value;
 }
 
-std::string Amf3Reader::string() {
+std::string_view Amf3Reader::string() {
     std::uint32_t h = in_.u29();
     if (!(h & 1)) {
         std::uint32_t index = h >> 1;
@@ -147,10 +172,18 @@ std::string Amf3Reader::string() {
         budget_.payload(strings_[index].size());
         return strings_[index];
     }
-    std::string s = in_.str(h >> 1);
+    std::string_view s = in_.view(h >> 1);
     budget_.payload(s.size());
-    if (!s.empty()) strings_.push_back(s);
+    if (!s.empty()) strings_.push_back(s);  // the empty string is never referenced
     return s;
+}
+
+void Amf3Reader::dynamicPairs(int depth) {
+    for (;;) {
+        std::string_view key = string();  // in the input, which outlives the record
+        if (key.empty()) return;
+        fields_.push(key, value(depth + 1));
+    }
 }
 
 rt::Value Amf3Reader::array(std::uint32_t h, int depth) {
@@ -159,11 +192,9 @@ rt::Value Amf3Reader::array(std::uint32_t h, int depth) {
     in_.need(dense);  // each item takes at least a byte
     std::size_t slot = reserve(depth);
     rt::Record assoc;
-    for (;;) {
-        std::string key = string();
-        if (key.empty()) break;
-        assoc.set(key, value(depth + 1));
-    }
+    std::size_t from = fields_.mark();
+    dynamicPairs(depth);
+    fields_.popInto(from, assoc);
     rt::List items;
     items.reserve(dense);
     for (std::uint32_t i = 0; i < dense; ++i) items.push_back(value(depth + 1));
@@ -175,20 +206,25 @@ rt::Value Amf3Reader::array(std::uint32_t h, int depth) {
 
 rt::Value Amf3Reader::object(std::uint32_t h, int depth) {
     if (!(h & 1)) return objectRef(h, depth);
-    Traits t;
+    // Objects that reuse traits share the one description read first.
+    const Traits* traits;
     if (!(h & 2)) {
         std::uint32_t index = h >> 2;
         if (index >= traits_.size()) throw DecodeError("traits reference " + std::to_string(index) + " out of range");
-        t = traits_[index];
+        traits = &traits_[index];
     } else {
-        t.externalizable = (h & 4) != 0;
-        t.dynamic = (h & 8) != 0;
+        Traits fresh;
+        fresh.externalizable = (h & 4) != 0;
+        fresh.dynamic = (h & 8) != 0;
         std::uint32_t sealed = h >> 4;
         in_.need(sealed);
-        t.className = string();
-        for (std::uint32_t i = 0; i < sealed; ++i) t.sealed.push_back(string());
-        traits_.push_back(t);
+        fresh.className = string();
+        fresh.sealed.reserve(sealed);
+        for (std::uint32_t i = 0; i < sealed; ++i) fresh.sealed.emplace_back(string());
+        traits_.push_back(std::move(fresh));
+        traits = &traits_.back();
     }
+    const Traits& t = *traits;
     std::size_t slot = reserve(depth);
     if (t.externalizable) {
         // Only wrappers whose data is one plain value can be read without their class.
@@ -196,15 +232,19 @@ rt::Value Amf3Reader::object(std::uint32_t h, int depth) {
             return fill(slot, value(depth + 1));
         throw DecodeError("externalizable class '" + t.className + "' cannot be read");
     }
-    rt::Record r;
-    r.class_name = t.className;
-    for (const auto& name : t.sealed) r.set(name, value(depth + 1));
+    auto r = std::make_shared<rt::Record>();  // built in place
+    r->class_name = t.className;
+    // The sealed count is known: those fields go straight to their room (a hostile count must
+    // not reserve ahead of what is read, so only the usual few are reserved).
+    std::vector<rt::Record::Field> fields;
+    fields.reserve(std::min<std::size_t>(t.sealed.size(), kSealedRoomAtMost));
+    for (const auto& name : t.sealed) fields.emplace_back(name, value(depth + 1));
     if (t.dynamic) {
-        for (;;) {
-            std::string key = string();
-            if (key.empty()) break;
-            r.set(key, value(depth + 1));
-        }
+        std::size_t from = fields_.mark();
+        dynamicPairs(depth);
+        fields_.popInto(from, *r, std::move(fields));
+    } else {
+        r->assign(std::move(fields));
     }
     return fill(slot, rt::Value(std::move(r)));
 }
@@ -231,7 +271,7 @@ rt::Value Amf3Reader::value(int depth) {
             return rt::Value(in_.f64());
         case kString:
             budget_.value(depth);
-            return rt::Value(string());
+            return rt::Value(std::string(string()));
         case kXml:
         case kXmlDoc: {
             std::uint32_t h = in_.u29();

@@ -1,17 +1,22 @@
 #pragma once
 // AMF3 values: the codec with its string, object and traits reference tables.
 
+#include <deque>
 #include <map>
 #include <memory>
+#include <memory_resource>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "amf/byte_io.hpp"
+#include "amf/field_stack.hpp"
 #include "amf/limits.hpp"
 
 namespace amf {
 
 /// Writes values into one AMF3 stream; strings and traits written once are referenced after.
+/// The values written must outlive the writer: it remembers their strings where they are.
 class Amf3Writer {
 public:
     explicit Amf3Writer(Writer& out) : out_(out) {}
@@ -21,8 +26,15 @@ private:
     void string(const std::string& s);
     void record(const rt::Record& r);
     Writer& out_;
-    std::unordered_map<std::string, std::uint32_t> strings_;
+    /// The string table's entries all go when the writer does, so they come from one arena.
+    std::pmr::monotonic_buffer_resource arena_;
+    std::pmr::unordered_map<std::string_view, std::uint32_t> strings_{&arena_};
     std::unordered_map<std::string, std::uint32_t> traits_;
+    /// Whether `r` has the traits whose key is traitsKey_.
+    bool hasLastTraits(const rt::Record& r, bool dynamic) const;
+    /// The key of the traits written last (its room reused for the next) and their index.
+    std::string traitsKey_;
+    std::uint32_t lastTraits_ = 0;
     std::uint32_t objects_ = 0;
 };
 
@@ -41,9 +53,12 @@ private:
         bool dynamic = false;
         bool externalizable = false;
     };
-    std::string string();
+    /// A string from the stream or its table, where it is in the input.
+    std::string_view string();
     rt::Value object(std::uint32_t header, int depth);
     rt::Value array(std::uint32_t header, int depth);
+    /// Reads name-value pairs up to the empty name onto fields_.
+    void dynamicPairs(int depth);
     rt::Value objectRef(std::uint32_t header, int depth);
     /// A slot for a referable value that begins at `depth`; fill() completes it.
     std::size_t reserve(int depth);
@@ -52,15 +67,20 @@ private:
     struct Slot {
         rt::Value value;
         bool complete = false;
-        DecodeBudget::Mark mark{};
         Extent extent;
     };
     std::unique_ptr<DecodeBudget> own_;
     Reader& in_;
     DecodeBudget& budget_;
-    std::vector<std::string> strings_;
+    /// Strings are referred to where they are in the input.
+    std::vector<std::string_view> strings_;
     std::vector<Slot> objects_;
-    std::vector<Traits> traits_;
+    /// Where each container still being read started counting, innermost last (they close in
+    /// the reverse order they open), kept apart so that the slots stay small.
+    std::vector<DecodeBudget::Mark> open_;
+    /// A deque: traits stay put while nested objects add more, so objects share them.
+    std::deque<Traits> traits_;
+    FieldStack fields_;
 };
 
 rt::Bytes encode_amf3(const rt::Value& v);

@@ -1,10 +1,13 @@
 #pragma once
 // Bounds-checked big-endian reading and writing for the AMF codecs.
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "runtime/value.hpp"
 
@@ -15,6 +18,9 @@ struct DecodeError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+/// Out of line, so that the checks which may throw stay small enough to inline.
+[[noreturn]] void throw_truncated(std::size_t need, std::size_t have);
+
 class Reader {
 public:
     Reader(const std::uint8_t* data, std::size_t size) : p_(data), end_(data + size) {}
@@ -24,39 +30,26 @@ public:
     bool atEnd() const { return p_ == end_; }
     /// Fails unless `n` more bytes are there (guards every length taken from the input).
     void need(std::size_t n) const {
-        if (n > remaining())
-            throw DecodeError("truncated input: need " + std::to_string(n) + " bytes, have " +
-                              std::to_string(remaining()));
+        if (n > remaining()) [[unlikely]]
+            throw_truncated(n, remaining());
     }
     std::uint8_t u8() {
         need(1);
         return *p_++;
     }
-    std::uint16_t u16() {
-        need(2);
-        std::uint16_t v = static_cast<std::uint16_t>((p_[0] << 8) | p_[1]);
-        p_ += 2;
-        return v;
-    }
-    std::uint32_t u32() {
-        need(4);
-        std::uint32_t v =
-            (std::uint32_t(p_[0]) << 24) | (std::uint32_t(p_[1]) << 16) | (std::uint32_t(p_[2]) << 8) | p_[3];
-        p_ += 4;
-        return v;
-    }
+    std::uint16_t u16() { return big_endian<std::uint16_t>(); }
+    std::uint32_t u32() { return big_endian<std::uint32_t>(); }
     double f64() {
-        need(8);
-        std::uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) bits = (bits << 8) | p_[i];
-        p_ += 8;
+        std::uint64_t bits = big_endian<std::uint64_t>();
         double d;
         std::memcpy(&d, &bits, 8);
         return d;
     }
-    std::string str(std::size_t n) {
+    std::string str(std::size_t n) { return std::string(view(n)); }
+    /// The next `n` bytes as text, in place (valid as long as the input).
+    std::string_view view(std::size_t n) {
         need(n);
-        std::string s(reinterpret_cast<const char*>(p_), n);
+        std::string_view s(reinterpret_cast<const char*>(p_), n);
         p_ += n;
         return s;
     }
@@ -65,6 +58,13 @@ public:
         rt::Bytes b(p_, p_ + n);
         p_ += n;
         return b;
+    }
+    /// A reader of the next `n` bytes, which this one skips.
+    Reader part(std::size_t n) {
+        need(n);
+        Reader r(p_, n);
+        p_ += n;
+        return r;
     }
     /// AMF3's variable-length 29-bit unsigned integer.
     std::uint32_t u29() {
@@ -78,50 +78,102 @@ public:
     }
 
 private:
+    /// The next sizeof(T) bytes, most significant first.
+    template <class T>
+    T big_endian() {
+        need(sizeof(T));
+        T v;
+        std::memcpy(&v, p_, sizeof(T));
+        p_ += sizeof(T);
+        if constexpr (std::endian::native == std::endian::little) {
+            if constexpr (sizeof(T) == 2) v = __builtin_bswap16(v);
+            if constexpr (sizeof(T) == 4) v = __builtin_bswap32(v);
+            if constexpr (sizeof(T) == 8) v = __builtin_bswap64(v);
+        }
+        return v;
+    }
+
     const std::uint8_t* p_;
     const std::uint8_t* end_;
 };
 
+/// Appends to a buffer that grows ahead of what is written, so that most appends are a
+/// bounds check and a copy.
 class Writer {
 public:
-    rt::Bytes& bytes() { return out_; }
-    void u8(std::uint8_t v) { out_.push_back(v); }
-    void u16(std::uint16_t v) {
-        u8(static_cast<std::uint8_t>(v >> 8));
-        u8(static_cast<std::uint8_t>(v));
+    /// What was written (the buffer cut to it).
+    rt::Bytes& bytes() {
+        out_.resize(used_);
+        return out_;
     }
-    void u32(std::uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8) u8(static_cast<std::uint8_t>(v >> s));
-    }
+    std::size_t size() const { return used_; }
+    /// Writes `v` over the four bytes at `at` (a length known only after what it measures).
+    void patchU32(std::size_t at, std::uint32_t v) { big_endian(out_.data() + at, v, 4); }
+    void u8(std::uint8_t v) { *grow(1) = v; }
+    void u16(std::uint16_t v) { big_endian(grow(2), v, 2); }
+    void u32(std::uint32_t v) { big_endian(grow(4), v, 4); }
     void f64(double d) {
         std::uint64_t bits;
         std::memcpy(&bits, &d, 8);
-        for (int s = 56; s >= 0; s -= 8) u8(static_cast<std::uint8_t>(bits >> s));
+        big_endian(grow(8), bits, 8);
     }
-    void raw(const std::string& s) { out_.insert(out_.end(), s.begin(), s.end()); }
-    void raw(const rt::Bytes& b) { out_.insert(out_.end(), b.begin(), b.end()); }
+    void raw(const std::string& s) { raw(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()); }
+    void raw(const rt::Bytes& b) { raw(b.data(), b.size()); }
+    void raw(const std::uint8_t* p, std::size_t n) {
+        if (n) std::memcpy(grow(n), p, n);
+    }
     /// Writes 0..0x1FFFFFFF as AMF3's U29.
     void u29(std::uint32_t v) {
         v &= 0x1FFFFFFF;
         if (v < 0x80) {
             u8(static_cast<std::uint8_t>(v));
         } else if (v < 0x4000) {
-            u8(static_cast<std::uint8_t>((v >> 7) | 0x80));
-            u8(static_cast<std::uint8_t>(v & 0x7F));
+            std::uint8_t* b = grow(2);
+            b[0] = static_cast<std::uint8_t>((v >> 7) | 0x80);
+            b[1] = static_cast<std::uint8_t>(v & 0x7F);
         } else if (v < 0x200000) {
-            u8(static_cast<std::uint8_t>((v >> 14) | 0x80));
-            u8(static_cast<std::uint8_t>(((v >> 7) & 0x7F) | 0x80));
-            u8(static_cast<std::uint8_t>(v & 0x7F));
+            std::uint8_t* b = grow(3);
+            b[0] = static_cast<std::uint8_t>((v >> 14) | 0x80);
+            b[1] = static_cast<std::uint8_t>(((v >> 7) & 0x7F) | 0x80);
+            b[2] = static_cast<std::uint8_t>(v & 0x7F);
         } else {
-            u8(static_cast<std::uint8_t>((v >> 22) | 0x80));
-            u8(static_cast<std::uint8_t>(((v >> 15) & 0x7F) | 0x80));
-            u8(static_cast<std::uint8_t>(((v >> 8) & 0x7F) | 0x80));
-            u8(static_cast<std::uint8_t>(v & 0xFF));
+            std::uint8_t* b = grow(4);
+            b[0] = static_cast<std::uint8_t>((v >> 22) | 0x80);
+            b[1] = static_cast<std::uint8_t>(((v >> 15) & 0x7F) | 0x80);
+            b[2] = static_cast<std::uint8_t>(((v >> 8) & 0x7F) | 0x80);
+            b[3] = static_cast<std::uint8_t>(v & 0xFF);
         }
     }
 
 private:
-    rt::Bytes out_;
+    static void big_endian(std::uint8_t* to, std::uint64_t v, int n) {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (n == 8) {
+                v = __builtin_bswap64(v);
+                std::memcpy(to, &v, 8);
+                return;
+            }
+        }
+        for (int i = 0; i < n; ++i) to[i] = static_cast<std::uint8_t>(v >> (8 * (n - 1 - i)));
+    }
+    /// Room for the next `n` bytes, counted as written.
+    [[gnu::always_inline]] std::uint8_t* grow(std::size_t n) {
+        if (out_.size() - used_ < n) [[unlikely]]
+            room(used_ + n);
+        std::uint8_t* at = out_.data() + used_;
+        used_ += n;
+        return at;
+    }
+    /// Makes the buffer at least `size` long. Its capacity doubles, but only a page past what
+    /// is needed is cleared at a time, so that no more memory is touched than is written.
+    [[gnu::noinline]] void room(std::size_t size) {
+        constexpr std::size_t kAhead = 4096;
+        if (size > out_.capacity()) out_.reserve(std::max({out_.capacity() * 2, size, kAhead}));
+        out_.resize(std::min(out_.capacity(), size + kAhead));
+    }
+
+    rt::Bytes out_;  ///< its first used_ bytes are written; the rest is room
+    std::size_t used_ = 0;
 };
 
 }  // namespace amf

@@ -25,6 +25,11 @@ struct Extent {
     int height = 0;  ///< levels below the value itself
 };
 
+/// Out of line, so that the budget's checks stay small enough to inline.
+[[noreturn]] void throw_too_deep();
+[[noreturn]] void throw_too_many_values();
+[[noreturn]] void throw_too_many_bytes();
+
 /// Counts values as they are decoded; throws DecodeError past a limit. One for a whole packet,
 /// shared by every reader of its bodies.
 class DecodeBudget {
@@ -33,11 +38,14 @@ public:
     void value(int depth) { add(depth, Extent{1, 0, 0}); }
     /// A reference met at `depth` to a value of extent `e`.
     void add(int depth, const Extent& e) {
-        if (depth + e.height > kMaxDepth) throw DecodeError("nesting deeper than " + std::to_string(kMaxDepth));
+        if (depth + e.height > kMaxDepth) [[unlikely]]
+            throw_too_deep();
         nodes_ += e.nodes;
         bytes_ += e.bytes;
-        if (nodes_ > kMaxNodes) throw DecodeError("more than " + std::to_string(kMaxNodes) + " values");
-        if (bytes_ > kMaxPayloadBytes) throw DecodeError("more than " + std::to_string(kMaxPayloadBytes) + " bytes");
+        if (nodes_ > kMaxNodes) [[unlikely]]
+            throw_too_many_values();
+        if (bytes_ > kMaxPayloadBytes) [[unlikely]]
+            throw_too_many_bytes();
         deepest_ = std::max(deepest_, depth + e.height);
     }
     /// Text or bytes of `n` bytes (a string reference costs its length again).

@@ -9,11 +9,10 @@ void utf8(Writer& w, const std::string& s) {
     w.raw(s);
 }
 
-rt::Bytes body_bytes(const rt::Value& v, ObjectEncoding encoding) {
-    Writer w;
+void body(Writer& w, const rt::Value& v, ObjectEncoding encoding) {
     if (encoding == ObjectEncoding::Amf0) {
         Amf0Writer(w).value(v);
-        return std::move(w.bytes());
+        return;
     }
     Amf3Writer amf3(w);
     if (v.is_list()) {
@@ -27,7 +26,14 @@ rt::Bytes body_bytes(const rt::Value& v, ObjectEncoding encoding) {
         w.u8(0x11);
         amf3.value(v);
     }
-    return std::move(w.bytes());
+}
+
+/// A body written in place after its length, which is filled in once the body is there.
+void sized_body(Writer& w, const rt::Value& v, ObjectEncoding encoding) {
+    std::size_t at = w.size();
+    w.u32(0);
+    body(w, v, encoding);
+    w.patchU32(at, static_cast<std::uint32_t>(w.size() - at - 4));
 }
 
 rt::Value read_body(Reader& in, DecodeBudget& budget, bool* amf3 = nullptr) {
@@ -39,8 +45,7 @@ rt::Value read_body(Reader& in, DecodeBudget& budget, bool* amf3 = nullptr) {
     };
     std::uint32_t length = in.u32();
     if (length == 0xFFFFFFFF) return read(in);
-    rt::Bytes part = in.bytes(length);
-    Reader sub(part);
+    Reader sub = in.part(length);  // read in place, not copied out
     return read(sub);
 }
 }  // namespace
@@ -52,17 +57,13 @@ rt::Bytes encode_packet(const Packet& p, ObjectEncoding encoding) {
     for (const auto& h : p.headers) {
         utf8(w, h.name);
         w.u8(h.mustUnderstand ? 1 : 0);
-        rt::Bytes b = body_bytes(h.value, ObjectEncoding::Amf0);
-        w.u32(static_cast<std::uint32_t>(b.size()));
-        w.raw(b);
+        sized_body(w, h.value, ObjectEncoding::Amf0);
     }
     w.u16(static_cast<std::uint16_t>(p.messages.size()));
     for (const auto& m : p.messages) {
         utf8(w, m.target);
         utf8(w, m.response);
-        rt::Bytes b = body_bytes(m.body, encoding);
-        w.u32(static_cast<std::uint32_t>(b.size()));
-        w.raw(b);
+        sized_body(w, m.body, encoding);
     }
     return std::move(w.bytes());
 }

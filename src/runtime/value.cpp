@@ -39,18 +39,46 @@ bool Record::has(const std::string& key) const {
 }
 
 Record& Record::set(const std::string& key, Value v) {
+    return put(key, std::move(v));
+}
+
+Record& Record::set(std::string&& key, Value v) {
+    return put(std::move(key), std::move(v));
+}
+
+template <class Key>
+Record& Record::put(Key&& key, Value&& v) {
     std::size_t i = find(key);
     if (i < fields_.size()) {
         fields_[i].second = std::move(v);
         return *this;
     }
-    fields_.emplace_back(key, std::move(v));
+    fields_.emplace_back(std::forward<Key>(key), std::move(v));
     if (!index_.empty()) {
-        index_.emplace(key, i);
+        index_.emplace(fields_.back().first, i);
     } else if (fields_.size() >= kIndexFrom) {
         for (std::size_t k = 0; k < fields_.size(); ++k) index_.emplace(fields_[k].first, k);
     }
     return *this;
+}
+
+void Record::assign(std::vector<Field> fields) {
+    fields_.clear();
+    index_.clear();
+    bool repeats = false;
+    if (fields.size() < kIndexFrom) {
+        for (std::size_t i = 1; i < fields.size() && !repeats; ++i)
+            for (std::size_t k = 0; k < i && !repeats; ++k) repeats = fields[k].first == fields[i].first;
+    } else {
+        for (std::size_t i = 0; i < fields.size() && !repeats; ++i)
+            repeats = !index_.emplace(fields[i].first, i).second;
+    }
+    if (!repeats) {
+        fields_ = std::move(fields);
+        return;
+    }
+    index_.clear();
+    for (auto& [key, v] : fields) put(std::move(key), std::move(v));
 }
 
 void Record::erase(const std::string& key) {

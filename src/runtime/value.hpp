@@ -50,6 +50,8 @@ public:
     Value(std::string s) : v_(std::move(s)) {}
     Value(List l);
     Value(Record r);
+    /// A record built in place on the heap, as decoders do; never null.
+    explicit Value(std::shared_ptr<Record> r) : v_(std::move(r)) {}
     Value(Date d) : v_(d) {}
     Value(Bytes b) : v_(std::make_shared<Bytes>(std::move(b))) {}
 
@@ -106,8 +108,14 @@ public:
     bool has(const std::string& key) const;
     /// Sets `key`, keeping its place when it already exists.
     Record& set(const std::string& key, Value v);
+    Record& set(std::string&& key, Value v);
     /// Removes `key` if present.
     void erase(const std::string& key);
+    /// Makes room for `n` fields in all, so that setting that many allocates once.
+    void reserve(std::size_t n) { fields_.reserve(n); }
+    /// Replaces all fields with `fields`, as if each were set in turn (a repeated key keeps
+    /// its first place and its last value), taking their room as it is.
+    void assign(std::vector<Field> fields);
 
     const std::vector<Field>& fields() const { return fields_; }
     bool empty() const { return fields_.empty(); }
@@ -121,6 +129,8 @@ public:
 private:
     /// Where `key` sits in fields_, or fields_.size().
     std::size_t find(const std::string& key) const;
+    template <class Key>
+    Record& put(Key&& key, Value&& v);
 
     std::vector<Field> fields_;
     /// Key positions, kept once a record is large enough that scanning would cost (a request

@@ -257,4 +257,48 @@ TEST(Decoder, PacketWithHostileCountsIsRefused) {
     }
 }
 
+TEST(Decoder, ARepeatedNameKeepsItsFirstPlaceAndItsLastValueInItsOwnRecord) {
+    // {a: 1, b: {a: 2}, a: 3}: the inner record's "a" is its own, the outer "a" ends up 3.
+    Value expected(rt::Record{{"a", 3}, {"b", rt::Record{{"a", 2}}}});
+    struct Case {
+        const char* what;
+        bool amf3;
+        std::string bytes;
+    } cases[] = {
+        {"amf0", false,
+         "03 0001 61 00 3FF0000000000000 0001 62 03 0001 61 00 4000000000000000 0000 09"
+         " 0001 61 00 4008000000000000 0000 09"},
+        {"amf3", true, "0A 0B 01 03 61 04 01 03 62 0A 01 00 04 02 01 00 04 03 01"},
+    };
+    for (const auto& c : cases) {
+        Bytes b = hex(c.bytes);
+        Value v = c.amf3 ? amf::decode_amf3(b) : amf::decode_amf0(b);
+        EXPECT_EQ(v, expected) << c.what;
+        ASSERT_TRUE(v.is_record()) << c.what;
+        EXPECT_EQ(v.as_record().fields().front().first, "a") << c.what;
+    }
+}
+
+TEST(Amf3, RowsSharingTraitsReadBackWhileNestedObjectsAddTraitsAndStrings) {
+    // Every row reuses the first row's traits and strings; between them, nested objects of
+    // new classes grow both tables, so what the rows share must stay where it was.
+    rt::List rows;
+    for (int i = 0; i < 60; ++i) {
+        rt::Record extra{{"k" + std::to_string(i), "v" + std::to_string(i)}};
+        extra.class_name = "Extra" + std::to_string(i);
+        rt::Record loose{{"n" + std::to_string(i), "w" + std::to_string(i)}, {"userName", "player"}};
+        rt::Record row{{"userName", "player"}, {"totalCoins", 1000 - i}, {"extra", extra}, {"loose", loose}};
+        row.class_name = "LeaderRow";
+        rows.push_back(row);
+    }
+    for (auto enc : {amf::ObjectEncoding::Amf3, amf::ObjectEncoding::Amf0}) {
+        amf::Packet p;
+        p.messages.push_back({"/1/onResult", "null", Value(rows)});
+        amf::Packet back = amf::decode_packet(amf::encode_packet(p, enc));
+        ASSERT_EQ(back.messages.size(), 1u);
+        EXPECT_EQ(back.messages[0].body, Value(rows));
+        EXPECT_EQ(back.messages[0].body.as_list().back().as_record().class_name, "LeaderRow");
+    }
+}
+
 }  // namespace

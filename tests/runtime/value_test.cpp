@@ -80,4 +80,33 @@ TEST(RecordTest, IntAndNumberCompareEqualByValue) {
     EXPECT_EQ(rt::Value(rt::List{1, "a"}), rt::Value(rt::List{1.0, "a"}));
 }
 
+TEST(RecordTest, AssignedFieldsActAsIfSetInTurn) {
+    // Few keys are checked by scanning, many through the key index: both, with and without a
+    // repeated key, must end up as setting each field in turn would, and keep working after.
+    for (int n : {3, 40}) {
+        for (bool repeat : {false, true}) {
+            std::vector<rt::Record::Field> fields;
+            for (int i = 0; i < n; ++i) fields.emplace_back("k" + std::to_string(i), i);
+            if (repeat) fields.emplace_back("k1", "again");
+            rt::Record assigned, set;
+            for (const auto& [k, v] : fields) set.set(k, v);
+            assigned.set("stale", 1);
+            assigned.assign(fields);
+            std::string what = std::to_string(n) + (repeat ? " with a repeat" : "");
+            EXPECT_EQ(assigned, set) << what;
+            EXPECT_FALSE(assigned.has("stale")) << what;
+            EXPECT_EQ(assigned.get("k1"), set.get("k1")) << what;
+            EXPECT_EQ(assigned.get("k" + std::to_string(n - 1)), rt::Value(n - 1)) << what;
+            assigned.erase("k0");
+            assigned.set("k2", "moved on");
+            assigned.set("new", true);
+            EXPECT_FALSE(assigned.has("k0")) << what;
+            EXPECT_EQ(assigned.fields()[1].first, "k2") << what;
+            EXPECT_EQ(assigned.get("k2"), rt::Value("moved on")) << what;
+            EXPECT_EQ(assigned.fields().back().first, "new") << what;
+            EXPECT_EQ(assigned.size(), set.size()) << what;
+        }
+    }
+}
+
 }  // namespace
