@@ -1,12 +1,12 @@
 #pragma once
-// orvanta-rooms: the room server. One thread runs the world, the socket listener, the HTTP
-// tunnel and the reports to the web host, so nothing in the world is ever locked.
+// orvanta-rooms: the room server. One thread runs the world, the room-protocol connections,
+// the HTTP tunnel's sessions and the reports to the web host, so nothing in the world is ever
+// locked; the tunnel's HTTP is read and written on a thread of its own.
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "blackjack_table.hpp"
 #include "world.hpp"
@@ -17,6 +17,8 @@ struct RoomsConfig {
     std::string host = "127.0.0.1";
     int port = 9933;      ///< 0: any free port
     int httpPort = 8080;  ///< the HTTP tunnel; 0: any free port, -1: none
+    /// Connections held at once on each port; one more is closed as soon as it is accepted.
+    std::size_t maxConnections = 20000;
     /// Where settled hands are reported (http://host:port); empty: nowhere.
     std::string webHost;
     /// The key the room server and the web host share for those reports.
@@ -37,6 +39,7 @@ public:
     ~RoomsServer();
     /// Binds and starts serving on a thread of its own. Gives an error text when it could not.
     std::optional<std::string> start();
+    /// Stops accepting, lets every connection send what is queued for it, then stops.
     void stop();
     int port() const;
     int httpPort() const;
@@ -46,7 +49,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    std::thread thread_;
+    bool running_ = false;
 };
 
 }  // namespace roomserver
