@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     cli.add_option("--idle-ms", c.idleMs, "close a connection silent this long")->capture_default_str();
     cli.add_option("--max-connections", c.maxConnections, "connections held at once on each port; more are closed")
         ->capture_default_str()
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}));
     cli.add_option("--fixed-shoe", fixed_shoe, "tests: cards dealt first, as \"suit:rank ...\"");
     cli.add_flag("-v,--verbose", verbose, "debug lines");
     CLI11_PARSE(cli, argc, argv);
