@@ -58,7 +58,6 @@ std::optional<std::string> HttpTunnel::start() {
 
 net::HttpConfig HttpTunnel::httpConfig() {
     net::HttpConfig c;
-    c.tcp.ioThreads = 1;  // it only parses and posts: the work is the world's
     c.headerLimit = 8 * 1024;
     c.bodyLimit = kMaxBody;
     return c;

@@ -28,7 +28,7 @@ public:
     std::optional<std::string> start();
     /// Ends every session. Call it on the world's thread, or once that thread has stopped.
     void stop();
-    /// The settings of the HTTP server that carries the tunnel: its request limits.
+    /// The request limits of the HTTP server that carries the tunnel (its TCP side is the caller's).
     static net::HttpConfig httpConfig();
     /// The HTTP server's handler: hands each request to the world's thread, answers from there.
     net::HttpHandler handler();

@@ -14,12 +14,13 @@
 namespace roomserver {
 
 namespace {
-net::TcpConfig socket_config(const RoomsConfig& c) {
+net::TcpConfig tcp_config(const RoomsConfig& c, int port) {
     net::TcpConfig t;
     t.host = c.host;
-    t.port = c.port;
-    t.ioThreads = 1;  // the world's one thread: nothing in it is locked
+    t.port = port;
+    t.ioThreads = 1;  // the sockets: the world's thread; the tunnel: it only reads and posts
     t.maxConnections = c.maxConnections;
+    t.stopGrace = std::chrono::milliseconds(static_cast<std::int64_t>(c.stopGraceMs));
     return t;
 }
 
@@ -32,7 +33,7 @@ void refuse(net::tcp::socket socket) {
 struct RoomsServer::Impl {
     explicit Impl(RoomsConfig c)
         : config(std::move(c)),
-          sockets(socket_config(config),
+          sockets(tcp_config(config, config.port),
                   [this](net::tcp::socket s, net::Ticket t) {
                       start_socket_session(std::move(s), std::move(t), world, {config.idleMs, config.maxQueuedBytes});
                   },
@@ -86,9 +87,7 @@ std::optional<std::string> RoomsServer::start() {
     running_ = true;
     if (!tunnelled) return std::nullopt;
     net::HttpConfig hc = HttpTunnel::httpConfig();
-    hc.tcp.host = impl_->config.host;
-    hc.tcp.port = impl_->config.httpPort;
-    hc.tcp.maxConnections = impl_->config.maxConnections;
+    hc.tcp = tcp_config(impl_->config, impl_->config.httpPort);
     impl_->http = std::make_unique<net::HttpServer>(hc, impl_->tunnel.handler());
     return impl_->http->start();
 }

@@ -31,6 +31,8 @@ struct RoomsConfig {
     std::size_t maxQueuedBytes = 1 << 20;
     /// Tunnel sessions not polled for this long end.
     double tunnelIdleMs = 30000;
+    /// How long a stop waits for connections to send what is queued before cutting them.
+    double stopGraceMs = 2000;
 };
 
 class RoomsServer {

@@ -43,10 +43,11 @@ TEST_F(RoomsFixture, AConnectionBeyondTheCapIsClosedAndAFreedPlaceIsTakenAgain) 
 TEST_F(RoomsFixture, AStopSendsWhatIsQueuedBeforeClosing) {
     // A client that reads nothing while its requests are answered: the answers outgrow what the
     // kernel buffers on both sides hold (a few MiB at most), so the rest waits in the server
-    // when the stop comes.
-    constexpr int kPings = 400000;
+    // when the stop comes. The stop waits as long as sending it takes, however slow the machine.
+    constexpr int kPings = 300000;
     roomserver::RoomsConfig config = test_rooms_config();
     config.maxQueuedBytes = std::size_t{64} << 20;
+    config.stopGraceMs = 120000;
     startServer(config);
     RawPeer peer(server->port(), 4096);
     rt::Bytes requests = rooms::encode_frame({{"op", "login"}, {"zone", "BlackJack"}, {"user", "ann"}, {"seq", 1}});
