@@ -1,5 +1,6 @@
 #include "tcp_server.hpp"
 
+#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
@@ -42,8 +43,11 @@ std::optional<std::string> TcpServer::start() {
 
 void TcpServer::acceptNext() {
     // The acceptor and its timer live on a strand of their own (stop() closes it from afar);
-    // each connection gets one too: its reads, writes and timers never run at once.
-    acceptor_.async_accept(asio::make_strand(io_), [this](boost::system::error_code ec, tcp::socket socket) {
+    // each connection gets one too: its reads, writes and timers never run at once. One I/O
+    // thread already runs nothing at once, and a strand would only cost every handler a lock.
+    asio::any_io_executor at = config_.ioThreads > 1 ? asio::any_io_executor(asio::make_strand(io_))
+                                                     : asio::any_io_executor(io_.get_executor());
+    acceptor_.async_accept(at, [this](boost::system::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
         if (ec) {
             // Out of descriptors, most likely: try again shortly rather than spin.

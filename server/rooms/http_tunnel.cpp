@@ -2,18 +2,13 @@
 
 #include <sodium.h>
 
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-
 #include "rooms/frame.hpp"
 #include "runtime/log.hpp"
 
 namespace roomserver {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-using tcp = asio::ip::tcp;
+namespace http = net::http;
 
 namespace {
 constexpr std::size_t kMaxSessions = 20000;
@@ -40,57 +35,6 @@ public:
 
 namespace {
 
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
-public:
-    HttpSession(tcp::socket s, HttpTunnel& tunnel) : stream_(std::move(s)), tunnel_(tunnel) {}
-    void start() { read(); }
-
-private:
-    void read() {
-        parser_.emplace();
-        parser_->body_limit(kMaxBody);
-        parser_->header_limit(8 * 1024);
-        stream_.expires_after(std::chrono::seconds(15));
-        http::async_read(stream_, buf_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec) {
-                if (ec == http::error::body_limit || ec == http::error::header_limit) self->fail(413);
-                return;
-            }
-            auto req = self->parser_->release();
-            rt::Bytes body(req.body().begin(), req.body().end());
-            auto [status, out] =
-                self->tunnel_.handle(std::string(req.method_string()), std::string(req.target()), body);
-            self->respond(status, std::move(out), req.keep_alive(), req.version());
-        });
-    }
-
-    void respond(int status, rt::Bytes body, bool keepAlive, unsigned version) {
-        auto res = std::make_shared<http::response<http::vector_body<std::uint8_t>>>();
-        res->version(version);
-        res->result(static_cast<http::status>(status));
-        res->set(http::field::content_type, "application/octet-stream");
-        res->set(http::field::cache_control, "no-store");
-        res->body() = std::move(body);
-        res->keep_alive(keepAlive);
-        res->prepare_payload();
-        http::async_write(stream_, *res, [self = shared_from_this(), res, keepAlive](beast::error_code ec, std::size_t) {
-            if (ec || !keepAlive) {
-                beast::error_code ignored;
-                self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-                return;
-            }
-            self->read();
-        });
-    }
-
-    void fail(int status) { respond(status, {}, false, 11); }
-
-    beast::tcp_stream stream_;
-    beast::flat_buffer buf_{16 * 1024};
-    std::optional<http::request_parser<http::vector_body<std::uint8_t>>> parser_;
-    HttpTunnel& tunnel_;
-};
-
 std::string new_token() {
     unsigned char raw[16];
     randombytes_buf(raw, sizeof raw);
@@ -102,32 +46,37 @@ std::string new_token() {
 }  // namespace
 
 HttpTunnel::HttpTunnel(asio::io_context& io, World& world, double idleMs)
-    : io_(io), world_(world), idleMs_(idleMs), acceptor_(io), sweeper_(io) {}
+    : io_(io), world_(world), idleMs_(idleMs), sweeper_(io) {}
 
 HttpTunnel::~HttpTunnel() = default;
 
-std::optional<std::string> HttpTunnel::listen(const std::string& host, int port) {
+std::optional<std::string> HttpTunnel::start() {
     if (sodium_init() < 0) return std::string("no random source for tunnel tokens");
-    boost::system::error_code ec;
-    tcp::endpoint ep(asio::ip::make_address(host, ec), static_cast<unsigned short>(port));
-    if (ec) return "bad address " + host;
-    acceptor_.open(ep.protocol(), ec);
-    if (!ec) acceptor_.set_option(tcp::acceptor::reuse_address(true), ec);
-    if (!ec) acceptor_.bind(ep, ec);
-    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) return "cannot listen on " + host + ":" + std::to_string(port) + ": " + ec.message();
-    port_ = acceptor_.local_endpoint().port();
-    accept();
     sweep();
     return std::nullopt;
 }
 
-void HttpTunnel::accept() {
-    acceptor_.async_accept([this](boost::system::error_code ec, tcp::socket s) {
-        if (ec == asio::error::operation_aborted) return;
-        if (!ec) std::make_shared<HttpSession>(std::move(s), *this)->start();
-        accept();
-    });
+net::HttpConfig HttpTunnel::httpConfig() {
+    net::HttpConfig c;
+    c.headerLimit = 8 * 1024;
+    c.bodyLimit = kMaxBody;
+    return c;
+}
+
+net::HttpHandler HttpTunnel::handler() {
+    return [this](net::HttpRequest&& req, const std::string&, net::Respond respond) {
+        asio::post(io_, [this, req = std::move(req), respond = std::move(respond)] {
+            rt::Bytes body(req.body().begin(), req.body().end());
+            auto [status, out] = handle(std::string(req.method_string()), std::string(req.target()), body);
+            net::HttpResponse res{static_cast<http::status>(status), req.version()};
+            res.set(http::field::content_type, "application/octet-stream");
+            res.set(http::field::cache_control, "no-store");
+            res.body().assign(out.begin(), out.end());
+            res.keep_alive(req.keep_alive());
+            res.prepare_payload();
+            respond(std::move(res));
+        });
+    };
 }
 
 void HttpTunnel::sweep() {
@@ -149,8 +98,6 @@ void HttpTunnel::sweep() {
 }
 
 void HttpTunnel::stop() {
-    boost::system::error_code ec;
-    acceptor_.close(ec);
     sweeper_.cancel();
     for (auto& [token, peer] : sessions_) world_.disconnected(*peer);
     sessions_.clear();

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 #include "rooms_server.hpp"
 #include "runtime/log.hpp"
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     cli.add_option("--turn-ms", c.table.turnMs, "how long a hand may wait for a decision")->capture_default_str();
     cli.add_option("--idle-ms", c.idleMs, "close a connection silent this long")->capture_default_str();
+    cli.add_option("--max-connections", c.maxConnections, "connections held at once on each port; more are closed")
+        ->capture_default_str()
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}));
     cli.add_option("--fixed-shoe", fixed_shoe, "tests: cards dealt first, as \"suit:rank ...\"");
     cli.add_flag("-v,--verbose", verbose, "debug lines");
     CLI11_PARSE(cli, argc, argv);

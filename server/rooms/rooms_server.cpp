@@ -2,31 +2,61 @@
 
 #include <sodium.h>
 
+#include <future>
+
 #include "asio_clock.hpp"
+#include "http_server.hpp"
 #include "http_tunnel.hpp"
-#include "socket_listener.hpp"
+#include "socket_session.hpp"
+#include "tcp_server.hpp"
 #include "web_reporter.hpp"
 
 namespace roomserver {
 
+namespace {
+net::TcpConfig tcp_config(const RoomsConfig& c, int port) {
+    net::TcpConfig t;
+    t.host = c.host;
+    t.port = port;
+    t.ioThreads = 1;  // the sockets: the world's thread; the tunnel: it only reads and posts
+    t.maxConnections = c.maxConnections;
+    t.stopGrace = std::chrono::milliseconds(static_cast<std::int64_t>(c.stopGraceMs));
+    return t;
+}
+
+void refuse(net::tcp::socket socket) {
+    boost::system::error_code ignored;
+    socket.close(ignored);
+}
+}  // namespace
+
 struct RoomsServer::Impl {
     explicit Impl(RoomsConfig c)
-        : config(std::move(c)), clock(io), reporter(io, config.webHost, config.reportKey, config.reports),
+        : config(std::move(c)),
+          sockets(tcp_config(config, config.port),
+                  [this](net::tcp::socket s, net::Ticket t) {
+                      start_socket_session(std::move(s), std::move(t), world, {config.idleMs, config.maxQueuedBytes});
+                  },
+                  refuse),
+          clock(io()), reporter(io(), config.webHost, config.reportKey, config.reports),
           world(config.world, clock,
                 [this](World& w, Room& r) -> std::unique_ptr<RoomExtension> {
                     return std::make_unique<BlackjackTable>(w, r, config.table, reporter);
                 }),
-          sockets(io, world, {config.idleMs, config.maxQueuedBytes}), tunnel(io, world, config.tunnelIdleMs) {}
+          tunnel(io(), world, config.tunnelIdleMs) {}
 
-    // Declared first: destroyed last, after everything that has work queued on it.
-    boost::asio::io_context io;
+    /// The world's context: its thread runs the world, its timers, the sockets and the reports.
+    boost::asio::io_context& io() { return sockets.context(); }
+
     RoomsConfig config;
+    // Before everything with work queued on its context: destroyed after them.
+    net::TcpServer sockets;
     AsioClock clock;
     WebReporter reporter;
     World world;
-    SocketListener sockets;
     HttpTunnel tunnel;
-    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
+    // Last: destroyed first, as its handler posts into the tunnel.
+    std::unique_ptr<net::HttpServer> http;
 };
 
 namespace {
@@ -50,24 +80,32 @@ RoomsServer::~RoomsServer() {
 }
 
 std::optional<std::string> RoomsServer::start() {
-    if (auto err = impl_->sockets.listen(impl_->config.host, impl_->config.port)) return err;
-    if (impl_->config.httpPort >= 0)
-        if (auto err = impl_->tunnel.listen(impl_->config.host, impl_->config.httpPort)) return err;
-    impl_->work.emplace(impl_->io.get_executor());
-    thread_ = std::thread([this] { impl_->io.run(); });
-    return std::nullopt;
+    const bool tunnelled = impl_->config.httpPort >= 0;
+    if (tunnelled)
+        if (auto err = impl_->tunnel.start()) return err;  // before the world's thread runs
+    if (auto err = impl_->sockets.start()) return err;
+    running_ = true;
+    if (!tunnelled) return std::nullopt;
+    net::HttpConfig hc = HttpTunnel::httpConfig();
+    hc.tcp = tcp_config(impl_->config, impl_->config.httpPort);
+    impl_->http = std::make_unique<net::HttpServer>(hc, impl_->tunnel.handler());
+    return impl_->http->start();
 }
 
 void RoomsServer::stop() {
-    if (!thread_.joinable()) return;
-    boost::asio::post(impl_->io, [this] {
-        impl_->sockets.stop();
+    if (!running_) return;
+    running_ = false;
+    // The tunnel's requests in hand are answered on the world's thread: it runs until they are.
+    if (impl_->http) impl_->http->stop();
+    // Its sessions end there too, after every request the HTTP server handed over.
+    std::promise<void> ended;
+    boost::asio::post(impl_->io(), [this, &ended] {
         impl_->tunnel.stop();
         impl_->reporter.stop();
-        impl_->work.reset();
-        impl_->io.stop();
+        ended.set_value();
     });
-    thread_.join();
+    ended.get_future().wait();
+    impl_->sockets.stop();
 }
 
 int RoomsServer::port() const {
@@ -75,7 +113,7 @@ int RoomsServer::port() const {
 }
 
 int RoomsServer::httpPort() const {
-    return impl_->tunnel.port();
+    return impl_->http ? impl_->http->port() : 0;
 }
 
 const ReportCounts& RoomsServer::reportCounts() const {

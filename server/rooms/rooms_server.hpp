@@ -1,12 +1,12 @@
 #pragma once
-// orvanta-rooms: the room server. One thread runs the world, the socket listener, the HTTP
-// tunnel and the reports to the web host, so nothing in the world is ever locked.
+// orvanta-rooms: the room server. One thread runs the world, the room-protocol connections,
+// the HTTP tunnel's sessions and the reports to the web host, so nothing in the world is ever
+// locked; the tunnel's HTTP is read and written on a thread of its own.
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "blackjack_table.hpp"
 #include "web_reporter.hpp"
@@ -18,6 +18,8 @@ struct RoomsConfig {
     std::string host = "127.0.0.1";
     int port = 9933;      ///< 0: any free port
     int httpPort = 8080;  ///< the HTTP tunnel; 0: any free port, -1: none
+    /// Connections held at once on each port; one more is closed as soon as it is accepted.
+    std::size_t maxConnections = 20000;
     /// Where settled hands are reported (http://host:port); empty: nowhere.
     std::string webHost;
     /// The key the room server and the web host share for those reports.
@@ -32,6 +34,8 @@ struct RoomsConfig {
     std::size_t maxQueuedBytes = 1 << 20;
     /// Tunnel sessions not polled for this long end.
     double tunnelIdleMs = 30000;
+    /// How long a stop waits for connections to send what is queued before cutting them.
+    double stopGraceMs = 2000;
 };
 
 class RoomsServer {
@@ -40,6 +44,7 @@ public:
     ~RoomsServer();
     /// Binds and starts serving on a thread of its own. Gives an error text when it could not.
     std::optional<std::string> start();
+    /// Stops accepting, lets every connection send what is queued for it, then stops.
     void stop();
     int port() const;
     int httpPort() const;
@@ -51,7 +56,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    std::thread thread_;
+    bool running_ = false;
 };
 
 }  // namespace roomserver

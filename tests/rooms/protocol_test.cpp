@@ -1,11 +1,8 @@
 // The room server over real sockets: login, rooms, variables, extension requests, and what it
 // does with peers that do not speak its protocol.
-#include <utility>
-
-#include <boost/asio.hpp>
 #include <map>
 
-#include "rooms/frame.hpp"
+#include "support/raw_room_peer.hpp"
 #include "support/rooms_fixture.hpp"
 
 namespace {
@@ -191,36 +188,6 @@ TEST_F(RoomsFixture, NoServerReportsAFailedConnection) {
     EXPECT_EQ(log.events, (std::vector<std::string>{"connection:failed"}));
 }
 
-// Raw sockets, as an attacker would use them.
-namespace asio = boost::asio;
-using tcp = asio::ip::tcp;
-
-struct RawPeer {
-    explicit RawPeer(int port) : socket(io) {
-        socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
-    }
-    void send(const rt::Bytes& b) { asio::write(socket, asio::buffer(b)); }
-    /// Reads until the server closes (bounded); gives the frames it sent.
-    std::vector<rt::Record> drain() {
-        std::vector<rt::Record> out;
-        rooms::FrameReader reader;
-        std::array<std::uint8_t, 4096> buf;
-        socket.non_blocking(false);
-        struct timeval tv{3, 0};
-        setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        for (;;) {
-            boost::system::error_code ec;
-            std::size_t n = socket.read_some(asio::buffer(buf), ec);
-            if (ec) break;
-            reader.feed(buf.data(), n);
-            while (auto m = reader.next()) out.push_back(*m);
-        }
-        return out;
-    }
-    asio::io_context io;
-    tcp::socket socket;
-};
-
 TEST_F(RoomsFixture, HostileFramesCloseTheConnectionAndTheServerServesOn) {
     startServer();
     struct Case {
@@ -237,7 +204,8 @@ TEST_F(RoomsFixture, HostileFramesCloseTheConnectionAndTheServerServesOn) {
     for (auto& c : cases) {
         RawPeer peer(server->port());
         peer.send(c.bytes);
-        auto frames = peer.drain();  // returns only because the server closed the connection
+        auto frames = peer.drain();
+        EXPECT_TRUE(peer.closed) << c.name;
         ASSERT_FALSE(frames.empty()) << c.name;
         EXPECT_EQ(rt::to_text(frames.front().get("ev")), "hello") << c.name;
         EXPECT_EQ(rt::to_text(frames.back().get("ev")), "error") << c.name;
@@ -253,6 +221,7 @@ TEST_F(RoomsFixture, AnIdleConnectionIsClosed) {
     RawPeer peer(server->port());
     peer.send({0, 0});  // half a length prefix, then silence
     auto frames = peer.drain();
+    EXPECT_TRUE(peer.closed);
     ASSERT_EQ(frames.size(), 1u);  // the greeting; then the server hung up
 }
 

@@ -1,4 +1,4 @@
-#include "socket_listener.hpp"
+#include "socket_session.hpp"
 
 #include <array>
 #include <deque>
@@ -14,17 +14,24 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-class SocketSession : public Peer, public std::enable_shared_from_this<SocketSession> {
+class SocketSession : public Peer, public net::Connection, public std::enable_shared_from_this<SocketSession> {
 public:
-    SocketSession(tcp::socket s, World& world, SocketLimits limits)
-        : socket_(std::move(s)), timer_(socket_.get_executor()), world_(world), limits_(limits) {}
+    SocketSession(tcp::socket s, net::Ticket ticket, World& world, SocketLimits limits)
+        : socket_(std::move(s)), timer_(socket_.get_executor()), ticket_(std::move(ticket)), world_(world),
+          limits_(limits) {}
 
     void start() {
-        boost::system::error_code ec;
-        socket_.set_option(tcp::no_delay(true), ec);
+        ticket_.watch(weak_from_this());
         world_.connected(*this);
         armIdle();
         read();
+    }
+
+    /// The server is stopping: no more requests are read, what is queued goes out, then the close.
+    void drain() override {
+        asio::post(socket_.get_executor(), [self = shared_from_this()] {
+            if (!self->closed_) self->close();
+        });
     }
 
     void deliver(const std::shared_ptr<const rt::Bytes>& frame) override {
@@ -115,6 +122,7 @@ private:
 
     tcp::socket socket_;
     asio::steady_timer timer_;
+    net::Ticket ticket_;
     World& world_;
     SocketLimits limits_;
     std::array<std::uint8_t, 2048> buf_{};  // requests are small; a burst just takes more reads
@@ -128,34 +136,8 @@ private:
 
 }  // namespace
 
-SocketListener::SocketListener(asio::io_context& io, World& world, SocketLimits limits)
-    : io_(io), world_(world), limits_(limits), acceptor_(io) {}
-
-std::optional<std::string> SocketListener::listen(const std::string& host, int port) {
-    boost::system::error_code ec;
-    tcp::endpoint ep(asio::ip::make_address(host, ec), static_cast<unsigned short>(port));
-    if (ec) return "bad address " + host;
-    acceptor_.open(ep.protocol(), ec);
-    if (!ec) acceptor_.set_option(tcp::acceptor::reuse_address(true), ec);
-    if (!ec) acceptor_.bind(ep, ec);
-    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) return "cannot listen on " + host + ":" + std::to_string(port) + ": " + ec.message();
-    port_ = acceptor_.local_endpoint().port();
-    accept();
-    return std::nullopt;
-}
-
-void SocketListener::accept() {
-    acceptor_.async_accept([this](boost::system::error_code ec, tcp::socket s) {
-        if (ec == asio::error::operation_aborted) return;
-        if (!ec) std::make_shared<SocketSession>(std::move(s), world_, limits_)->start();
-        accept();
-    });
-}
-
-void SocketListener::stop() {
-    boost::system::error_code ec;
-    acceptor_.close(ec);
+void start_socket_session(tcp::socket socket, net::Ticket ticket, World& world, SocketLimits limits) {
+    std::make_shared<SocketSession>(std::move(socket), std::move(ticket), world, limits)->start();
 }
 
 }  // namespace roomserver
