@@ -20,11 +20,19 @@ struct TextStyle {
     bool wrap = false;
 };
 
+/// Where a quarter-turn arc of six steps passes on the unit circle: step `step` (0-6) of the
+/// quarter that starts at `from_deg` (-90, 0, 90 or 180), as {cos, sin}. Computed once, as
+/// corners are drawn all the time.
+Point quarter_arc(int from_deg, int step);
+
 class Painter {
 public:
     virtual ~Painter() = default;
     /// Fills a convex polygon given in stage coordinates.
     virtual void fillPolygon(const std::vector<Point>& points, Color color) = 0;
+    /// Fills the band between two outlines of as many points each (stage coordinates), such as
+    /// a stroke around a fill. The default fills it quad by quad.
+    virtual void fillRing(const std::vector<Point>& outer, const std::vector<Point>& inner, Color color);
     /// Fills a rectangle with rounded corners (`radius` in local units) under transform `m`.
     /// The default draws it as a polygon; backends may draw upright ones faster.
     virtual void fillRoundedRect(const Rect& local, double radius, const Matrix& m, Color color);

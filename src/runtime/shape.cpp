@@ -1,15 +1,29 @@
 #include "runtime/shape.hpp"
 
+#include <array>
 #include <cmath>
 
 namespace rt {
 
+Point quarter_arc(int from_deg, int step) {
+    constexpr int kSteps = 6;
+    static const auto table = [] {
+        std::array<std::array<Point, kSteps + 1>, 4> t{};
+        for (int q = 0; q < 4; ++q)
+            for (int i = 0; i <= kSteps; ++i) {
+                double a = (-90.0 + 90.0 * q + 90.0 * i / kSteps) * M_PI / 180.0;
+                t[q][i] = {std::cos(a), std::sin(a)};
+            }
+        return t;
+    }();
+    return table[static_cast<std::size_t>((from_deg + 90) / 90)][static_cast<std::size_t>(step)];
+}
+
 namespace {
-void arc(std::vector<Point>& out, double cx, double cy, double r, double from_deg) {
-    const int steps = 6;
-    for (int i = 0; i <= steps; ++i) {
-        double a = (from_deg + 90.0 * i / steps) * M_PI / 180.0;
-        out.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+void arc(std::vector<Point>& out, double cx, double cy, double r, int from_deg) {
+    for (int i = 0; i <= 6; ++i) {
+        Point u = quarter_arc(from_deg, i);
+        out.push_back({cx + r * u.x, cy + r * u.y});
     }
 }
 
@@ -22,6 +36,7 @@ Color shade(Color c, double alpha, const Tint& tint) {
 
 std::vector<Point> outline(const ShapePart& part, double grow) {
     std::vector<Point> pts;
+    pts.reserve(part.kind == ShapePart::Kind::Ellipse ? 40 : 28);
     Rect b{part.box.x - grow, part.box.y - grow, part.box.w + 2 * grow, part.box.h + 2 * grow};
     switch (part.kind) {
         case ShapePart::Kind::Polygon:
@@ -68,23 +83,31 @@ Rect Shape::contentBounds() const {
     return r;
 }
 
+namespace {
+std::vector<Point> placed(std::vector<Point> local, const Matrix& m) {
+    for (auto& q : local) q = m.apply(q);
+    return local;
+}
+}  // namespace
+
 void Painter::fillRoundedRect(const Rect& local, double radius, const Matrix& m, Color color) {
     ShapePart part;
     part.box = local;
     part.radius = radius;
-    std::vector<Point> global;
-    for (auto& q : outline(part)) global.push_back(m.apply(q));
-    fillPolygon(global, color);
+    fillPolygon(placed(outline(part), m), color);
 }
 
 void Painter::strokeRoundedRect(const Rect& local, double radius, double width, const Matrix& m, Color color) {
     ShapePart part;
     part.box = local;
     part.radius = radius;
-    auto outer = outline(part, width), inner = outline(part);
+    fillRing(placed(outline(part, width), m), placed(outline(part), m), color);
+}
+
+void Painter::fillRing(const std::vector<Point>& outer, const std::vector<Point>& inner, Color color) {
     for (std::size_t i = 0; i < outer.size() && outer.size() == inner.size(); ++i) {
         std::size_t j = (i + 1) % outer.size();
-        fillPolygon({m.apply(outer[i]), m.apply(outer[j]), m.apply(inner[j]), m.apply(inner[i])}, color);
+        fillPolygon({outer[i], outer[j], inner[j], inner[i]}, color);
     }
 }
 
@@ -149,21 +172,14 @@ void Shape::paintParts(Painter& painter, const Matrix& m, double alpha, const Ti
             continue;
         }
         if (stroked && part.fill.a < 255 && part.kind == ShapePart::Kind::Ellipse) {
-            auto outer = outline(part, part.strokeWidth), inner = outline(part);
-            Color s = shade(part.stroke, alpha, tint);
-            for (std::size_t i = 0; i < outer.size(); ++i) {
-                std::size_t j = (i + 1) % outer.size();
-                painter.fillPolygon({m.apply(outer[i]), m.apply(outer[j]), m.apply(inner[j]), m.apply(inner[i])}, s);
-            }
+            painter.fillRing(placed(outline(part, part.strokeWidth), m), placed(outline(part), m),
+                             shade(part.stroke, alpha, tint));
             stroked = false;
         }
         auto draw = [&](const std::vector<Point>& local, Color c) {
-            std::vector<Point> global;
-            global.reserve(local.size());
-            for (auto& q : local) global.push_back(m.apply(q));
-            painter.fillPolygon(global, shade(c, alpha, tint));
+            painter.fillPolygon(placed(local, m), shade(c, alpha, tint));
         };
-        if (part.strokeWidth > 0 && part.stroke.a > 0) draw(outline(part, part.strokeWidth), part.stroke);
+        if (stroked) draw(outline(part, part.strokeWidth), part.stroke);
         if (part.fill.a > 0) draw(outline(part), part.fill);
     }
 }

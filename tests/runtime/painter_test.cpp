@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -129,6 +131,95 @@ TEST(Painter, RedrawingOnlyTheChangedAreaGivesTheSamePixelsAsDrawingEverything) 
         Canvas fresh;
         fresh.paint(stage);
         EXPECT_TRUE(kept.samePixels(fresh));
+    }
+}
+
+/// Fills `pts` as a fan of triangles from its first point, the plainest way to draw it.
+void fan(SDL_Renderer* r, const std::vector<rt::Point>& pts, rt::Color c) {
+    std::vector<SDL_Vertex> v;
+    SDL_Color col{c.r, c.g, c.b, c.a};
+    for (std::size_t i = 1; i + 1 < pts.size(); ++i)
+        for (const rt::Point& p : {pts[0], pts[i], pts[i + 1]})
+            v.push_back({{static_cast<float>(p.x), static_cast<float>(p.y)}, col, {0, 0}});
+    SDL_SetRenderDrawBlendMode(r, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+}
+
+std::vector<rt::Point> placed(const rt::ShapePart& part, double grow, const rt::Matrix& m) {
+    auto pts = rt::outline(part, grow);
+    for (auto& q : pts) q = m.apply(q);
+    return pts;
+}
+
+/// Whether `p` lies within a pixel and a half of an edge of any of `outlines`.
+bool near_edge(rt::Point p, const std::vector<std::vector<rt::Point>>& outlines) {
+    for (const auto& pts : outlines)
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            rt::Point a = pts[i], b = pts[(i + 1) % pts.size()];
+            double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+            double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
+            if (std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy)) <= 1.5) return true;
+        }
+    return false;
+}
+
+TEST(Painter, TurnedShapesCoverThePixelsThatFansOfTrianglesWould) {
+    struct Case {
+        rt::ShapePart::Kind kind;
+        double rotation, x, y, scale, alpha;
+    } cases[] = {
+        {rt::ShapePart::Kind::Rect, 15, 60.3, 50.7, 1, 1},       {rt::ShapePart::Kind::Rect, 7.5, 41.1, 44.25, 0.8, 1},
+        {rt::ShapePart::Kind::Rect, 45, 99.5, 60.5, 1.3, 1},     {rt::ShapePart::Kind::Rect, 192.3, 120.8, 61.1, 1, 1},
+        {rt::ShapePart::Kind::Rect, -33, 70.45, 58.2, 1, 0.6},   {rt::ShapePart::Kind::Ellipse, 20, 80.2, 40.6, 1, 1},
+        {rt::ShapePart::Kind::Ellipse, 71, 90.7, 55.5, 1.1, 0.5}, {rt::ShapePart::Kind::Rect, 90.5, 100.2, 59.9, 0.9, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rotation " << c.rotation << " alpha " << c.alpha);
+        rt::Stage stage(nullptr, 200, 120);
+        auto s = rt::make<rt::Shape>();
+        rt::ShapePart part;
+        part.kind = c.kind;
+        part.box = {-24, -33, 48, 66};
+        part.radius = 5;
+        part.fill = {250, 250, 245, c.kind == rt::ShapePart::Kind::Ellipse ? std::uint8_t{140} : std::uint8_t{255}};
+        part.stroke = {30, 30, 30, 255};
+        part.strokeWidth = 1.5;
+        s->parts.push_back(part);
+        s->x = c.x;
+        s->y = c.y;
+        s->scaleX = s->scaleY = c.scale;
+        s->rotation = c.rotation;
+        s->alpha = c.alpha;
+        stage.addChild(s);
+        Canvas drawn, expected;
+        drawn.paint(stage);
+
+        SDL_Renderer* r = expected.renderer;
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        const rt::Matrix m = s->localMatrix();
+        auto faded = [&](rt::Color k) {
+            k.a = static_cast<std::uint8_t>(std::lround(k.a * c.alpha));
+            return k;
+        };
+        auto outer = placed(part, part.strokeWidth, m), inner = placed(part, 0, m);
+        if (c.kind == rt::ShapePart::Kind::Rect || part.fill.a < 255) {
+            for (std::size_t i = 0; i < outer.size(); ++i) {  // the stroke: a ring of quads
+                std::size_t j = (i + 1) % outer.size();
+                fan(r, {outer[i], outer[j], inner[j], inner[i]}, faded(part.stroke));
+            }
+        } else {
+            fan(r, outer, faded(part.stroke));
+        }
+        fan(r, inner, faded(part.fill));
+        SDL_RenderPresent(r);
+        // The rasteriser cuts vertices to whole pixels, so the cut into triangles may move an
+        // edge pixel between stroke and fill; nothing away from the outlines may differ.
+        int far = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (drawn.at(x, y) != expected.at(x, y) && !near_edge({x + 0.5, y + 0.5}, {outer, inner})) ++far;
+        EXPECT_EQ(far, 0);
     }
 }
 

@@ -141,20 +141,70 @@ TTF_Font* SdlPainter::font(int px, bool bold) {
     return f;
 }
 
+namespace {
+/// Cuts the convex chain `first`..`last` (the polygon's edge `last`-`first` closes it) into
+/// triangles by halving: the software rasteriser walks every pixel of a triangle's bounding
+/// box, and a fan's long slivers each cover nearly the whole polygon's box.
+void halve(std::vector<int>& idx, int first, int last) {
+    if (last - first < 2) return;
+    int mid = first + (last - first) / 2;
+    idx.insert(idx.end(), {first, mid, last});
+    halve(idx, first, mid);
+    halve(idx, mid, last);
+}
+}  // namespace
+
 void SdlPainter::fillPolygon(const std::vector<Point>& pts, Color c) {
     if (pts.size() < 3 || c.a == 0 || outsideStage(bounds_of(pts.data(), pts.size()))) return;
-    std::vector<SDL_Vertex> v;
-    v.reserve((pts.size() - 2) * 3);
-    SDL_Color col = sdl(c);
-    auto vert = [&](const Point& p) {
-        return SDL_Vertex{{static_cast<float>(p.x * sx_ + ox_), static_cast<float>(p.y * sy_ + oy_)}, col, {0, 0}};
-    };
-    for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
-        v.push_back(vert(pts[0]));
-        v.push_back(vert(pts[i]));
-        v.push_back(vert(pts[i + 1]));
+    const int n = static_cast<int>(pts.size());
+    vertices_.clear();
+    addVertices(pts, c);
+    indices_.clear();
+    if (c.a < 255) {
+        // The rasteriser cuts vertices to whole pixels, so triangles may overlap by a pixel
+        // here and there; blended, such a pixel shows, and a fan keeps them where they were.
+        for (int i = 1; i + 1 < n; ++i) indices_.insert(indices_.end(), {0, i, i + 1});
+    } else {
+        // A big middle triangle first, then the caps left on each of its sides.
+        const int a = n / 3, b = 2 * n / 3;
+        indices_.insert(indices_.end(), {0, a, b});
+        halve(indices_, 0, a);
+        halve(indices_, a, b);
+        halve(indices_, b, n);  // vertex n is vertex 0 again
+        for (int& i : indices_)
+            if (i == n) i = 0;
     }
-    geometry(v, c);
+    indexedGeometry(c);
+}
+
+void SdlPainter::fillRing(const std::vector<Point>& outer, const std::vector<Point>& inner, Color c) {
+    const int n = static_cast<int>(outer.size());
+    if (n < 3 || inner.size() != outer.size() || c.a == 0 || outsideStage(bounds_of(outer.data(), outer.size())))
+        return;
+    // One call for the whole ring: each quad cut as a four-point polygon would be.
+    vertices_.clear();
+    addVertices(outer, c);
+    addVertices(inner, c);
+    indices_.clear();
+    for (int i = 0; i < n; ++i) {
+        int j = (i + 1) % n;
+        indices_.insert(indices_.end(), {i, j, n + j, n + j, n + i, i});
+    }
+    indexedGeometry(c);
+}
+
+void SdlPainter::addVertices(const std::vector<Point>& pts, Color c) {
+    SDL_Color col = sdl(c);
+    for (const Point& p : pts)
+        vertices_.push_back(
+            SDL_Vertex{{static_cast<float>(p.x * sx_ + ox_), static_cast<float>(p.y * sy_ + oy_)}, col, {0, 0}});
+}
+
+void SdlPainter::indexedGeometry(Color c) {
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void SdlPainter::geometry(const std::vector<SDL_Vertex>& v, Color c) {
@@ -203,22 +253,21 @@ void SdlPainter::fillRects(const SDL_FRect* rects, int n, Color c) {
 
 void SdlPainter::cornerRings(const PixelBox& b, float in_x, float in_y, float out_x, float out_y, Color c) {
     SDL_Color col = sdl(c);
-    std::vector<SDL_Vertex> v;
+    std::vector<SDL_Vertex>& v = vertices_;
+    v.clear();
     const int steps = 6;
     const float cx[4] = {b.x0 + b.w - b.rx, b.x0 + b.w - b.rx, b.x0 + b.rx, b.x0 + b.rx};
     const float cy[4] = {b.y0 + b.ry, b.y0 + b.h - b.ry, b.y0 + b.h - b.ry, b.y0 + b.ry};
     for (int k = 0; k < 4; ++k) {
-        double from = -90.0 + 90.0 * k;
+        const int from = -90 + 90 * k;
+        auto at = [&](int step, float ex, float ey) {
+            Point u = quarter_arc(from, step);
+            return SDL_Vertex{
+                {cx[k] + ex * static_cast<float>(u.x), cy[k] + ey * static_cast<float>(u.y)}, col, {0, 0}};
+        };
         for (int i = 0; i < steps; ++i) {
-            double a0 = (from + 90.0 * i / steps) * M_PI / 180.0, a1 = (from + 90.0 * (i + 1) / steps) * M_PI / 180.0;
-            auto at = [&](double a, float ex, float ey) {
-                return SDL_Vertex{
-                    {cx[k] + ex * static_cast<float>(std::cos(a)), cy[k] + ey * static_cast<float>(std::sin(a))},
-                    col,
-                    {0, 0}};
-            };
-            SDL_Vertex o0 = at(a0, out_x, out_y), o1 = at(a1, out_x, out_y), i0 = at(a0, in_x, in_y),
-                       i1 = at(a1, in_x, in_y);
+            SDL_Vertex o0 = at(i, out_x, out_y), o1 = at(i + 1, out_x, out_y), i0 = at(i, in_x, in_y),
+                       i1 = at(i + 1, in_x, in_y);
             v.insert(v.end(), {o0, o1, i1, o0, i1, i0});
         }
     }

@@ -39,6 +39,7 @@ public:
     void repaintAll() { everything_ = true; }
 
     void fillPolygon(const std::vector<Point>& points, Color color) override;
+    void fillRing(const std::vector<Point>& outer, const std::vector<Point>& inner, Color color) override;
     void fillRoundedRect(const Rect& local, double radius, const Matrix& m, Color color) override;
     void strokeRoundedRect(const Rect& local, double radius, double width, const Matrix& m, Color color) override;
     void drawText(const std::string& text, const TextStyle& style, const Rect& box, const Matrix& m, double alpha,
@@ -75,6 +76,10 @@ private:
     /// Fills up to four rectangles given in output pixels.
     void fillRects(const SDL_FRect* rects, int n, Color c);
     void geometry(const std::vector<SDL_Vertex>& v, Color c);
+    /// Appends `pts` (stage units) to the scratch vertices, in colour `c`.
+    void addVertices(const std::vector<Point>& pts, Color c);
+    /// Draws the scratch vertices by the scratch indices.
+    void indexedGeometry(Color c);
     /// Fills, at each corner, the band between two ellipse arcs (inner radii 0: a fan).
     void cornerRings(const PixelBox& b, float in_x, float in_y, float out_x, float out_y, Color c);
     void applyClip();
@@ -105,6 +110,9 @@ private:
     PaintRecord last_;
     PaintRecord next_;  ///< kept between paints so that its buffers are reused
     bool everything_ = true;
+    /// Scratch buffers for polygons, kept so that drawing one allocates nothing.
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
     /// Output pixels being drawn again in the current paint.
     SDL_Rect damage_{0, 0, 0, 0};
 };
