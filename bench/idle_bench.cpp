@@ -1,5 +1,6 @@
 // CPU time an idle game window takes: the game runs in a window on a private virtual X server,
-// signs a new player up, waits in the lobby, and we read its CPU time over one wall second.
+// signs a new player up, waits in the lobby, and we read its CPU time over a few wall seconds
+// (CPU time is counted in 10-ms ticks, so one second alone reads only whole percents).
 //
 //     idle_bench ORVANTA_BINARY [SCRIPT_DIR]
 // Needs Xvfb. Prints one line per screen: the share of one core used while nothing changes.
@@ -71,7 +72,9 @@ std::pair<pid_t, std::string> start_x() {
     return {pid, number.empty() ? std::string() : ":" + number};
 }
 
-/// Runs the game on `script` and measures one wall second once it saved ready.png.
+constexpr auto kMeasured = 5s;
+
+/// Runs the game on `script` and measures kMeasured of wall time once it saved ready.png.
 double idle_share(const std::string& game, const std::string& display, const fs::path& script, const fs::path& work) {
     fs::remove_all(work);
     fs::create_directories(work);
@@ -86,7 +89,7 @@ double idle_share(const std::string& game, const std::string& display, const fs:
         std::this_thread::sleep_for(500ms);  // the shot's own work is over
         double before = cpu_seconds(pid);
         auto t0 = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(1s);
+        std::this_thread::sleep_for(kMeasured);
         double after = cpu_seconds(pid);
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         share = (after - before) / wall;
@@ -117,7 +120,8 @@ int main(int argc, char** argv) {
             std::cout << name << ": the window did not get ready\n";
             rc = 1;
         } else {
-            std::printf("%-14s idle window: %5.1f %% of a core over one wall second\n", name, share * 100);
+            std::printf("%-14s idle window: %5.1f %% of a core over %lld wall seconds\n", name, share * 100,
+                        static_cast<long long>(kMeasured.count()));
         }
         fs::remove_all(work.parent_path());
     }
