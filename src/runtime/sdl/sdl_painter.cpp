@@ -90,6 +90,8 @@ bool SdlPainter::paintStage(const Stage& stage) {
     std::swap(last_, next_);
     everything_ = false;
     ++paints_;
+    SDL_Texture* outside_paint = SDL_GetRenderTarget(renderer_);
+    if (target_) SDL_SetRenderTarget(renderer_, target_);
     applyClip();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -98,6 +100,7 @@ bool SdlPainter::paintStage(const Stage& stage) {
     stage.paintTree(*this, Matrix{}, 1.0, Tint{});
     damage_ = {0, 0, 0, 0};
     applyClip();
+    if (target_) SDL_SetRenderTarget(renderer_, outside_paint);
     trimCache();
     return true;
 }

@@ -35,6 +35,10 @@ public:
     /// Brings the output up to date with the stage: only the area where the drawing changed
     /// since the last paint is drawn again. Gives false when nothing changed (nothing drawn).
     bool paintStage(const Stage& stage);
+    /// Paints into `target` (of the output's size) instead of the renderer's current target,
+    /// switching to it only when there is something to draw: a switch costs a hardware
+    /// renderer work even when nothing follows.
+    void setTarget(SDL_Texture* target) { target_ = target; }
     /// Makes the next paint draw everything (the output's old pixels are gone).
     void repaintAll() { everything_ = true; }
 
@@ -110,6 +114,7 @@ private:
     PaintRecord last_;
     PaintRecord next_;  ///< kept between paints so that its buffers are reused
     bool everything_ = true;
+    SDL_Texture* target_ = nullptr;
     /// Scratch buffers for polygons, kept so that drawing one allocates nothing.
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;

@@ -244,11 +244,10 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
             SDL_GetRendererOutputSize(renderer, &ow, &oh);
             bool kept = frame.fit(ow, oh);
             if (!kept || frame.takeFresh()) painter.repaintAll();
-            SDL_SetRenderTarget(renderer, frame.texture());
             Placement place = place_stage(rt.stage(), ow, oh);
             painter.setScale(place.sx, place.sy, place.ox, place.oy);
+            painter.setTarget(frame.texture());
             bool drawn = painter.paintStage(rt.stage());
-            SDL_SetRenderTarget(renderer, nullptr);
             if (!drawn && !show_again) continue;  // nothing changed: no painting at all
             if (kept) SDL_RenderCopy(renderer, frame.texture(), nullptr, nullptr);
             SDL_RenderPresent(renderer);
