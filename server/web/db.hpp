@@ -34,6 +34,11 @@ public:
     /// Runs `work` inside one transaction, serialised with every other transaction: it is
     /// committed when `work` returns and rolled back when it throws.
     virtual void transaction(const std::function<void()>& work) = 0;
+    /// Runs `work` inside one transaction that sees only committed data but is not serialised
+    /// with the others: for bookkeeping no balance depends on (sessions), where a database that
+    /// tracks reads by page would report neighbouring rows as conflicts and retry them without
+    /// end under load. Inside transaction() it is part of that transaction.
+    virtual void bookkeeping(const std::function<void()>& work) { transaction(work); }
 };
 
 /// SQLite in WAL mode, in `file` (created with the schema when new).

@@ -67,8 +67,8 @@ public:
                 text[i] = std::get<std::string>(p);
             values[i] = text[i].c_str();
         }
-        PGresult* r = PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
-                                   nullptr, nullptr, 0);
+        PGresult* r = PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(), nullptr,
+                                   nullptr, 0);
         std::unique_ptr<PGresult, void (*)(PGresult*)> guard(r, PQclear);
         ExecStatusType st = PQresultStatus(r);
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
@@ -123,14 +123,23 @@ public:
     }
 
     void transaction(const std::function<void()>& work) override {
-        if (owner_ == this) return nested(work);
         // Serializable, so that servers on other machines sharing the database cannot
         // interleave two balance changes; a conflict runs the work again.
+        runTransaction("BEGIN ISOLATION LEVEL SERIALIZABLE", work);
+    }
+
+    void bookkeeping(const std::function<void()>& work) override {
+        runTransaction("BEGIN ISOLATION LEVEL READ COMMITTED", work);
+    }
+
+private:
+    void runTransaction(const char* begin, const std::function<void()>& work) {
+        if (owner_ == this) return nested(work);
         for (int attempt = 1;; ++attempt) {
             Lease conn(*this);
             bool committing = false;
             try {
-                conn->run("BEGIN ISOLATION LEVEL SERIALIZABLE", {}, nullptr);
+                conn->run(begin, {}, nullptr);
                 Bind bind(this, conn.get());
                 work();
                 committing = true;
@@ -150,7 +159,6 @@ public:
         }
     }
 
-private:
     /// A connection taken from the pool; a broken one is dropped instead of given back.
     class Lease {
     public:

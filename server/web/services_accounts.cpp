@@ -23,13 +23,17 @@ std::string address_subject(const std::string& address) {
 
 void GameServices::openSession(std::int64_t player, const std::string& name, Caller& c) {
     std::string token = new_token();
-    // The oldest sessions make room, so signing in again and again cannot fill the table.
-    db_.exec(
-        "DELETE FROM sessions WHERE player_id = ? AND token_hash NOT IN "
-        "(SELECT token_hash FROM sessions WHERE player_id = ? ORDER BY expires_at DESC LIMIT ?)",
-        {player, player, rules::kMaxSessionsPerPlayer - 1});
-    db_.exec("INSERT INTO sessions (token_hash, player_id, expires_at) VALUES (?, ?, ?)",
-             {token_digest(token), player, now() + options_.sessionSeconds});
+    // Two sign-ins of one player at once may leave one session over the bound for a while;
+    // the next sign-in trims it. Nothing is paid from a session's existence.
+    db_.bookkeeping([&] {
+        // The oldest sessions make room, so signing in again and again cannot fill the table.
+        db_.exec(
+            "DELETE FROM sessions WHERE player_id = ? AND token_hash NOT IN "
+            "(SELECT token_hash FROM sessions WHERE player_id = ? ORDER BY expires_at DESC LIMIT ?)",
+            {player, player, rules::kMaxSessionsPerPlayer - 1});
+        db_.exec("INSERT INTO sessions (token_hash, player_id, expires_at) VALUES (?, ?, ?)",
+                 {token_digest(token), player, now() + options_.sessionSeconds});
+    });
     c.openedToken = token;
     c.playerId = player;
     c.playerName = name;
@@ -94,6 +98,7 @@ Record GameServices::login(const Record& in, Caller& c) {
         return wrong;
     }
     Record answer;
+    std::pair<std::int64_t, std::string> player;
     db_.transaction([&] {
         throttle::forget(db_, account);
         if (stale)
@@ -106,12 +111,14 @@ Record GameServices::login(const Record& in, Caller& c) {
             db_.exec("UPDATE players SET promo_given = 1 WHERE id = ?", {p->id});
             p = findPlayer("id = ?", {p->id});
         }
-        openSession(p->id, p->name, c);
+        player = {p->id, p->name};
         answer = figures(*p, "reqXp", true);
         answer.set("message", "User name and password correct");
         answer.set("userName", p->name);
         answer.set("promo_coins", number(promo));
     });
+    // Outside the serialised work: see bookkeeping().
+    openSession(player.first, player.second, c);
     return answer;
 }
 
@@ -124,16 +131,19 @@ Record GameServices::registration(const Record& in, Caller& c) {
         if (pass.empty() || pass.size() > kMaxPassBytes) throw Fault("BadRequest", "pass is missing or too long");
         std::string hash;
         hashed([&] { hash = hash_password(pass, options_.hashCost); });
-        Record answer = message("UserName already Exists");
+        Record answer;
+        std::int64_t created = 0;
         db_.transaction([&] {
+            created = 0;
+            answer = message("UserName already Exists");
             if (findPlayer("name_key = ?", {name_key(*name)})) return;
-            std::int64_t id = createPlayer(*name, hash, {});
-            auto p = findPlayer("id = ?", {id});
-            openSession(id, *name, c);
+            created = createPlayer(*name, hash, {});
+            auto p = findPlayer("id = ?", {created});
             answer = figures(*p, "req_xp", false);
             answer.set("message", "Successfully inserted");
             answer.set("userName", *name);  // trimmed: the name the calls that follow must give
         });
+        if (created) openSession(created, *name, c);
         return answer;
     }
     if (type == "fb") {
@@ -149,6 +159,7 @@ Record GameServices::registration(const Record& in, Caller& c) {
                        {"avatar", bounded(in, "avatar", kMaxUrlBytes)},
                        {"gender", bounded(in, "gender", kMaxShortTextBytes)}};
         Record answer;
+        std::pair<std::int64_t, std::string> player;
         db_.transaction([&] {
             auto p = findPlayer("fb_id = ?", {fb_id});
             if (!p) {
@@ -166,11 +177,12 @@ Record GameServices::registration(const Record& in, Caller& c) {
                     {carried("avatar", kMaxUrlBytes), carried("email", kMaxEmailBytes),
                      carried("gender", kMaxShortTextBytes), p->id});
             }
-            openSession(p->id, p->name, c);
+            player = {p->id, p->name};
             answer = figures(*p, "req_Xp", false);
             answer.set("message", "Successfully Logged In");
             answer.set("userName", p->name);
         });
+        openSession(player.first, player.second, c);
         return answer;
     }
     throw Fault("BadRequest", "unknown registration type");
