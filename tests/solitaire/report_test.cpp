@@ -27,6 +27,8 @@ protected:
         Globe::self().userName = "ann";
         Globe::self().mini_game_id = rt::to_text(Globe::self().amf_obj.get("roundId"));
         Globe::self().Game_Time = 9;
+        // Reporters of earlier tests in this process wait on runtimes that are gone.
+        waitingBefore = strData::waiting();
     }
     void TearDown() override {
         SolitaireTest::TearDown();
@@ -37,6 +39,7 @@ protected:
                         "SELECT foundations, open_card, moves, time_left FROM piles ORDER BY id");
     }
     std::unique_ptr<web::WebServer> server;
+    std::size_t waitingBefore = 0;
 };
 
 TEST_F(ReportTest, AFoundationCardIsReportedAndResentOnceAfterTheFirstConfirmation) {
@@ -55,7 +58,7 @@ TEST_F(ReportTest, AFoundationCardIsReportedAndResentOnceAfterTheFirstConfirmati
     // the move exposes still counts as face-down. The resend reads the count again.
     EXPECT_EQ(rows[0], "2HEART,0,0,0|2|4|9");
     EXPECT_EQ(rows[1], "2HEART,0,0,0|2|5|9");
-    EXPECT_EQ(strData::waiting(), 0u);
+    EXPECT_EQ(strData::waiting(), waitingBefore);
 }
 
 TEST_F(ReportTest, AnAnswerOtherThanTheConfirmationEndsTheReport) {
@@ -65,7 +68,7 @@ TEST_F(ReportTest, AnAnswerOtherThanTheConfirmationEndsTheReport) {
     runtime->advanceFrames(3);
     EXPECT_TRUE(piles().empty());
     EXPECT_EQ(Globe::self().amf_obj.get("message"), rt::Value("Piles Not Updated"));
-    EXPECT_EQ(strData::waiting(), 0u);
+    EXPECT_EQ(strData::waiting(), waitingBefore);
 }
 
 TEST(FoundationText, CountAndSuitWord) {
