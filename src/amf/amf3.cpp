@@ -37,9 +37,9 @@ void Amf3Writer::string(const std::string& s) {
         return;
     }
     if (s.size() > kMaxLength) throw std::length_error("string too long for AMF3");
-    auto [it, fresh] = strings_.try_emplace(std::string_view(s), static_cast<std::uint32_t>(strings_.size()));
+    auto [index, fresh] = strings_.insert(s);
     if (!fresh) {
-        out_.u29(it->second << 1);
+        out_.u29(index << 1);
         return;
     }
     out_.u29(static_cast<std::uint32_t>(s.size() << 1) | 1);

@@ -4,7 +4,6 @@
 #include <deque>
 #include <map>
 #include <memory>
-#include <memory_resource>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "amf/byte_io.hpp"
 #include "amf/field_stack.hpp"
 #include "amf/limits.hpp"
+#include "amf/string_index.hpp"
 
 namespace amf {
 
@@ -26,9 +26,7 @@ private:
     void string(const std::string& s);
     void record(const rt::Record& r);
     Writer& out_;
-    /// The string table's entries all go when the writer does, so they come from one arena.
-    std::pmr::monotonic_buffer_resource arena_;
-    std::pmr::unordered_map<std::string_view, std::uint32_t> strings_{&arena_};
+    StringIndex strings_;
     std::unordered_map<std::string, std::uint32_t> traits_;
     /// Whether `r` has the traits whose key is traitsKey_.
     bool hasLastTraits(const rt::Record& r, bool dynamic) const;
