@@ -87,10 +87,6 @@ std::string_view Amf0Reader::utf8View() {
     return s;
 }
 
-std::string Amf0Reader::utf8() {
-    return std::string(utf8View());
-}
-
 std::size_t Amf0Reader::reserve(int depth) {
     objects_.emplace_back();  // references count objects in the order they begin
     open_.push_back(budget_.open(depth));
@@ -130,12 +126,12 @@ rt::Value Amf0Reader::value(int depth) {
         case kBoolean:
             return rt::Value(in_.u8() != 0);
         case kString:
-            return rt::Value(utf8());
+            return rt::Value(utf8View());
         case kLongString:
         case kXml: {
-            std::string text = in_.str(in_.u32());
+            std::string_view text = in_.view(in_.u32());
             budget_.payload(text.size());
-            return rt::Value(std::move(text));
+            return rt::Value(text);
         }
         case kNull:
             return rt::Value(rt::Null{});
@@ -147,7 +143,7 @@ rt::Value Amf0Reader::value(int depth) {
         case kEcmaArray: {
             std::size_t slot = reserve(depth);
             auto r = std::make_shared<rt::Record>();  // built in place
-            if (m == kTypedObject) r->class_name = utf8();
+            if (m == kTypedObject) r->class_name = utf8View();
             if (m == kEcmaArray) in_.u32();  // the count is only a hint
             pairs(*r, depth);
             return fill(slot, rt::Value(std::move(r)));

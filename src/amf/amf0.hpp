@@ -36,7 +36,7 @@ public:
     bool switchedToAmf3() const { return amf3_ != nullptr; }
 
 private:
-    std::string utf8();
+    /// A name or short text, where it is in the input.
     std::string_view utf8View();
     /// Reads name-value pairs up to the end marker onto `r`.
     void pairs(rt::Record& r, int depth);

@@ -271,15 +271,15 @@ rt::Value Amf3Reader::value(int depth) {
             return rt::Value(in_.f64());
         case kString:
             budget_.value(depth);
-            return rt::Value(std::string(string()));
+            return rt::Value(string());
         case kXml:
         case kXmlDoc: {
             std::uint32_t h = in_.u29();
             if (!(h & 1)) return objectRef(h, depth);
             std::size_t slot = reserve(depth);
-            std::string text = in_.str(h >> 1);
+            std::string_view text = in_.view(h >> 1);
             budget_.payload(text.size());
-            return fill(slot, rt::Value(std::move(text)));
+            return fill(slot, rt::Value(text));
         }
         case kDate: {
             std::uint32_t h = in_.u29();
