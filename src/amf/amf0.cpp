@@ -1,5 +1,8 @@
 #include "amf/amf0.hpp"
 
+#include <algorithm>
+#include <tuple>
+
 namespace amf {
 
 namespace {
@@ -21,6 +24,8 @@ enum Marker : std::uint8_t {
     kTypedObject = 0x10,
     kSwitchToAmf3 = 0x11,
 };
+/// Room for fields a record may keep unused, past twice those it has.
+constexpr std::size_t kSpareFieldsAtMost = 4;
 }  // namespace
 
 void Amf0Writer::utf8(const std::string& s) {
@@ -102,17 +107,24 @@ rt::Value Amf0Reader::fill(std::size_t slot, rt::Value v) {
 }
 
 void Amf0Reader::pairs(rt::Record& r, int depth) {
-    std::size_t from = fields_.mark();
+    std::uint32_t& expected = fieldsAt_[static_cast<std::size_t>(depth)];
+    std::vector<rt::Record::Field> fields;
+    // Each pair takes at least 4 bytes: no more room is taken than the input could fill.
+    fields.reserve(std::min<std::size_t>(expected, in_.remaining() / 4));
     for (;;) {
-        std::string_view key = utf8View();  // in the input, which outlives the record
+        std::string_view key = utf8View();
         if (key.empty()) {
             std::uint8_t end = in_.u8();
             if (end != kObjectEnd) throw DecodeError("object not closed by the end marker");
-            fields_.popInto(from, r);
-            return;
+            break;
         }
-        fields_.push(key, value(depth + 1));
+        fields.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                            std::forward_as_tuple(value(depth + 1)));
     }
+    expected = static_cast<std::uint32_t>(fields.size());
+    // A record much smaller than the one before it does not keep the room that one needed.
+    if (fields.capacity() > 2 * fields.size() + kSpareFieldsAtMost) fields.shrink_to_fit();
+    r.assign(std::move(fields));
 }
 
 rt::Value Amf0Reader::value(int depth) {

@@ -11,6 +11,7 @@
 #include "amf/byte_io.hpp"
 #include "amf/field_stack.hpp"
 #include "amf/limits.hpp"
+#include "amf/reused_table.hpp"
 #include "amf/string_index.hpp"
 
 namespace amf {
@@ -71,8 +72,8 @@ private:
     Reader& in_;
     DecodeBudget& budget_;
     /// Strings are referred to where they are in the input.
-    std::vector<std::string_view> strings_;
-    std::vector<Slot> objects_;
+    ReusedTable<std::string_view> strings_;
+    ReusedTable<Slot> objects_;
     /// Where each container still being read started counting, innermost last (they close in
     /// the reverse order they open), kept apart so that the slots stay small.
     std::vector<DecodeBudget::Mark> open_;
