@@ -27,6 +27,17 @@ constexpr std::int32_t kIntMin = -(1 << 28);
 constexpr std::int32_t kIntMax = (1 << 28) - 1;
 constexpr std::uint32_t kMaxLength = 0x0FFFFFFF;
 constexpr std::size_t kSealedRoomAtMost = 64;
+
+/// Whether no name in `names` repeats, found as a record would find it (a scan for a few names,
+/// its key index for many), so that a hostile list of names costs no more than its record would.
+bool distinctNames(const std::vector<std::string>& names) {
+    rt::Record seen;
+    for (const auto& name : names) {
+        if (seen.has(name)) return false;
+        seen.set(name, rt::Value());
+    }
+    return true;
+}
 }  // namespace
 
 // ---- writing ----
@@ -221,6 +232,7 @@ rt::Value Amf3Reader::object(std::uint32_t h, int depth) {
         fresh.className = string();
         fresh.sealed.reserve(sealed);
         for (std::uint32_t i = 0; i < sealed; ++i) fresh.sealed.emplace_back(string());
+        fresh.distinct = distinctNames(fresh.sealed);
         traits_.push_back(std::move(fresh));
         traits = &traits_.back();
     }
@@ -243,6 +255,8 @@ rt::Value Amf3Reader::object(std::uint32_t h, int depth) {
         std::size_t from = fields_.mark();
         dynamicPairs(depth);
         fields_.popInto(from, *r, std::move(fields));
+    } else if (t.distinct) {
+        r->assign_distinct(std::move(fields));
     } else {
         r->assign(std::move(fields));
     }

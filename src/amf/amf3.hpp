@@ -51,6 +51,8 @@ private:
         std::vector<std::string> sealed;
         bool dynamic = false;
         bool externalizable = false;
+        /// No sealed name repeats: checked once here rather than in every record built.
+        bool distinct = false;
     };
     /// A string from the stream or its table, where it is in the input.
     std::string_view string();

@@ -66,8 +66,9 @@ public:
         p_ += n;
         return r;
     }
-    /// AMF3's variable-length 29-bit unsigned integer.
-    std::uint32_t u29() {
+    /// AMF3's variable-length 29-bit unsigned integer (it heads most AMF3 values, so it is
+    /// always inlined).
+    [[gnu::always_inline]] std::uint32_t u29() {
         std::uint32_t v = 0;
         for (int i = 0; i < 3; ++i) {
             std::uint8_t b = u8();

@@ -99,6 +99,16 @@ void Record::assign(std::vector<Field> fields) {
     for (auto& [key, v] : fields) put(std::move(key), std::move(v));
 }
 
+void Record::assign_distinct(std::vector<Field> fields) {
+    fields_ = std::move(fields);
+    if (fields_.size() < kIndexFrom) {
+        if (index_) index_->clear();
+        return;
+    }
+    Index& fresh = freshIndex();
+    for (std::size_t k = 0; k < fields_.size(); ++k) fresh.emplace(fields_[k].first, k);
+}
+
 void Record::erase(const std::string& key) {
     std::size_t i = find(key);
     if (i == fields_.size()) return;

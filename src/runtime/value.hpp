@@ -124,6 +124,9 @@ public:
     /// Replaces all fields with `fields`, as if each were set in turn (a repeated key keeps
     /// its first place and its last value), taking their room as it is.
     void assign(std::vector<Field> fields);
+    /// As assign(), for fields whose keys the caller knows to be all different (a decoder's
+    /// rows that share one checked list of names), so they are not compared again.
+    void assign_distinct(std::vector<Field> fields);
 
     const std::vector<Field>& fields() const { return fields_; }
     bool empty() const { return fields_.empty(); }
