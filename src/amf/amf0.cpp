@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "amf/record_blocks.hpp"
+
 namespace amf {
 
 namespace {
@@ -154,7 +156,7 @@ rt::Value Amf0Reader::value(int depth) {
         case kTypedObject:
         case kEcmaArray: {
             std::size_t slot = reserve(depth);
-            auto r = std::make_shared<rt::Record>();  // built in place
+            auto r = make_record();  // built in place
             if (m == kTypedObject) r->class_name = utf8View();
             if (m == kEcmaArray) in_.u32();  // the count is only a hint
             pairs(*r, depth);

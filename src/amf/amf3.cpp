@@ -1,5 +1,7 @@
 #include "amf/amf3.hpp"
 
+#include "amf/record_blocks.hpp"
+
 namespace amf {
 
 namespace {
@@ -244,7 +246,7 @@ rt::Value Amf3Reader::object(std::uint32_t h, int depth) {
             return fill(slot, value(depth + 1));
         throw DecodeError("externalizable class '" + t.className + "' cannot be read");
     }
-    auto r = std::make_shared<rt::Record>();  // built in place
+    auto r = make_record();  // built in place
     r->class_name = t.className;
     // The sealed count is known: those fields go straight to their room (a hostile count must
     // not reserve ahead of what is read, so only the usual few are reserved).
