@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "amf/remoting.hpp"
 
@@ -335,6 +336,27 @@ TEST(Amf3, RowsSharingTraitsReadBackWhileNestedObjectsAddTraitsAndStrings) {
         EXPECT_EQ(back.messages[0].body, Value(rows));
         EXPECT_EQ(back.messages[0].body.as_list().back().as_record().class_name, "LeaderRow");
     }
+}
+
+TEST(Amf3, EachStreamWritesItsStringsAfreshWhateverWasWrittenBefore) {
+    // The writer's string table keeps its room for the thread's next stream, never its entries:
+    // a value writes the same bytes after others (small, large, sharing its strings) as it
+    // does on a thread that wrote nothing before.
+    rt::List many;
+    for (int i = 0; i < 3000; ++i) many.push_back("s" + std::to_string(i % 1500));
+    const Value values[] = {
+        Value(rt::List{"a", "b", "a"}),
+        Value(many),
+        Value(rt::Record{{"s7", "s7"}, {"a", rt::List{"s1499", "b"}}}),
+        Value(rt::List{"b", "a", "s3"}),
+    };
+    std::vector<Bytes> fresh;
+    for (const auto& v : values) {
+        std::thread([&] { fresh.push_back(amf::encode_amf3(v)); }).join();
+    }
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < std::size(values); ++i)
+            EXPECT_EQ(amf::encode_amf3(values[i]), fresh[i]) << "value " << i << " round " << round;
 }
 
 TEST(Amf0, RowsOfChangingSizeReadBackWithTheirOwnFields) {
