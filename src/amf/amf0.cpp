@@ -1,5 +1,10 @@
 #include "amf/amf0.hpp"
 
+#include <algorithm>
+#include <tuple>
+
+#include "amf/record_blocks.hpp"
+
 namespace amf {
 
 namespace {
@@ -21,6 +26,8 @@ enum Marker : std::uint8_t {
     kTypedObject = 0x10,
     kSwitchToAmf3 = 0x11,
 };
+/// Room for fields a record may keep unused, past twice those it has.
+constexpr std::size_t kSpareFieldsAtMost = 4;
 }  // namespace
 
 void Amf0Writer::utf8(const std::string& s) {
@@ -87,10 +94,6 @@ std::string_view Amf0Reader::utf8View() {
     return s;
 }
 
-std::string Amf0Reader::utf8() {
-    return std::string(utf8View());
-}
-
 std::size_t Amf0Reader::reserve(int depth) {
     objects_.emplace_back();  // references count objects in the order they begin
     open_.push_back(budget_.open(depth));
@@ -106,17 +109,24 @@ rt::Value Amf0Reader::fill(std::size_t slot, rt::Value v) {
 }
 
 void Amf0Reader::pairs(rt::Record& r, int depth) {
-    std::size_t from = fields_.mark();
+    std::uint32_t& expected = fieldsAt_[static_cast<std::size_t>(depth)];
+    std::vector<rt::Record::Field> fields;
+    // Each pair takes at least 4 bytes: no more room is taken than the input could fill.
+    fields.reserve(std::min<std::size_t>(expected, in_.remaining() / 4));
     for (;;) {
-        std::string_view key = utf8View();  // in the input, which outlives the record
+        std::string_view key = utf8View();
         if (key.empty()) {
             std::uint8_t end = in_.u8();
             if (end != kObjectEnd) throw DecodeError("object not closed by the end marker");
-            fields_.popInto(from, r);
-            return;
+            break;
         }
-        fields_.push(key, value(depth + 1));
+        fields.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                            std::forward_as_tuple(value(depth + 1)));
     }
+    expected = static_cast<std::uint32_t>(fields.size());
+    // A record much smaller than the one before it does not keep the room that one needed.
+    if (fields.capacity() > 2 * fields.size() + kSpareFieldsAtMost) fields.shrink_to_fit();
+    r.assign(std::move(fields));
 }
 
 rt::Value Amf0Reader::value(int depth) {
@@ -130,12 +140,12 @@ rt::Value Amf0Reader::value(int depth) {
         case kBoolean:
             return rt::Value(in_.u8() != 0);
         case kString:
-            return rt::Value(utf8());
+            return rt::Value(utf8View());
         case kLongString:
         case kXml: {
-            std::string text = in_.str(in_.u32());
+            std::string_view text = in_.view(in_.u32());
             budget_.payload(text.size());
-            return rt::Value(std::move(text));
+            return rt::Value(text);
         }
         case kNull:
             return rt::Value(rt::Null{});
@@ -146,8 +156,8 @@ rt::Value Amf0Reader::value(int depth) {
         case kTypedObject:
         case kEcmaArray: {
             std::size_t slot = reserve(depth);
-            auto r = std::make_shared<rt::Record>();  // built in place
-            if (m == kTypedObject) r->class_name = utf8();
+            auto r = make_record();  // built in place
+            if (m == kTypedObject) r->class_name = utf8View();
             if (m == kEcmaArray) in_.u32();  // the count is only a hint
             pairs(*r, depth);
             return fill(slot, rt::Value(std::move(r)));

@@ -1,11 +1,12 @@
 #pragma once
 // AMF0 values, with the switch to AMF3 (marker 0x11).
 
+#include <array>
 #include <memory>
 #include <vector>
 
 #include "amf/amf3.hpp"
-#include "amf/field_stack.hpp"
+#include "amf/reused_table.hpp"
 
 namespace amf {
 
@@ -36,9 +37,9 @@ public:
     bool switchedToAmf3() const { return amf3_ != nullptr; }
 
 private:
-    std::string utf8();
+    /// A name or short text, where it is in the input.
     std::string_view utf8View();
-    /// Reads name-value pairs up to the end marker onto `r`.
+    /// Reads name-value pairs up to the end marker onto `r`, a record that begins at `depth`.
     void pairs(rt::Record& r, int depth);
     struct Slot {
         rt::Value value;  ///< undefined until the value is complete
@@ -50,11 +51,13 @@ private:
     std::unique_ptr<DecodeBudget> own_;
     Reader& in_;
     DecodeBudget& budget_;
-    std::vector<Slot> objects_;
+    ReusedTable<Slot> objects_;
     /// Where each container still being read started counting, innermost last (they close in
     /// the reverse order they open), kept apart so that the slots stay small.
     std::vector<DecodeBudget::Mark> open_;
-    FieldStack fields_;
+    /// How many fields the record last read at each depth had: the next one there usually has
+    /// as many (rows of a list), so its fields are read straight into room of that size.
+    std::array<std::uint32_t, kMaxDepth + 1> fieldsAt_{};
     std::unique_ptr<Amf3Reader> amf3_;
 };
 

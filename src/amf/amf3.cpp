@@ -1,5 +1,7 @@
 #include "amf/amf3.hpp"
 
+#include "amf/record_blocks.hpp"
+
 namespace amf {
 
 namespace {
@@ -27,6 +29,17 @@ constexpr std::int32_t kIntMin = -(1 << 28);
 constexpr std::int32_t kIntMax = (1 << 28) - 1;
 constexpr std::uint32_t kMaxLength = 0x0FFFFFFF;
 constexpr std::size_t kSealedRoomAtMost = 64;
+
+/// Whether no name in `names` repeats, found as a record would find it (a scan for a few names,
+/// its key index for many), so that a hostile list of names costs no more than its record would.
+bool distinctNames(const std::vector<std::string>& names) {
+    rt::Record seen;
+    for (const auto& name : names) {
+        if (seen.has(name)) return false;
+        seen.set(name, rt::Value());
+    }
+    return true;
+}
 }  // namespace
 
 // ---- writing ----
@@ -37,9 +50,9 @@ void Amf3Writer::string(const std::string& s) {
         return;
     }
     if (s.size() > kMaxLength) throw std::length_error("string too long for AMF3");
-    auto [it, fresh] = strings_.try_emplace(std::string_view(s), static_cast<std::uint32_t>(strings_.size()));
+    auto [index, fresh] = strings_.insert(s);
     if (!fresh) {
-        out_.u29(it->second << 1);
+        out_.u29(index << 1);
         return;
     }
     out_.u29(static_cast<std::uint32_t>(s.size() << 1) | 1);
@@ -221,6 +234,7 @@ rt::Value Amf3Reader::object(std::uint32_t h, int depth) {
         fresh.className = string();
         fresh.sealed.reserve(sealed);
         for (std::uint32_t i = 0; i < sealed; ++i) fresh.sealed.emplace_back(string());
+        fresh.distinct = distinctNames(fresh.sealed);
         traits_.push_back(std::move(fresh));
         traits = &traits_.back();
     }
@@ -232,7 +246,7 @@ rt::Value Amf3Reader::object(std::uint32_t h, int depth) {
             return fill(slot, value(depth + 1));
         throw DecodeError("externalizable class '" + t.className + "' cannot be read");
     }
-    auto r = std::make_shared<rt::Record>();  // built in place
+    auto r = make_record();  // built in place
     r->class_name = t.className;
     // The sealed count is known: those fields go straight to their room (a hostile count must
     // not reserve ahead of what is read, so only the usual few are reserved).
@@ -243,6 +257,8 @@ rt::Value Amf3Reader::object(std::uint32_t h, int depth) {
         std::size_t from = fields_.mark();
         dynamicPairs(depth);
         fields_.popInto(from, *r, std::move(fields));
+    } else if (t.distinct) {
+        r->assign_distinct(std::move(fields));
     } else {
         r->assign(std::move(fields));
     }
@@ -271,15 +287,15 @@ rt::Value Amf3Reader::value(int depth) {
             return rt::Value(in_.f64());
         case kString:
             budget_.value(depth);
-            return rt::Value(std::string(string()));
+            return rt::Value(string());
         case kXml:
         case kXmlDoc: {
             std::uint32_t h = in_.u29();
             if (!(h & 1)) return objectRef(h, depth);
             std::size_t slot = reserve(depth);
-            std::string text = in_.str(h >> 1);
+            std::string_view text = in_.view(h >> 1);
             budget_.payload(text.size());
-            return fill(slot, rt::Value(std::move(text)));
+            return fill(slot, rt::Value(text));
         }
         case kDate: {
             std::uint32_t h = in_.u29();

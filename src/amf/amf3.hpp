@@ -4,7 +4,6 @@
 #include <deque>
 #include <map>
 #include <memory>
-#include <memory_resource>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +11,8 @@
 #include "amf/byte_io.hpp"
 #include "amf/field_stack.hpp"
 #include "amf/limits.hpp"
+#include "amf/reused_table.hpp"
+#include "amf/string_index.hpp"
 
 namespace amf {
 
@@ -26,9 +27,7 @@ private:
     void string(const std::string& s);
     void record(const rt::Record& r);
     Writer& out_;
-    /// The string table's entries all go when the writer does, so they come from one arena.
-    std::pmr::monotonic_buffer_resource arena_;
-    std::pmr::unordered_map<std::string_view, std::uint32_t> strings_{&arena_};
+    StringIndex strings_;
     std::unordered_map<std::string, std::uint32_t> traits_;
     /// Whether `r` has the traits whose key is traitsKey_.
     bool hasLastTraits(const rt::Record& r, bool dynamic) const;
@@ -52,6 +51,8 @@ private:
         std::vector<std::string> sealed;
         bool dynamic = false;
         bool externalizable = false;
+        /// No sealed name repeats: checked once here rather than in every record built.
+        bool distinct = false;
     };
     /// A string from the stream or its table, where it is in the input.
     std::string_view string();
@@ -73,8 +74,8 @@ private:
     Reader& in_;
     DecodeBudget& budget_;
     /// Strings are referred to where they are in the input.
-    std::vector<std::string_view> strings_;
-    std::vector<Slot> objects_;
+    ReusedTable<std::string_view> strings_;
+    ReusedTable<Slot> objects_;
     /// Where each container still being read started counting, innermost last (they close in
     /// the reverse order they open), kept apart so that the slots stay small.
     std::vector<DecodeBudget::Mark> open_;

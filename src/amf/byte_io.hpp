@@ -66,8 +66,9 @@ public:
         p_ += n;
         return r;
     }
-    /// AMF3's variable-length 29-bit unsigned integer.
-    std::uint32_t u29() {
+    /// AMF3's variable-length 29-bit unsigned integer (it heads most AMF3 values, so it is
+    /// always inlined).
+    [[gnu::always_inline]] std::uint32_t u29() {
         std::uint32_t v = 0;
         for (int i = 0; i < 3; ++i) {
             std::uint8_t b = u8();
@@ -101,9 +102,11 @@ private:
 /// bounds check and a copy.
 class Writer {
 public:
-    /// What was written (the buffer cut to it).
+    /// What was written (the buffer cut to it, and its room too if far more was reserved).
     rt::Bytes& bytes() {
+        lastSize() = std::min(used_, kFirstRoomAtMost);
         out_.resize(used_);
+        if (out_.capacity() > 2 * used_ + kAhead) out_.shrink_to_fit();
         return out_;
     }
     std::size_t size() const { return used_; }
@@ -165,12 +168,24 @@ private:
         return at;
     }
     /// Makes the buffer at least `size` long. Its capacity doubles, but only a page past what
-    /// is needed is cleared at a time, so that no more memory is touched than is written.
+    /// is needed is cleared at a time, so that no more memory is touched than is written. The
+    /// first room is as much as the thread's last output took: answers like the last one are
+    /// then written into one block, not into ever larger ones that the heap gets back in turn.
     [[gnu::noinline]] void room(std::size_t size) {
-        constexpr std::size_t kAhead = 4096;
-        if (size > out_.capacity()) out_.reserve(std::max({out_.capacity() * 2, size, kAhead}));
+        if (size > out_.capacity()) {
+            std::size_t first = out_.capacity() == 0 ? lastSize() : 0;
+            out_.reserve(std::max({out_.capacity() * 2, size, kAhead, first}));
+        }
         out_.resize(std::min(out_.capacity(), size + kAhead));
     }
+    /// The size of the last output written on this thread, as far as kFirstRoomAtMost.
+    static std::size_t& lastSize() {
+        thread_local std::size_t size = 0;
+        return size;
+    }
+
+    static constexpr std::size_t kAhead = 4096;
+    static constexpr std::size_t kFirstRoomAtMost = 1u << 20;
 
     rt::Bytes out_;  ///< its first used_ bytes are written; the rest is room
     std::size_t used_ = 0;

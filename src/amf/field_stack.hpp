@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,8 @@ public:
     void popInto(std::size_t from, rt::Record& r, std::vector<rt::Record::Field> leading = {}) {
         leading.reserve(leading.size() + (fields_.size() - from));
         for (std::size_t i = from; i < fields_.size(); ++i)
-            leading.emplace_back(std::string(fields_[i].first), std::move(fields_[i].second));
+            leading.emplace_back(std::piecewise_construct, std::forward_as_tuple(fields_[i].first),
+                                 std::forward_as_tuple(std::move(fields_[i].second)));
         fields_.erase(fields_.begin() + static_cast<std::ptrdiff_t>(from), fields_.end());
         r.assign(std::move(leading));
     }

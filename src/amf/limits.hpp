@@ -48,8 +48,13 @@ public:
             throw_too_many_bytes();
         deepest_ = std::max(deepest_, depth + e.height);
     }
-    /// Text or bytes of `n` bytes (a string reference costs its length again).
-    void payload(std::size_t n) { add(0, Extent{0, n, 0}); }
+    /// Text or bytes of `n` bytes (a string reference costs its length again). Only the byte
+    /// count moves, so only its limit is checked: this runs for every name and text.
+    void payload(std::size_t n) {
+        bytes_ += n;
+        if (bytes_ > kMaxPayloadBytes) [[unlikely]]
+            throw_too_many_bytes();
+    }
 
     /// Where a container that begins at `depth` started counting.
     struct Mark {

@@ -15,14 +15,30 @@ Record::Record(std::initializer_list<Field> fields) {
     for (const auto& f : fields) set(f.first, f.second);
 }
 
+Record::Record(const Record& other)
+    : class_name(other.class_name),
+      fields_(other.fields_),
+      index_(other.index() ? std::make_unique<Index>(*other.index_) : nullptr) {}
+
+Record& Record::operator=(const Record& other) {
+    if (this != &other) *this = Record(other);
+    return *this;
+}
+
 namespace {
 constexpr std::size_t kIndexFrom = 16;
 }
 
+Record::Index& Record::freshIndex() {
+    if (!index_) index_ = std::make_unique<Index>();
+    index_->clear();
+    return *index_;
+}
+
 std::size_t Record::find(const std::string& key) const {
-    if (!index_.empty()) {
-        auto it = index_.find(key);
-        return it == index_.end() ? fields_.size() : it->second;
+    if (const Index* in = index()) {
+        auto it = in->find(key);
+        return it == in->end() ? fields_.size() : it->second;
     }
     for (std::size_t i = 0; i < fields_.size(); ++i)
         if (fields_[i].first == key) return i;
@@ -54,40 +70,53 @@ Record& Record::put(Key&& key, Value&& v) {
         return *this;
     }
     fields_.emplace_back(std::forward<Key>(key), std::move(v));
-    if (!index_.empty()) {
-        index_.emplace(fields_.back().first, i);
+    if (Index* in = index()) {
+        in->emplace(fields_.back().first, i);
     } else if (fields_.size() >= kIndexFrom) {
-        for (std::size_t k = 0; k < fields_.size(); ++k) index_.emplace(fields_[k].first, k);
+        Index& fresh = freshIndex();
+        for (std::size_t k = 0; k < fields_.size(); ++k) fresh.emplace(fields_[k].first, k);
     }
     return *this;
 }
 
 void Record::assign(std::vector<Field> fields) {
     fields_.clear();
-    index_.clear();
+    if (index_) index_->clear();
     bool repeats = false;
     if (fields.size() < kIndexFrom) {
         for (std::size_t i = 1; i < fields.size() && !repeats; ++i)
             for (std::size_t k = 0; k < i && !repeats; ++k) repeats = fields[k].first == fields[i].first;
     } else {
+        Index& fresh = freshIndex();
         for (std::size_t i = 0; i < fields.size() && !repeats; ++i)
-            repeats = !index_.emplace(fields[i].first, i).second;
+            repeats = !fresh.emplace(fields[i].first, i).second;
     }
     if (!repeats) {
         fields_ = std::move(fields);
         return;
     }
-    index_.clear();
+    if (index_) index_->clear();
     for (auto& [key, v] : fields) put(std::move(key), std::move(v));
+}
+
+void Record::assign_distinct(std::vector<Field> fields) {
+    fields_ = std::move(fields);
+    if (fields_.size() < kIndexFrom) {
+        if (index_) index_->clear();
+        return;
+    }
+    Index& fresh = freshIndex();
+    for (std::size_t k = 0; k < fields_.size(); ++k) fresh.emplace(fields_[k].first, k);
 }
 
 void Record::erase(const std::string& key) {
     std::size_t i = find(key);
     if (i == fields_.size()) return;
     fields_.erase(fields_.begin() + static_cast<std::ptrdiff_t>(i));
-    if (index_.empty()) return;
-    index_.erase(key);
-    for (auto& [k, at] : index_)
+    Index* in = index();
+    if (!in) return;
+    in->erase(key);
+    for (auto& [k, at] : *in)
         if (at > i) --at;
 }
 

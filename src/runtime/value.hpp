@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -48,6 +49,8 @@ public:
     Value(double d) : v_(d) {}
     Value(const char* s) : v_(std::string(s)) {}
     Value(std::string s) : v_(std::move(s)) {}
+    /// Text copied straight into the value (a decoder's view into its input).
+    explicit Value(std::string_view s) : v_(std::in_place_type<std::string>, s) {}
     Value(List l);
     Value(Record r);
     /// A record built in place on the heap, as decoders do; never null.
@@ -101,6 +104,11 @@ public:
 
     Record() = default;
     Record(std::initializer_list<Field> fields);
+    Record(const Record& other);
+    Record(Record&&) noexcept = default;
+    Record& operator=(const Record& other);
+    Record& operator=(Record&&) noexcept = default;
+    ~Record() = default;
 
     /// The value under `key`, or undefined when absent.
     const Value& get(const std::string& key) const;
@@ -116,6 +124,9 @@ public:
     /// Replaces all fields with `fields`, as if each were set in turn (a repeated key keeps
     /// its first place and its last value), taking their room as it is.
     void assign(std::vector<Field> fields);
+    /// As assign(), for fields whose keys the caller knows to be all different (a decoder's
+    /// rows that share one checked list of names), so they are not compared again.
+    void assign_distinct(std::vector<Field> fields);
 
     const std::vector<Field>& fields() const { return fields_; }
     bool empty() const { return fields_.empty(); }
@@ -132,10 +143,17 @@ private:
     template <class Key>
     Record& put(Key&& key, Value&& v);
 
+    using Index = std::unordered_map<std::string, std::size_t>;
+    /// The key index if it is in use.
+    Index* index() const { return index_ && !index_->empty() ? index_.get() : nullptr; }
+    /// The key index, made empty and ready to fill.
+    Index& freshIndex();
+
     std::vector<Field> fields_;
     /// Key positions, kept once a record is large enough that scanning would cost (a request
-    /// may carry tens of thousands of keys).
-    std::unordered_map<std::string, std::size_t> index_;
+    /// may carry tens of thousands of keys). Behind a pointer: most records are small, and a
+    /// map held inline would double the size of every one.
+    std::unique_ptr<Index> index_;
 };
 
 inline Value::Value(List l) : v_(std::make_shared<List>(std::move(l))) {}

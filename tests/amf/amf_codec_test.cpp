@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "amf/remoting.hpp"
 
@@ -235,6 +236,42 @@ TEST(Decoder, HostileInputIsRefusedCleanly) {
     }
 }
 
+TEST(Decoder, AReferenceReachesOnlyWhatItsOwnValueRead) {
+    // The reference tables keep their room from one value to the next on a thread, never their
+    // entries: neither a value read in full nor one refused half way lends the next its objects.
+    Value earlier(rt::List{rt::Record{{"a", "text"}}, rt::Record{{"b", "more"}}, "loose"});
+    auto cutShort = [](Bytes b) {
+        b.resize(b.size() - 2);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        bool amf3;
+        std::string reference;
+    } cases[] = {
+        {"string reference", true, "06 00"},
+        {"object reference", true, "0A 00"},
+        {"traits reference", true, "0A 01"},
+        {"amf0 reference", false, "07 00 00"},
+    };
+    for (const auto& c : cases) {
+        for (bool refused : {false, true}) {
+            if (refused) {
+                EXPECT_THROW(amf::decode_amf3(cutShort(amf::encode_amf3(earlier))), amf::DecodeError);
+                EXPECT_THROW(amf::decode_amf0(cutShort(amf::encode_amf0(earlier))), amf::DecodeError);
+            } else {
+                EXPECT_EQ(amf::decode_amf3(amf::encode_amf3(earlier)), earlier);
+                EXPECT_EQ(amf::decode_amf0(amf::encode_amf0(earlier)), earlier);
+            }
+            Bytes b = hex(c.reference);
+            if (c.amf3)
+                EXPECT_THROW(amf::decode_amf3(b), amf::DecodeError) << c.what << (refused ? " after a refusal" : "");
+            else
+                EXPECT_THROW(amf::decode_amf0(b), amf::DecodeError) << c.what << (refused ? " after a refusal" : "");
+        }
+    }
+}
+
 TEST(Decoder, DeepNestingStopsAtTheLimit) {
     Bytes deep;
     for (int i = 0; i < 10000; ++i) {
@@ -299,6 +336,48 @@ TEST(Amf3, RowsSharingTraitsReadBackWhileNestedObjectsAddTraitsAndStrings) {
         EXPECT_EQ(back.messages[0].body, Value(rows));
         EXPECT_EQ(back.messages[0].body.as_list().back().as_record().class_name, "LeaderRow");
     }
+}
+
+TEST(Amf3, EachStreamWritesItsStringsAfreshWhateverWasWrittenBefore) {
+    // The writer's string table keeps its room for the thread's next stream, never its entries:
+    // a value writes the same bytes after others (small, large, sharing its strings) as it
+    // does on a thread that wrote nothing before.
+    rt::List many;
+    for (int i = 0; i < 3000; ++i) many.push_back("s" + std::to_string(i % 1500));
+    const Value values[] = {
+        Value(rt::List{"a", "b", "a"}),
+        Value(many),
+        Value(rt::Record{{"s7", "s7"}, {"a", rt::List{"s1499", "b"}}}),
+        Value(rt::List{"b", "a", "s3"}),
+    };
+    std::vector<Bytes> fresh;
+    for (const auto& v : values) {
+        std::thread([&] { fresh.push_back(amf::encode_amf3(v)); }).join();
+    }
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < std::size(values); ++i)
+            EXPECT_EQ(amf::encode_amf3(values[i]), fresh[i]) << "value " << i << " round " << round;
+}
+
+TEST(Amf0, RowsOfChangingSizeReadBackWithTheirOwnFields) {
+    // A record is read into room the size of the last one at its depth: rows that are larger,
+    // smaller, empty or nested differently from the one before must each read back as written.
+    rt::List rows;
+    for (int n : {3, 3, 0, 40, 1, 0, 7, 2, 64, 5}) {
+        rt::Record row;
+        for (int i = 0; i < n; ++i) row.set("f" + std::to_string(i), i % 3 ? Value(i) : Value(rt::Record{{"in", i}}));
+        rows.push_back(row);
+    }
+    Value body(rt::Record{{"rows", rows}, {"after", rt::Record{{"x", 1}}}});
+    Bytes wire = amf::encode_amf0(body);
+    EXPECT_EQ(amf::decode_amf0(wire), body);
+    EXPECT_EQ(amf::encode_amf0(amf::decode_amf0(wire)), wire);
+
+    // After a row of three fields, one that repeats a name still keeps its first place.
+    Value repeated = amf::decode_amf0(hex("0A 00000002"
+                                          " 03 0001 61 05 0001 62 05 0001 63 05 0000 09"
+                                          " 03 0001 61 00 3FF0000000000000 0001 61 00 4000000000000000 0000 09"));
+    EXPECT_EQ(repeated.as_list().at(1), Value(rt::Record{{"a", 2}}));
 }
 
 }  // namespace

@@ -109,4 +109,36 @@ TEST(RecordTest, AssignedFieldsActAsIfSetInTurn) {
     }
 }
 
+TEST(RecordTest, CopiesAndMovesKeepTheirOwnKeyLookup) {
+    // Large records look keys up through an index of their own: a copy must get its own, so
+    // that changing one record leaves the other's lookups as they were.
+    for (int n : {3, 40}) {
+        rt::Record original;
+        for (int i = 0; i < n; ++i) original.set("k" + std::to_string(i), i);
+        std::string what = std::to_string(n) + " keys";
+
+        rt::Record copied(original);
+        rt::Record assigned{{"stale", 1}};
+        assigned = original;
+        for (rt::Record* r : {&copied, &assigned}) {
+            r->erase("k0");
+            r->set("k1", "changed");
+            r->set("new", true);
+            EXPECT_FALSE(r->has("k0")) << what;
+            EXPECT_FALSE(r->has("stale")) << what;
+            EXPECT_EQ(r->get("k1"), rt::Value("changed")) << what;
+            EXPECT_EQ(r->get("k" + std::to_string(n - 1)), rt::Value(n - 1)) << what;
+            EXPECT_EQ(r->fields().back().first, "new") << what;
+        }
+        for (int i = 0; i < n; ++i) EXPECT_EQ(original.get("k" + std::to_string(i)), rt::Value(i)) << what;
+        EXPECT_FALSE(original.has("new")) << what;
+
+        rt::Record moved(std::move(copied));
+        EXPECT_EQ(moved.get("k1"), rt::Value("changed")) << what;
+        moved.set("k2", "after the move");
+        EXPECT_EQ(moved.get("k2"), rt::Value("after the move")) << what;
+        EXPECT_EQ(moved.size(), static_cast<std::size_t>(n)) << what;
+    }
+}
+
 }  // namespace
