@@ -117,7 +117,8 @@ Record GameServices::login(const Record& in, Caller& c) {
         answer.set("userName", p->name);
         answer.set("promo_coins", number(promo));
     });
-    // Outside the serialised work: see bookkeeping().
+    // Outside the serialised work (see bookkeeping()). Should it fail, the caller hears an error
+    // while what the sign-in did stays done (a welcome promo credited); signing in again works.
     openSession(player.first, player.second, c);
     return answer;
 }
@@ -131,19 +132,18 @@ Record GameServices::registration(const Record& in, Caller& c) {
         if (pass.empty() || pass.size() > kMaxPassBytes) throw Fault("BadRequest", "pass is missing or too long");
         std::string hash;
         hashed([&] { hash = hash_password(pass, options_.hashCost); });
-        Record answer;
-        std::int64_t created = 0;
+        Record answer = message("UserName already Exists");
         db_.transaction([&] {
-            created = 0;
-            answer = message("UserName already Exists");
             if (findPlayer("name_key = ?", {name_key(*name)})) return;
-            created = createPlayer(*name, hash, {});
-            auto p = findPlayer("id = ?", {created});
+            std::int64_t id = createPlayer(*name, hash, {});
+            auto p = findPlayer("id = ?", {id});
+            // Inside: a new account and its first session stand or fall together, or a retry
+            // would be told the name is taken.
+            openSession(id, *name, c);
             answer = figures(*p, "req_xp", false);
             answer.set("message", "Successfully inserted");
             answer.set("userName", *name);  // trimmed: the name the calls that follow must give
         });
-        if (created) openSession(created, *name, c);
         return answer;
     }
     if (type == "fb") {
