@@ -88,9 +88,7 @@ struct Allocator {
         }
         thread_local Reaper<T> reaper{list};  // set up by the first block kept on this thread
         (void)reaper;
-        Node* node = reinterpret_cast<Node*>(p);
-        node->next = list.head;
-        list.head = node;
+        list.head = ::new (static_cast<void*>(p)) Node{list.head};
         ++list.count;
     }
     template <class U>
