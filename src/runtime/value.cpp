@@ -35,6 +35,11 @@ Record::Index& Record::freshIndex() {
     return *index_;
 }
 
+void Record::indexAll() {
+    Index& fresh = freshIndex();
+    for (std::size_t k = 0; k < fields_.size(); ++k) fresh.emplace(fields_[k].first, k);
+}
+
 std::size_t Record::find(const std::string& key) const {
     if (const Index* in = index()) {
         auto it = in->find(key);
@@ -73,8 +78,7 @@ Record& Record::put(Key&& key, Value&& v) {
     if (Index* in = index()) {
         in->emplace(fields_.back().first, i);
     } else if (fields_.size() >= kIndexFrom) {
-        Index& fresh = freshIndex();
-        for (std::size_t k = 0; k < fields_.size(); ++k) fresh.emplace(fields_[k].first, k);
+        indexAll();
     }
     return *this;
 }
@@ -105,8 +109,7 @@ void Record::assign_distinct(std::vector<Field> fields) {
         if (index_) index_->clear();
         return;
     }
-    Index& fresh = freshIndex();
-    for (std::size_t k = 0; k < fields_.size(); ++k) fresh.emplace(fields_[k].first, k);
+    indexAll();
 }
 
 void Record::erase(const std::string& key) {

@@ -148,6 +148,8 @@ private:
     Index* index() const { return index_ && !index_->empty() ? index_.get() : nullptr; }
     /// The key index, made empty and ready to fill.
     Index& freshIndex();
+    /// Indexes every field anew.
+    void indexAll();
 
     std::vector<Field> fields_;
     /// Key positions, kept once a record is large enough that scanning would cost (a request

@@ -203,6 +203,10 @@ TEST(Remoting, HeadersUnknownLengthsAndPlainAmf0Replies) {
     EXPECT_EQ(u.messages[0].body, Value("z"));
 }
 
+Value decode(bool amf3, const Bytes& b) {
+    return amf3 ? amf::decode_amf3(b) : amf::decode_amf0(b);
+}
+
 TEST(Decoder, HostileInputIsRefusedCleanly) {
     struct Case {
         const char* what;
@@ -227,13 +231,7 @@ TEST(Decoder, HostileInputIsRefusedCleanly) {
         {"amf0 forward reference to itself", false, "0A 00 00 00 01 07 00 00"},
         {"trailing bytes", true, "01 01"},
     };
-    for (const auto& c : cases) {
-        Bytes b = hex(c.bytes);
-        if (c.amf3)
-            EXPECT_THROW(amf::decode_amf3(b), amf::DecodeError) << c.what;
-        else
-            EXPECT_THROW(amf::decode_amf0(b), amf::DecodeError) << c.what;
-    }
+    for (const auto& c : cases) EXPECT_THROW(decode(c.amf3, hex(c.bytes)), amf::DecodeError) << c.what;
 }
 
 TEST(Decoder, AReferenceReachesOnlyWhatItsOwnValueRead) {
@@ -263,11 +261,8 @@ TEST(Decoder, AReferenceReachesOnlyWhatItsOwnValueRead) {
                 EXPECT_EQ(amf::decode_amf3(amf::encode_amf3(earlier)), earlier);
                 EXPECT_EQ(amf::decode_amf0(amf::encode_amf0(earlier)), earlier);
             }
-            Bytes b = hex(c.reference);
-            if (c.amf3)
-                EXPECT_THROW(amf::decode_amf3(b), amf::DecodeError) << c.what << (refused ? " after a refusal" : "");
-            else
-                EXPECT_THROW(amf::decode_amf0(b), amf::DecodeError) << c.what << (refused ? " after a refusal" : "");
+            EXPECT_THROW(decode(c.amf3, hex(c.reference)), amf::DecodeError)
+                << c.what << (refused ? " after a refusal" : "");
         }
     }
 }

@@ -177,7 +177,7 @@ void SdlPainter::fillPolygon(const std::vector<Point>& pts, Color c) {
         for (int& i : indices_)
             if (i == n) i = 0;
     }
-    indexedGeometry(c);
+    drawScratch(c);
 }
 
 void SdlPainter::fillRing(const std::vector<Point>& outer, const std::vector<Point>& inner, Color c) {
@@ -193,7 +193,7 @@ void SdlPainter::fillRing(const std::vector<Point>& outer, const std::vector<Poi
         int j = (i + 1) % n;
         indices_.insert(indices_.end(), {i, j, n + j, n + j, n + i, i});
     }
-    indexedGeometry(c);
+    drawScratch(c);
 }
 
 void SdlPainter::addVertices(const std::vector<Point>& pts, Color c) {
@@ -203,18 +203,12 @@ void SdlPainter::addVertices(const std::vector<Point>& pts, Color c) {
             SDL_Vertex{{static_cast<float>(p.x * sx_ + ox_), static_cast<float>(p.y * sy_ + oy_)}, col, {0, 0}});
 }
 
-void SdlPainter::indexedGeometry(Color c) {
-    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                       static_cast<int>(indices_.size()));
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-}
-
-void SdlPainter::geometry(const std::vector<SDL_Vertex>& v, Color c) {
+void SdlPainter::drawScratch(Color c) {
     // Opaque colour needs no blending: the software renderer then skips a temporary surface
     // per triangle.
     SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+    SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
+                       indices_.empty() ? nullptr : indices_.data(), static_cast<int>(indices_.size()));
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
@@ -258,6 +252,7 @@ void SdlPainter::cornerRings(const PixelBox& b, float in_x, float in_y, float ou
     SDL_Color col = sdl(c);
     std::vector<SDL_Vertex>& v = vertices_;
     v.clear();
+    indices_.clear();  // six vertices a quad, in order
     const int steps = 6;
     const float cx[4] = {b.x0 + b.w - b.rx, b.x0 + b.w - b.rx, b.x0 + b.rx, b.x0 + b.rx};
     const float cy[4] = {b.y0 + b.ry, b.y0 + b.h - b.ry, b.y0 + b.h - b.ry, b.y0 + b.ry};
@@ -274,7 +269,7 @@ void SdlPainter::cornerRings(const PixelBox& b, float in_x, float in_y, float ou
             v.insert(v.end(), {o0, o1, i1, o0, i1, i0});
         }
     }
-    geometry(v, c);
+    drawScratch(c);
 }
 
 void SdlPainter::fillRoundedRect(const Rect& local, double radius, const Matrix& m, Color c) {

@@ -79,11 +79,10 @@ private:
     PixelBox pixelBox(const Rect& local, double radius, const Matrix& m) const;
     /// Fills up to four rectangles given in output pixels.
     void fillRects(const SDL_FRect* rects, int n, Color c);
-    void geometry(const std::vector<SDL_Vertex>& v, Color c);
     /// Appends `pts` (stage units) to the scratch vertices, in colour `c`.
     void addVertices(const std::vector<Point>& pts, Color c);
-    /// Draws the scratch vertices by the scratch indices.
-    void indexedGeometry(Color c);
+    /// Draws the scratch vertices in colour `c`, by the scratch indices (none: in order).
+    void drawScratch(Color c);
     /// Fills, at each corner, the band between two ellipse arcs (inner radii 0: a fan).
     void cornerRings(const PixelBox& b, float in_x, float in_y, float out_x, float out_y, Color c);
     void applyClip();
