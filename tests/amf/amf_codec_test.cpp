@@ -207,12 +207,15 @@ Value decode(bool amf3, const Bytes& b) {
     return amf3 ? amf::decode_amf3(b) : amf::decode_amf0(b);
 }
 
+/// Bytes a decoder must refuse, in hex, with what they try.
+struct Refused {
+    const char* what;
+    bool amf3;
+    std::string bytes;
+};
+
 TEST(Decoder, HostileInputIsRefusedCleanly) {
-    struct Case {
-        const char* what;
-        bool amf3;
-        std::string bytes;
-    } cases[] = {
+    const Refused cases[] = {
         {"truncated double", true, "05 3F F0"},
         {"string longer than the input", true, "06 FF FF FF 7F 61"},
         {"array count beyond the input", true, "09 FF FF FF 7F 01"},
@@ -242,11 +245,7 @@ TEST(Decoder, AReferenceReachesOnlyWhatItsOwnValueRead) {
         b.resize(b.size() - 2);
         return b;
     };
-    struct Case {
-        const char* what;
-        bool amf3;
-        std::string reference;
-    } cases[] = {
+    const Refused cases[] = {
         {"string reference", true, "06 00"},
         {"object reference", true, "0A 00"},
         {"traits reference", true, "0A 01"},
@@ -261,7 +260,7 @@ TEST(Decoder, AReferenceReachesOnlyWhatItsOwnValueRead) {
                 EXPECT_EQ(amf::decode_amf3(amf::encode_amf3(earlier)), earlier);
                 EXPECT_EQ(amf::decode_amf0(amf::encode_amf0(earlier)), earlier);
             }
-            EXPECT_THROW(decode(c.amf3, hex(c.reference)), amf::DecodeError)
+            EXPECT_THROW(decode(c.amf3, hex(c.bytes)), amf::DecodeError)
                 << c.what << (refused ? " after a refusal" : "");
         }
     }
