@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rules/table_limits.hpp"
 #include "runtime/log.hpp"
 
 namespace roomserver {
@@ -31,14 +32,14 @@ rt::List dealer_cards(const std::vector<bj::Card>& cards) {
     return out;
 }
 
-rt::Record hand_details(const bj::SeatHand* h, int seat, bool showResult) {
+rt::Record hand_details(const bj::SeatHand* h, int seat, bool showResult, std::int64_t coins, bool settled) {
     auto flag = [&](int i, auto pred) { return h && i < h->handCount() && pred(h->hand(i)); };
     auto result = [&](int i, bj::Outcome o) { return showResult && flag(i, [o](const bj::PlayHand& x) { return x.outcome == o; }); };
     bool won = result(0, bj::Outcome::Won) || result(1, bj::Outcome::Won);
     return rt::Record{
         {"surrender", h && h->surrendered()},
         {"seat_no", seat},
-        {"my_bet", h ? h->baseStake() : 0},
+        {"my_bet", h ? static_cast<std::int32_t>(h->baseStake()) : 0},
         {"winner", won},
         {"card_weight_A", h ? h->hand(0).total() : 0},
         {"card_weight_B", h && h->isSplit() ? h->hand(1).total() : 0},
@@ -53,11 +54,16 @@ rt::Record hand_details(const bj::SeatHand* h, int seat, bool showResult) {
         {"winner_B", result(1, bj::Outcome::Won)},
         {"push_B", result(1, bj::Outcome::Push)},
         {"insurance", h && h->insured()},
+        // The balance the web host holds: a number, as balances pass what 32 bits carry.
+        {"coins", static_cast<double>(coins)},
+        {"settled", settled},
     };
 }
 
-BlackjackTable::BlackjackTable(World& world, Room& room, const TableConfig& config, HandReporter& reporter)
-    : world_(world), room_(room), config_(config), reporter_(reporter), shoe_(config.decks, config.penetration) {
+BlackjackTable::BlackjackTable(World& world, Room& room, const TableConfig& config, HandReporter& reporter,
+                               StakeTaker& stakes)
+    : world_(world), room_(room), config_(config), reporter_(reporter), stakes_(stakes),
+      shoe_(config.decks, config.penetration) {
     world_.setRoomVariables(room_, {{"banker_card", rt::List{}}, {"delearActivity", rt::Record{{"total_weight", 0}}}});
 }
 
@@ -71,6 +77,20 @@ bj::Card BlackjackTable::draw() {
     return shoe_.draw();
 }
 
+User* BlackjackTable::userNamed(const std::string& name) {
+    for (auto& [u, p] : players_)
+        if (u->name == name) return u;
+    return nullptr;
+}
+
+BlackjackTable::Player* BlackjackTable::playerWith(User* u, const std::string& hand) {
+    if (!u) return nullptr;
+    auto it = players_.find(u);
+    if (it == players_.end()) return nullptr;
+    Player& p = it->second;
+    return p.handId == hand || p.pendingHand == hand ? &p : nullptr;
+}
+
 void BlackjackTable::onRequest(User& u, const std::string& cmd, const rt::Record& params) {
     const rt::Value& request = params.get("request");
     if (!request.is_string()) return;
@@ -82,11 +102,18 @@ void BlackjackTable::onRequest(User& u, const std::string& cmd, const rt::Record
 
 void BlackjackTable::onRegister(User& u, const std::string& request, const rt::Record& params) {
     Player& p = players_[&u];
-    bool inHand = p.hand && phase_ == Phase::Playing && !p.hand->finished();
+    bool inHand = p.hand && phase_ == Phase::Playing && !p.hand->finished() && !p.asking;
     if (request == "register my name") {
         int seat = rt::to_int(params.get("seat_no"));
-        if (seat >= 0 && seat < room_.maxUsers) p.seat = seat;
-        if (!p.hand) publishUser(u, p);
+        if (seat < 0 || seat >= room_.maxUsers || seat == p.seat) {
+            if (!p.hand) publishUser(u, p);
+            return;
+        }
+        for (auto& [other, q] : players_)
+            if (other != &u && q.seat == seat) return world_.answer(u, "seat_taken");  // the first keeps it
+        if (p.hand || p.pendingBet > 0) return;  // no changing seats with a stake on the table
+        p.seat = seat;
+        publishUser(u, p);
     } else if (request == "this is my bet") {
         placeBet(u, rt::to_int(params.get("my_bet")));
     } else if (request == "give extra card" && inHand) {
@@ -94,11 +121,8 @@ void BlackjackTable::onRegister(User& u, const std::string& request, const rt::R
         afterDecision(u);
         world_.answer(u, "extra_game_card");
         if (everyHandFinished()) dealerPlays();
-    } else if (request == "double_bet" && inHand) {
-        if (p.hand->doubleDown(draw()) != bj::Refusal::None) return;
-        afterDecision(u);
-        world_.answer(u, "extra_game_card");
-        if (everyHandFinished()) dealerPlays();
+    } else if (request == "double_bet" && inHand && p.hand->canDouble()) {
+        askExtra(u, p, "double", p.hand->extraStake(), &BlackjackTable::playDouble);
     } else if (request == "start dealer game" && inHand) {
         bool splitA = p.hand->isSplit() && p.hand->active() == 0;
         p.hand->stand();
@@ -110,43 +134,132 @@ void BlackjackTable::onRegister(User& u, const std::string& request, const rt::R
 
 void BlackjackTable::onOther(User& u, const std::string& request, const rt::Record&) {
     Player& p = players_[&u];
-    if (!p.hand || phase_ != Phase::Playing || p.hand->finished()) return;
-    if (request == "card_split") {
-        if (p.hand->split() != bj::Refusal::None) return;
-        afterDecision(u);
-        world_.answer(u, "split_completed");
+    if (!p.hand || phase_ != Phase::Playing || p.hand->finished() || p.asking) return;
+    if (request == "card_split" && p.hand->canSplit()) {
+        askExtra(u, p, "split", p.hand->extraStake(), &BlackjackTable::playSplit);
     } else if (request == "surrender_game") {
         if (p.hand->surrender() != bj::Refusal::None) return;
         afterDecision(u);
-        reportAlone(u, p);
-        world_.answer(u, "surrender_completed");
-        if (everyHandFinished()) dealerPlays();
-    } else if (request == "insure_game") {
-        if (p.hand->insure(dealer_) != bj::Refusal::None) return;
-        publishUser(u, p);
-        world_.answer(u, "insurance_accepted");
+        ++handsPlayed_;
+        settleAndTell(u, p, "surrender_completed", [this, ack = world_.deferAck()] {
+            ack();
+            if (phase_ == Phase::Playing && everyHandFinished()) dealerPlays();
+        });
+    } else if (request == "insure_game" && p.hand->canInsure(dealer_)) {
+        askExtra(u, p, "insurance", p.hand->insuranceStake(), &BlackjackTable::playInsurance);
     }
 }
 
-void BlackjackTable::placeBet(User& u, int amount) {
+void BlackjackTable::askExtra(User& u, Player& p, const std::string& step, std::int64_t amount, Extra then) {
+    p.asking = true;
+    std::string name = u.name, hand = p.handId;
+    std::uint64_t round = round_;
+    std::weak_ptr<bool> alive = alive_;
+    auto ack = world_.deferAck();
+    stakes_.take({name, hand, room_.name, step, amount}, [this, alive, name, hand, round, amount, then, ack](StakeAnswer a) {
+        if (alive.expired()) return ack();
+        User* u = userNamed(name);
+        Player* p = playerWith(u, hand);
+        if (p) {
+            p->asking = false;
+            if (a.coins >= 0) p->coins = a.coins;
+        }
+        bool playable = p && p->hand && round == round_ && phase_ == Phase::Playing && !p->hand->finished();
+        if (a.result == StakeAnswer::Taken && !playable) {
+            // The hand moved on meanwhile (its turn ran out): the stake goes back with it.
+            if (p && p->hand) p->orphaned += amount;
+        } else if (a.result == StakeAnswer::Taken) {
+            (this->*then)(*u, *p);
+        } else if (p) {
+            publishUser(*u, *p);
+            world_.answer(*u, "stake_refused");
+        }
+        ack();
+    });
+}
+
+void BlackjackTable::playDouble(User& u, Player& p) {
+    p.hand->doubleDown(draw());
+    afterDecision(u);
+    world_.answer(u, "extra_game_card");
+    if (everyHandFinished()) dealerPlays();
+}
+
+void BlackjackTable::playSplit(User& u, Player& p) {
+    p.hand->split([this] { return draw(); });
+    afterDecision(u);
+    world_.answer(u, "split_completed");
+    if (everyHandFinished()) dealerPlays();  // split aces stand on their one card each
+}
+
+void BlackjackTable::playInsurance(User& u, Player& p) {
+    p.hand->insure(dealer_);
+    publishUser(u, p);
+    world_.answer(u, "insurance_accepted");
+}
+
+void BlackjackTable::placeBet(User& u, std::int64_t amount) {
     Player& p = players_[&u];
-    if (amount <= 0 || amount > config_.maxBet || p.pendingBet > 0) return;
+    if (!rules::kBlackjackBet.allows(amount) || p.pendingBet > 0) return;
     if (p.hand && !p.reported && phase_ != Phase::Idle) return;  // still in this round's hand
     p.pendingBet = amount;
+    p.betTaken = false;
+    p.pendingHand = config_.instance + "-" + room_.name + "-" + std::to_string(++nextHand_);
+    std::string name = u.name, hand = p.pendingHand;
+    std::weak_ptr<bool> alive = alive_;
+    auto ack = world_.deferAck();
+    stakes_.take({name, hand, room_.name, "bet", amount}, [this, alive, name, hand, amount, ack](StakeAnswer a) {
+        if (!alive.expired()) betAnswered(name, hand, amount, a);
+        ack();
+    });
     maybeDeal();
+}
+
+void BlackjackTable::betAnswered(const std::string& name, const std::string& hand, std::int64_t amount, StakeAnswer a) {
+    User* u = userNamed(name);
+    Player* p = playerWith(u, hand);
+    if (!p || p->pendingHand != hand) {
+        // The player left before the web host answered: whatever it took goes back.
+        if (a.result != StakeAnswer::NotEnoughCoins) voidHand(name, hand, amount);
+        return;
+    }
+    if (a.coins >= 0) p->coins = a.coins;
+    if (a.result == StakeAnswer::Taken) {
+        p->betTaken = true;
+        publishUser(*u, *p);
+        return maybeDeal();
+    }
+    // Not taken: the seat sits this hand out. A stake whose answer was lost may still have
+    // been taken, so that hand is voided too.
+    if (a.result == StakeAnswer::Unavailable) voidHand(name, hand, amount);
+    p->pendingBet = 0;
+    p->pendingHand.clear();
+    publishUser(*u, *p);
+    world_.answer(*u, "bet_refused");
+    maybeDeal();
+}
+
+void BlackjackTable::voidHand(const std::string& player, const std::string& hand, std::int64_t bet) {
+    HandReport r;
+    r.player = player;
+    r.handId = hand;
+    r.room = room_.name;
+    r.baseStake = bet;
+    r.outcome = "void";
+    reporter_.report(r, nullptr);
 }
 
 void BlackjackTable::maybeDeal() {
     if (phase_ == Phase::Playing || phase_ == Phase::Settling) return;
-    bool all = true, any = false;
+    bool all = true, any = false, asked = false;
     for (auto& [user, p] : players_) {
         if (p.seat < 0 && p.pendingBet == 0) continue;  // watching
-        any = any || p.pendingBet > 0;
-        all = all && p.pendingBet > 0;
+        asked = asked || p.pendingBet > 0;
+        any = any || p.betTaken;
+        all = all && p.betTaken;
     }
-    if (!any) return;
-    if (all) return deal();
-    if (phase_ == Phase::Idle) {
+    if (any && all) return deal();
+    if (asked && phase_ == Phase::Idle) {
         phase_ = Phase::Betting;
         std::weak_ptr<bool> alive = alive_;
         betTimer_ = world_.clock().schedule(config_.betWindowMs, [this, alive] {
@@ -162,18 +275,19 @@ void BlackjackTable::deal() {
     betTimer_ = 0;
     if (shoe_.pastCut()) shoe_.shuffle();
     if (!config_.fixedShoe.empty() && round_ == 0) shoe_.putOnTop(config_.fixedShoe);
-    ++round_;
     dealt_.clear();
     for (auto& [user, p] : players_)
-        if (p.pendingBet > 0) dealt_.push_back(user);
+        if (p.betTaken) dealt_.push_back(user);
     std::stable_sort(dealt_.begin(), dealt_.end(), [this](User* a, User* b) {
         int sa = players_[a].seat, sb = players_[b].seat;
         return (sa < 0 ? 99 : sa) < (sb < 0 ? 99 : sb);
     });
     if (dealt_.empty()) {
+        // Only stakes still on their way: the window opens again when one is taken.
         phase_ = Phase::Idle;
         return;
     }
+    ++round_;
     phase_ = Phase::Playing;
     // Two cards to each player in seat order, then the dealer's up card.
     std::vector<std::pair<bj::Card, bj::Card>> cards;
@@ -183,12 +297,21 @@ void BlackjackTable::deal() {
     for (std::size_t i = 0; i < dealt_.size(); ++i) {
         Player& p = players_[dealt_[i]];
         p.hand.emplace(p.pendingBet, cards[i].first, cards[i].second);
+        p.handId = p.pendingHand;
+        p.pendingHand.clear();
         p.pendingBet = 0;
+        p.betTaken = false;
         p.reported = false;
-        p.handId = config_.instance + "-" + room_.name + "-" + std::to_string(round_) + "-" + std::to_string(i + 1);
+        p.orphaned = 0;
         publishUser(*dealt_[i], p);
     }
     for (User* u : dealt_) world_.answer(*u, "Game_cards_thrown");
+    if (everyHandFinished()) return dealerPlays();  // every seat holds a blackjack
+    armTurn();
+}
+
+void BlackjackTable::armTurn() {
+    world_.clock().cancel(turnTimer_);
     std::weak_ptr<bool> alive = alive_;
     std::uint64_t round = round_;
     turnTimer_ = world_.clock().schedule(config_.turnMs, [this, alive, round] {
@@ -209,6 +332,7 @@ void BlackjackTable::standAll() {
 
 void BlackjackTable::afterDecision(User& u) {
     publishUser(u, players_[&u]);
+    armTurn();  // the limit counts from the last decision
 }
 
 bool BlackjackTable::everyHandFinished() const {
@@ -228,6 +352,37 @@ std::vector<User*> BlackjackTable::roundPlayers() const {
     return out;
 }
 
+HandReport BlackjackTable::reportOf(const User& u, const Player& p, const std::string& outcome) const {
+    const bj::SeatHand& h = *p.hand;
+    return {u.name, p.handId, room_.name, h.baseStake(), h.staked() + p.orphaned, h.returned() + p.orphaned,
+            h.insurancePaid(), outcome};
+}
+
+void BlackjackTable::settleAndTell(User& u, Player& p, const std::string& answer, std::function<void()> after) {
+    const char* outcome = p.hand->surrendered() ? "surrendered" : p.hand->returned() > 0 ? "returned" : "lost";
+    HandReport r = reportOf(u, p, outcome);
+    p.reported = true;
+    p.settled = false;
+    auto told = std::make_shared<bool>(false);
+    std::weak_ptr<bool> alive = alive_;
+    auto tell = [this, alive, told, name = u.name, hand = p.handId, answer, after](const Settlement* s) {
+        if (alive.expired() || *told) return;
+        *told = true;
+        User* u = userNamed(name);
+        if (Player* p = playerWith(u, hand)) {
+            if (s) {
+                p->settled = s->settled;
+                if (s->coins >= 0) p->coins = s->coins;
+            }
+            publishUser(*u, *p);
+            world_.answer(*u, answer);
+        }
+        if (after) after();
+    };
+    reporter_.report(r, [tell](Settlement s) { tell(&s); });
+    world_.clock().schedule(config_.resultWaitMs, [tell] { tell(nullptr); });
+}
+
 void BlackjackTable::dealerPlays() {
     if (phase_ != Phase::Playing) return;
     phase_ = Phase::Settling;
@@ -240,29 +395,22 @@ void BlackjackTable::dealerPlays() {
         publishDealer();
         for (User* u : live) world_.answer(*u, "get_dealer_cards");
     } while (bj::dealer_draws(dealer_));
-    std::vector<HandReport> reports;
+    handsPlayed_ += live.size();
+    auto ack = world_.deferAck();
+    if (live.empty()) {
+        ack();
+        return finishRound();
+    }
+    auto left = std::make_shared<std::size_t>(live.size());
     for (User* u : live) {
         Player& p = players_[u];
         p.hand->settle(dealer_);
-        p.reported = true;
-        publishUser(*u, p);
-        reports.push_back({u->name, p.handId, room_.name, p.hand->baseStake(), p.hand->staked(), p.hand->returned(),
-                           p.hand->insurancePaid(), p.hand->returned() > 0 ? "returned" : "lost"});
+        settleAndTell(*u, p, "show_game_result", [this, left, ack] {
+            if (--*left > 0) return;
+            ack();
+            finishRound();
+        });
     }
-    handsPlayed_ += reports.size();
-    std::weak_ptr<bool> alive = alive_;
-    std::vector<std::string> names;
-    for (User* u : live) names.push_back(u->name);
-    auto ack = world_.deferAck();
-    reporter_.report(std::move(reports), [this, alive, names, ack] {
-        if (alive.expired()) return ack();
-        // Results go out once the web host holds them; a player who left meanwhile hears none.
-        for (const auto& name : names)
-            for (User* u : room_.members)
-                if (u->name == name) world_.answer(*u, "show_game_result");
-        ack();
-        finishRound();
-    });
 }
 
 void BlackjackTable::finishRound() {
@@ -272,23 +420,19 @@ void BlackjackTable::finishRound() {
     maybeDeal();  // bets placed during the round
 }
 
-void BlackjackTable::reportAlone(User& u, Player& p) {
-    p.reported = true;
-    ++handsPlayed_;
-    reporter_.report({{u.name, p.handId, room_.name, p.hand->baseStake(), p.hand->staked(), p.hand->returned(), 0,
-                       p.hand->surrendered() ? "surrendered" : "forfeited"}},
-                     [] {});
-}
-
 void BlackjackTable::onUserLeave(User& u) {
     auto it = players_.find(&u);
     if (it == players_.end()) return;
     Player& p = it->second;
-    // Leaving mid-hand forfeits that hand's stake and nothing more; the others play on.
+    // Leaving mid-hand forfeits that hand's stakes and nothing more; the others play on.
     if (p.hand && !p.reported && phase_ == Phase::Playing) {
         p.hand->forfeit();
-        reportAlone(u, p);
+        p.reported = true;
+        ++handsPlayed_;
+        reporter_.report(reportOf(u, p, "forfeited"), nullptr);
     }
+    // A bet taken for a hand not dealt yet goes back; one still asked for is voided when answered.
+    if (p.betTaken) voidHand(u.name, p.pendingHand, p.pendingBet);
     std::erase(dealt_, &u);
     players_.erase(it);
     if (phase_ == Phase::Playing && everyHandFinished() && !roundPlayers().empty())
@@ -301,7 +445,7 @@ void BlackjackTable::onUserLeave(User& u) {
 
 void BlackjackTable::publishUser(User& u, const Player& p) {
     const bj::SeatHand* h = p.hand ? &*p.hand : nullptr;
-    world_.setUserVariables(u, {{"user_game_details", hand_details(h, p.seat, p.reported)},
+    world_.setUserVariables(u, {{"user_game_details", hand_details(h, p.seat, p.reported, p.coins, p.settled)},
                                 {"user_cards", hand_cards(h)}});
 }
 

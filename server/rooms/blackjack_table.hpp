@@ -2,6 +2,8 @@
 // The blackjack extension of one table room: it owns the shoe and the dealer, takes the
 // players' bets and decisions, plays the dealer once every hand is finished, writes every
 // state into the user and room variables before it answers, and reports each settled hand.
+// No seat is dealt, and no double, split or insurance played, before the web host has taken
+// its stake for that hand; a result waits a moment for the web host to book it.
 
 #include <map>
 #include <memory>
@@ -22,16 +24,18 @@ struct TableConfig {
     std::vector<bj::Card> fixedShoe;
     /// After the first bet, how long the other seated players have to bet.
     double betWindowMs = 8000;
-    /// How long the dealer waits for a hand's decisions before standing it.
+    /// How long a hand may wait for its next decision before it stands.
     double turnMs = 60000;
-    int maxBet = 1000000000;
+    /// How long a result waits for the web host to book its hand; past it the result is shown
+    /// with its coins pending.
+    double resultWaitMs = 2000;
     /// Prefix of hand ids: this server's run.
     std::string instance;
 };
 
 class BlackjackTable : public RoomExtension {
 public:
-    BlackjackTable(World& world, Room& room, const TableConfig& config, HandReporter& reporter);
+    BlackjackTable(World& world, Room& room, const TableConfig& config, HandReporter& reporter, StakeTaker& stakes);
     ~BlackjackTable() override;
 
     void onRequest(User& user, const std::string& cmd, const rt::Record& params) override;
@@ -43,23 +47,44 @@ public:
 private:
     struct Player {
         int seat = -1;
-        int pendingBet = 0;
+        // The bet for the coming hand: asked of the web host, then taken.
+        std::int64_t pendingBet = 0;
+        std::string pendingHand;
+        bool betTaken = false;
         std::optional<bj::SeatHand> hand;
         std::string handId;
         bool reported = false;
+        bool asking = false;        ///< an extra stake is on its way to the web host
+        std::int64_t orphaned = 0;  ///< extra stakes taken for a decision the hand could no longer make
+        std::int64_t coins = -1;    ///< the balance as the web host last gave it
+        bool settled = true;        ///< the last report was booked (false: its coins are pending)
     };
     enum class Phase { Idle, Betting, Playing, Settling };
+    using Extra = void (BlackjackTable::*)(User& u, Player& p);
 
     void onRegister(User& u, const std::string& request, const rt::Record& params);
     void onOther(User& u, const std::string& request, const rt::Record& params);
-    void placeBet(User& u, int amount);
+    void placeBet(User& u, std::int64_t amount);
+    void betAnswered(const std::string& name, const std::string& hand, std::int64_t amount, StakeAnswer a);
+    /// Takes `amount` more for `step` of the hand, then plays `then` (or answers stake_refused).
+    void askExtra(User& u, Player& p, const std::string& step, std::int64_t amount, Extra then);
+    void playDouble(User& u, Player& p);
+    void playSplit(User& u, Player& p);
+    void playInsurance(User& u, Player& p);
     void maybeDeal();
     void deal();
     void afterDecision(User& u);
+    void armTurn();
     void dealerPlays();
     void finishRound();
     void standAll();
-    void reportAlone(User& u, Player& p);
+    /// Reports the hand, then (once the web host booked it, or the wait is over) publishes it
+    /// and sends `answer`; `after` runs then, whether or not the player is still there.
+    void settleAndTell(User& u, Player& p, const std::string& answer, std::function<void()> after);
+    void voidHand(const std::string& player, const std::string& hand, std::int64_t bet);
+    HandReport reportOf(const User& u, const Player& p, const std::string& outcome) const;
+    User* userNamed(const std::string& name);
+    Player* playerWith(User* u, const std::string& hand);
     void publishUser(User& u, const Player& p);
     void publishDealer();
     bool everyHandFinished() const;
@@ -70,6 +95,7 @@ private:
     Room& room_;
     TableConfig config_;
     HandReporter& reporter_;
+    StakeTaker& stakes_;
     bj::Shoe shoe_;
     std::map<User*, Player> players_;
     std::vector<User*> dealt_;  // the round's players in deal order
@@ -77,12 +103,13 @@ private:
     Phase phase_ = Phase::Idle;
     std::uint64_t betTimer_ = 0, turnTimer_ = 0;
     std::size_t handsPlayed_ = 0;
-    std::uint64_t round_ = 0;
+    std::uint64_t round_ = 0, nextHand_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-/// user_game_details and user_cards of a player's hand, as the table reads them.
-rt::Record hand_details(const bj::SeatHand* hand, int seat, bool showResult);
+/// user_game_details and user_cards of a player's hand, as the table reads them; `coins` is
+/// the balance the web host gave (-1: not known), `settled` whether the hand's coins are booked.
+rt::Record hand_details(const bj::SeatHand* hand, int seat, bool showResult, std::int64_t coins, bool settled);
 rt::List hand_cards(const bj::SeatHand* hand);
 rt::List dealer_cards(const std::vector<bj::Card>& cards);
 

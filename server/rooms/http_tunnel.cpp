@@ -64,10 +64,10 @@ net::HttpConfig HttpTunnel::httpConfig() {
 }
 
 net::HttpHandler HttpTunnel::handler() {
-    return [this](net::HttpRequest&& req, const std::string&, net::Respond respond) {
-        asio::post(io_, [this, req = std::move(req), respond = std::move(respond)] {
+    return [this](net::HttpRequest&& req, const std::string& peer, net::Respond respond) {
+        asio::post(io_, [this, req = std::move(req), peer, respond = std::move(respond)] {
             rt::Bytes body(req.body().begin(), req.body().end());
-            auto [status, out] = handle(std::string(req.method_string()), std::string(req.target()), body);
+            auto [status, out] = handle(std::string(req.method_string()), std::string(req.target()), body, peer);
             net::HttpResponse res{static_cast<http::status>(status), req.version()};
             res.set(http::field::content_type, "application/octet-stream");
             res.set(http::field::cache_control, "no-store");
@@ -104,7 +104,7 @@ void HttpTunnel::stop() {
 }
 
 std::pair<int, rt::Bytes> HttpTunnel::handle(const std::string& method, const std::string& target,
-                                             const rt::Bytes& body) {
+                                             const rt::Bytes& body, const std::string& address) {
     const std::string prefix = "/tunnel/";
     if (method != "POST" || target.rfind(prefix, 0) != 0) return {404, {}};
     std::string token = target.substr(prefix.size());
@@ -113,6 +113,7 @@ std::pair<int, rt::Bytes> HttpTunnel::handle(const std::string& method, const st
         std::string t = new_token();
         auto peer = std::make_unique<TunnelPeer>();
         TunnelPeer& p = *peer;
+        p.address = address.substr(0, address.rfind(':'));  // the port differs with every poll
         sessions_[t] = std::move(peer);
         world_.connected(p);
         return {200, rt::Bytes(t.begin(), t.end())};

@@ -34,7 +34,8 @@ public:
     net::HttpHandler handler();
 
     /// Answers one request: status and body.
-    std::pair<int, rt::Bytes> handle(const std::string& method, const std::string& target, const rt::Bytes& body);
+    std::pair<int, rt::Bytes> handle(const std::string& method, const std::string& target, const rt::Bytes& body,
+                                     const std::string& address);
     std::size_t sessions() const { return sessions_.size(); }
 
 private:

@@ -26,8 +26,18 @@ int main(int argc, char** argv) {
     cli.add_option("--report-retry-max-ms", c.reports.maxDelayMs,
                    "longest wait between resends of a hand report the web host did not take")
         ->capture_default_str();
-    cli.add_option("--report-queue-hands", c.reports.maxHands,
-                   "most hands kept waiting for the web host; past it the oldest are dropped")
+    cli.add_option("--hand-file", c.handFile,
+                   "SQLite file keeping open hands, unsent hand reports and dead letters across restarts");
+    cli.add_option("--report-server-errors", c.reports.maxServerErrors,
+                   "server errors after which a hand report is set aside as a dead letter")
+        ->capture_default_str();
+    cli.add_option("--result-wait-ms", c.table.resultWaitMs,
+                   "how long a result waits for the web host to book its hand before it is shown as pending")
+        ->capture_default_str();
+    cli.add_option("--login-ms", c.world.loginMs, "close a connection that has not logged in by then")
+        ->capture_default_str();
+    cli.add_option("--anonymous-per-address", c.world.anonymousPerAddress,
+                   "connections not logged in that one address may hold")
         ->capture_default_str();
     cli.add_option("--zone", c.world.zone, "zone name")->capture_default_str();
     cli.add_option("--tables", c.world.tables, "table rooms made at start")->capture_default_str();

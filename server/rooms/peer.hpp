@@ -2,6 +2,7 @@
 // One connected client as the room world sees it, whatever carries it (socket or tunnel).
 
 #include <memory>
+#include <string>
 
 #include "runtime/value.hpp"
 
@@ -18,6 +19,8 @@ public:
     virtual void close() = 0;
     /// The user logged in on this connection (null before the login).
     User* user = nullptr;
+    /// The client's network address (anonymous connections are counted by it).
+    std::string address;
 };
 
 }  // namespace roomserver

@@ -65,7 +65,7 @@ void post_report(boost::asio::io_context& io, const PostTarget& to, std::string 
                 http::async_read(x->stream, x->buf, x->res, [x](beast::error_code ec4, std::size_t) {
                     if (ec4) return x->fail(ec4);
                     int status = x->res.result_int();
-                    x->finish({status, status / 100 == 2 ? std::string() : x->res.body()});
+                    x->finish({status, x->res.body()});
                 });
             });
         });

@@ -1,5 +1,6 @@
 #pragma once
-// One attempt at posting a signed hand report to the web host: no retrying here.
+// One attempt at posting a signed request (a stake, a hand report) to the web host: no
+// retrying here.
 #include <utility>  // before Asio: its coroutine header uses std::exchange
 
 #include <boost/asio.hpp>
@@ -11,7 +12,7 @@ namespace roomserver {
 
 struct PostOutcome {
     int status = 0;     ///< the HTTP status; 0 when no answer came (refused, reset, timed out)
-    std::string error;  ///< why there was no answer, or the body of an answer that was not 2xx
+    std::string error;  ///< why there was no answer, or the body of the answer
 };
 
 struct PostTarget {

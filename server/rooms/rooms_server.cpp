@@ -38,10 +38,10 @@ struct RoomsServer::Impl {
                       start_socket_session(std::move(s), std::move(t), world, {config.idleMs, config.maxQueuedBytes});
                   },
                   refuse),
-          clock(io()), reporter(io(), config.webHost, config.reportKey, config.reports),
+          clock(io()), store(config.handFile), reporter(io(), config.webHost, config.reportKey, store, config.reports),
           world(config.world, clock,
                 [this](World& w, Room& r) -> std::unique_ptr<RoomExtension> {
-                    return std::make_unique<BlackjackTable>(w, r, config.table, reporter);
+                    return std::make_unique<BlackjackTable>(w, r, config.table, reporter, reporter);
                 }),
           tunnel(io(), world, config.tunnelIdleMs) {}
 
@@ -52,6 +52,7 @@ struct RoomsServer::Impl {
     // Before everything with work queued on its context: destroyed after them.
     net::TcpServer sockets;
     AsioClock clock;
+    HandStore store;
     WebReporter reporter;
     World world;
     HttpTunnel tunnel;
@@ -61,6 +62,8 @@ struct RoomsServer::Impl {
 
 namespace {
 RoomsConfig with_instance(RoomsConfig c) {
+    // With a web host, a login needs its room ticket, signed with the key the two share.
+    if (!c.webHost.empty() && c.world.ticketKey.empty()) c.world.ticketKey = c.reportKey;
     // Hand ids stay unique across restarts of the same server.
     if (c.table.instance.empty()) {
         unsigned char raw[4];
@@ -85,6 +88,7 @@ std::optional<std::string> RoomsServer::start() {
         if (auto err = impl_->tunnel.start()) return err;  // before the world's thread runs
     if (auto err = impl_->sockets.start()) return err;
     running_ = true;
+    boost::asio::post(impl_->io(), [this] { impl_->reporter.resume(); });
     if (!tunnelled) return std::nullopt;
     net::HttpConfig hc = HttpTunnel::httpConfig();
     hc.tcp = tcp_config(impl_->config, impl_->config.httpPort);
@@ -118,6 +122,12 @@ int RoomsServer::httpPort() const {
 
 const ReportCounts& RoomsServer::reportCounts() const {
     return impl_->reporter.counts();
+}
+
+std::size_t RoomsServer::deadLetters() const {
+    std::promise<std::size_t> n;
+    boost::asio::post(impl_->io(), [this, &n] { n.set_value(impl_->store.deadLetters()); });
+    return n.get_future().get();
 }
 
 std::size_t RoomsServer::users() const {

@@ -26,6 +26,9 @@ struct RoomsConfig {
     std::string reportKey;
     /// How reports the web host did not take are sent again.
     ReportRetryConfig reports;
+    /// The room server's own SQLite file (open hands, unsent reports, dead letters); empty:
+    /// kept in memory only, so a stop loses them (tests, a server with no web host).
+    std::string handFile;
     WorldConfig world;
     TableConfig table;
     /// A connection that sends no whole frame for this long is closed.
@@ -52,6 +55,8 @@ public:
     std::size_t users() const;
     /// What became of the hand reports so far.
     const ReportCounts& reportCounts() const;
+    /// Reports set aside because the web host would not book them.
+    std::size_t deadLetters() const;
 
 private:
     struct Impl;

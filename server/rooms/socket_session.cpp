@@ -21,6 +21,9 @@ public:
           limits_(limits) {}
 
     void start() {
+        boost::system::error_code ec;
+        auto remote = socket_.remote_endpoint(ec);
+        address = ec ? std::string("?") : remote.address().to_string();
         ticket_.watch(weak_from_this());
         world_.connected(*this);
         armIdle();

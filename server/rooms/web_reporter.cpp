@@ -9,13 +9,23 @@
 
 namespace roomserver {
 
-std::string hand_report_json(const std::vector<HandReport>& hands) {
-    nlohmann::json list = nlohmann::json::array();
-    for (const auto& h : hands)
-        list.push_back({{"player", h.player}, {"hand", h.handId}, {"room", h.room}, {"bet", h.baseStake},
-                        {"staked", h.staked}, {"returned", h.returned}, {"insurance", h.insurance},
-                        {"outcome", h.outcome}});
-    return nlohmann::json{{"hands", list}}.dump();
+namespace {
+// Names are checked at the door; should one slip through, a replacement character is better
+// than an exception on the world's thread.
+std::string dump(const nlohmann::json& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+}  // namespace
+
+std::string hand_report_json(const HandReport& h) {
+    nlohmann::json hand{{"player", h.player},     {"hand", h.handId},         {"room", h.room},
+                        {"bet", h.baseStake},     {"staked", h.staked},       {"returned", h.returned},
+                        {"insurance", h.insurance}, {"outcome", h.outcome}};
+    return dump(nlohmann::json{{"hands", nlohmann::json::array({hand})}});
+}
+
+std::string stake_json(const StakeAsk& a) {
+    return dump({{"player", a.player}, {"hand", a.handId}, {"room", a.room}, {"step", a.step}, {"amount", a.amount}});
 }
 
 std::string sign_report(const std::string& key, const std::string& body) {
@@ -24,155 +34,225 @@ std::string sign_report(const std::string& key, const std::string& body) {
 
 namespace {
 std::string describe(const HandReport& h) {
-    return "hand " + h.handId + " of " + h.player + " in " + h.room + ": bet " + std::to_string(h.baseStake) +
-           ", staked " + std::to_string(h.staked) + ", returned " + std::to_string(h.returned) + " (insurance " +
+    return "hand " + h.handId + " in " + h.room + ": bet " + std::to_string(h.baseStake) + ", staked " +
+           std::to_string(h.staked) + ", returned " + std::to_string(h.returned) + " (insurance " +
            std::to_string(h.insurance) + "), " + h.outcome;
 }
 
 std::string answer_text(const PostOutcome& o) {
-    return "HTTP " + std::to_string(o.status) + (o.error.empty() ? "" : " " + o.error.substr(0, 200));
+    return o.status ? "HTTP " + std::to_string(o.status) + " " + o.error.substr(0, 200) : o.error;
 }
 
-// These answers judge the report itself (its signature, its form, its size): the same bytes
-// would be refused again, and since reports go in order, keeping one would hold back every
-// hand after it for good. Anything else (5xx, 404 from a host still starting, 408, 429, no
-// answer at all) may pass later, and resending is safe: the web host records a hand id once.
+// These answers judge the report itself (its form, its sums, its size): the same bytes would
+// be refused again, so it is set aside at once. 401 and 403 judge our key, not the hand.
 bool refuses_the_report(int status) {
-    return status == 400 || status == 401 || status == 403 || status == 413 || status == 422;
+    return status == 400 || status == 413 || status == 422;
+}
+bool refuses_the_key(int status) {
+    return status == 401 || status == 403;
+}
+std::int64_t coins_in(const std::string& body, bool hands) {
+    auto j = nlohmann::json::parse(body, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return -1;
+    const nlohmann::json* at = &j;
+    if (hands) {
+        if (!j.contains("hands") || !j["hands"].is_array() || j["hands"].empty()) return -1;
+        at = &j["hands"][0];
+    }
+    auto it = at->find("coins");
+    return it != at->end() && it->is_number_integer() ? it->get<std::int64_t>() : -1;
+}
+PostTarget target(const std::string& webHost, const char* path) {
+    std::string host = webHost;
+    const std::string scheme = "http://";
+    if (host.rfind(scheme, 0) == 0) host = host.substr(scheme.size());
+    while (!host.empty() && host.back() == '/') host.pop_back();
+    auto colon = host.rfind(':');
+    PostTarget t;
+    t.host = colon == std::string::npos ? host : host.substr(0, colon);
+    t.port = colon == std::string::npos ? "80" : host.substr(colon + 1);
+    t.path = path;
+    return t;
 }
 }  // namespace
 
-WebReporter::WebReporter(boost::asio::io_context& io, std::string webHost, std::string key, ReportRetryConfig retry)
-    : io_(io), key_(std::move(key)), retry_(retry), delayMs_(retry.firstDelayMs), backoff_(io) {
-    const std::string scheme = "http://";
-    if (webHost.rfind(scheme, 0) == 0) webHost = webHost.substr(scheme.size());
-    while (!webHost.empty() && webHost.back() == '/') webHost.pop_back();
-    auto colon = webHost.rfind(':');
-    to_.host = colon == std::string::npos ? webHost : webHost.substr(0, colon);
-    to_.port = colon == std::string::npos ? "80" : webHost.substr(colon + 1);
-    to_.path = rooms::proto::kHandReportPath;
-}
+WebReporter::WebReporter(boost::asio::io_context& io, std::string webHost, std::string key, HandStore& store,
+                         ReportRetryConfig retry)
+    : io_(io),
+      reports_(target(webHost, rooms::proto::kHandReportPath)),
+      stakes_(target(webHost, rooms::proto::kStakePath)),
+      key_(std::move(key)),
+      store_(store),
+      retry_(retry) {}
 
 WebReporter::~WebReporter() {
     alive_.reset();
 }
 
-void WebReporter::report(std::vector<HandReport> hands, std::function<void()> done) {
-    if (hands.empty() || to_.host.empty() || stopped_) {
-        for (const auto& h : hands) {
-            if (stopped_)
-                rt::log::error("rooms: hand report not sent, the server is stopping: " + describe(h));
-            else
-                rt::log::debug("rooms: " + describe(h));
-        }
-        boost::asio::post(io_, std::move(done));
+void WebReporter::resume() {
+    auto kept = store_.unsentReports();
+    auto open = store_.openHands();
+    if (!kept.empty() || !open.empty())
+        rt::log::info("rooms: " + std::to_string(kept.size()) + " hand reports kept from the last run are sent; " +
+                      std::to_string(open.size()) + " hands it left unsettled are voided (their stakes returned)");
+    for (auto& r : kept) enqueue(r.handId, r.body, nullptr);
+    for (auto& h : open) {
+        h.outcome = "void";
+        report(h, nullptr);
+    }
+}
+
+void WebReporter::report(HandReport hand, std::function<void(Settlement)> done) {
+    std::string body = hand_report_json(hand);
+    if (reports_.host.empty()) {
+        rt::log::debug("rooms: " + describe(hand));
+        store_.forgetHand(hand.handId);
+        if (done) boost::asio::post(io_, [done] { done({}); });
         return;
     }
-    Pending p;
-    p.body = hand_report_json(hands);
-    p.signature = sign_report(key_, p.body);
-    p.hands = std::move(hands);
-    if (failing_)
-        boost::asio::post(io_, std::move(done));
-    else
-        p.done = std::move(done);
-    hands_ += p.hands.size();
-    queue_.push_back(std::move(p));
-    dropOldestBeyondBound();
-    counts_.unsent = queue_.size();
-    if (!posting_ && !waiting_) sendFirst();
+    // On disk before anything is shown of it: a stop from here on resends it.
+    store_.saveReport(hand.handId, body);
+    enqueue(hand.handId, std::move(body), std::move(done));
 }
 
-void WebReporter::dropOldestBeyondBound() {
-    // The report on its way stays; the newest always stays.
-    std::size_t at = posting_ ? 1 : 0;
-    while (hands_ > retry_.maxHands && queue_.size() > at + 1) {
-        Pending& old = queue_[at];
-        for (const auto& h : old.hands)
-            rt::log::error("rooms: hand report dropped, more than " + std::to_string(retry_.maxHands) +
-                           " hands wait for the web host: " + describe(h));
-        hands_ -= old.hands.size();
-        if (old.done) boost::asio::post(io_, std::exchange(old.done, nullptr));
-        queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(at));
-        ++counts_.overflowed;
+void WebReporter::enqueue(const std::string& handId, std::string body, std::function<void(Settlement)> done) {
+    if (stopped_ || pending_.count(handId)) {
+        if (done) boost::asio::post(io_, [done] { done({}); });
+        return;
+    }
+    Pending& p = pending_[handId];
+    p.handId = handId;
+    p.signature = sign_report(key_, body);
+    p.body = std::move(body);
+    p.delayMs = retry_.firstDelayMs;
+    p.done = std::move(done);
+    counts_.unsent = pending_.size();
+    ready_.push_back(handId);
+    pump();
+}
+
+void WebReporter::pump() {
+    while (!stopped_ && inFlight_ < retry_.maxInFlight && !ready_.empty()) {
+        std::string id = ready_.front();
+        ready_.pop_front();
+        auto it = pending_.find(id);
+        if (it != pending_.end()) send(it->second);
     }
 }
 
-void WebReporter::sendFirst() {
-    if (queue_.empty() || stopped_) return;
-    posting_ = true;
+void WebReporter::send(Pending& p) {
+    ++inFlight_;
     ++counts_.attempts;
-    const Pending& p = queue_.front();
-    post_report(io_, to_, p.body, p.signature,
+    post_report(io_, reports_, p.body, p.signature,
                 std::chrono::milliseconds(static_cast<std::int64_t>(retry_.timeoutMs)),
-                [this, alive = std::weak_ptr<bool>(alive_)](PostOutcome outcome) {
+                [this, id = p.handId, alive = std::weak_ptr<bool>(alive_)](PostOutcome outcome) {
                     if (alive.expired()) return;
-                    answered(outcome);
+                    --inFlight_;
+                    answered(id, outcome);
+                    pump();
                 });
 }
 
-void WebReporter::answered(const PostOutcome& outcome) {
-    posting_ = false;
-    if (stopped_ || queue_.empty()) return;
-    if (outcome.status / 100 != 2 && !refuses_the_report(outcome.status)) {
-        return retryLater(outcome.status ? answer_text(outcome) : outcome.error);
-    }
-    Pending p = std::move(queue_.front());
-    queue_.pop_front();
-    hands_ -= p.hands.size();
-    counts_.unsent = queue_.size();
+void WebReporter::finishFirst(Pending& p, Settlement s) {
+    p.first = false;
+    if (auto done = std::exchange(p.done, nullptr)) boost::asio::post(io_, [done, s] { done(s); });
+}
+
+void WebReporter::answered(const std::string& handId, const PostOutcome& outcome) {
+    auto it = pending_.find(handId);
+    if (stopped_ || it == pending_.end()) return;
+    Pending& p = it->second;
     if (outcome.status / 100 == 2) {
+        store_.delivered(handId);
         ++counts_.delivered;
-        if (failing_)
-            rt::log::info("rooms: the web host takes hand reports again; " + std::to_string(queue_.size()) +
-                          " still waiting");
+        finishFirst(p, {true, coins_in(outcome.error, true)});
+        pending_.erase(it);
+    } else if (refuses_the_report(outcome.status) ||
+               (outcome.status >= 500 && ++p.serverErrors >= retry_.maxServerErrors)) {
+        rt::log::error("rooms: the web host cannot book hand report " + handId + " (" + answer_text(outcome) +
+                       "); set aside as a dead letter: " + p.body);
+        store_.deadLetter(handId, p.body, answer_text(outcome));
+        ++counts_.deadLettered;
+        finishFirst(p, {});
+        pending_.erase(it);
     } else {
-        ++counts_.refused;
-        for (const auto& h : p.hands)
-            rt::log::error("rooms: the web host refused a hand report (" + answer_text(outcome) +
-                           "), dropped, not sent again: " + describe(h));
+        if (refuses_the_key(outcome.status)) {
+            ++counts_.keyRefused;
+            rt::log::error("rooms: THE WEB HOST REFUSES THIS ROOM SERVER'S KEY (" + answer_text(outcome) +
+                           "): hand reports are kept and sent again; check --report-key-file against the web "
+                           "host's --rooms-key-file");
+        }
+        finishFirst(p, {});
+        return retryLater(p, answer_text(outcome));
     }
-    // An answer of any kind means the web host is up.
-    failing_ = false;
-    delayMs_ = retry_.firstDelayMs;
-    if (p.done) boost::asio::post(io_, std::exchange(p.done, nullptr));
-    sendFirst();
+    counts_.unsent = pending_.size();
 }
 
-void WebReporter::retryLater(const std::string& why) {
-    rt::log::error("rooms: hand report for hand " + queue_.front().hands.front().handId + " not delivered (" + why +
-                   "); sending again in " + std::to_string(static_cast<std::int64_t>(delayMs_)) + " ms, " +
-                   std::to_string(queue_.size()) + " reports waiting");
-    failing_ = true;
-    releaseWaitingTables();
-    waiting_ = true;
-    backoff_.expires_after(std::chrono::milliseconds(static_cast<std::int64_t>(delayMs_)));
-    backoff_.async_wait([this, alive = std::weak_ptr<bool>(alive_)](boost::system::error_code ec) {
-        if (ec || alive.expired()) return;
-        waiting_ = false;
-        sendFirst();
+void WebReporter::retryLater(Pending& p, const std::string& why) {
+    rt::log::info("rooms: hand report " + p.handId + " not booked (" + why + "); sending again in " +
+                  std::to_string(static_cast<std::int64_t>(p.delayMs)) + " ms");
+    p.backoff = std::make_unique<boost::asio::steady_timer>(io_);
+    p.backoff->expires_after(std::chrono::milliseconds(static_cast<std::int64_t>(p.delayMs)));
+    p.backoff->async_wait([this, id = p.handId, alive = std::weak_ptr<bool>(alive_)](boost::system::error_code ec) {
+        if (ec || alive.expired() || stopped_) return;
+        ready_.push_back(id);
+        pump();
     });
-    delayMs_ = std::min(delayMs_ * 2, retry_.maxDelayMs);
+    p.delayMs = std::min(p.delayMs * 2, retry_.maxDelayMs);
 }
 
-void WebReporter::releaseWaitingTables() {
-    // Their results go out now; their money follows once the web host takes the reports.
-    for (auto& p : queue_)
-        if (p.done) boost::asio::post(io_, std::exchange(p.done, nullptr));
+void WebReporter::take(const StakeAsk& ask, std::function<void(StakeAnswer)> then) {
+    auto reply = [this, then](StakeAnswer a) { boost::asio::post(io_, [then, a] { then(a); }); };
+    if (stakes_.host.empty()) {
+        ++counts_.stakesTaken;
+        return reply({StakeAnswer::Taken, -1});
+    }
+    if (stopped_) return reply({StakeAnswer::Unavailable, -1});
+    if (ask.step == "bet") {
+        HandReport open;
+        open.player = ask.player;
+        open.handId = ask.handId;
+        open.room = ask.room;
+        open.baseStake = ask.amount;
+        store_.openHand(open);
+    }
+    std::string body = stake_json(ask);
+    post_report(io_, stakes_, body, sign_report(key_, body),
+                std::chrono::milliseconds(static_cast<std::int64_t>(retry_.timeoutMs)),
+                [this, ask, then, alive = std::weak_ptr<bool>(alive_)](PostOutcome o) {
+                    if (alive.expired()) return;
+                    StakeAnswer a;
+                    if (o.status == 200) {
+                        auto j = nlohmann::json::parse(o.error, nullptr, false);
+                        bool taken = !j.is_discarded() && j.is_object() && j.value("taken", false);
+                        a.result = taken ? StakeAnswer::Taken : StakeAnswer::NotEnoughCoins;
+                        a.coins = coins_in(o.error, false);
+                        ++(taken ? counts_.stakesTaken : counts_.stakesRefused);
+                    } else {
+                        if (refuses_the_key(o.status)) {
+                            ++counts_.keyRefused;
+                            rt::log::error("rooms: THE WEB HOST REFUSES THIS ROOM SERVER'S KEY (" + answer_text(o) +
+                                           "): no stake can be taken, so no hand is dealt");
+                        } else {
+                            rt::log::info("rooms: stake of hand " + ask.handId + " not taken: " + answer_text(o));
+                        }
+                        a.result = o.status == 422 ? StakeAnswer::NotEnoughCoins : StakeAnswer::Unavailable;
+                        ++(a.result == StakeAnswer::Unavailable ? counts_.stakesFailed : counts_.stakesRefused);
+                    }
+                    then(a);
+                });
 }
 
 void WebReporter::stop() {
     if (stopped_) return;
     stopped_ = true;
-    backoff_.cancel();
-    if (queue_.empty()) {
+    for (auto& [id, p] : pending_)
+        if (p.backoff) p.backoff->cancel();
+    if (pending_.empty())
         rt::log::info("rooms: stopping; no hand report left unsent");
-        return;
-    }
-    rt::log::error("rooms: stopping with " + std::to_string(queue_.size()) + " hand reports (" +
-                   std::to_string(hands_) + " hands) unsent:");
-    for (const auto& p : queue_)
-        for (const auto& h : p.hands) rt::log::error("rooms: unsent " + describe(h));
+    else
+        rt::log::error("rooms: stopping with " + std::to_string(pending_.size()) +
+                       " hand reports unsent; they are kept and sent at the next start");
 }
 
 }  // namespace roomserver

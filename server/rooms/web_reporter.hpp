@@ -1,22 +1,29 @@
 #pragma once
-// Reports settled hands to the web host: POST /rooms/hands, a JSON body signed with
-// HMAC-SHA256 under the key the two servers share (header X-Orvanta-Signature). A report the
-// web host did not take is kept and sent again, in order, until it does.
+// The room server's side of the money: it asks the web host to take each stake before the
+// table plays it (POST /rooms/stakes) and reports each settled hand (POST /rooms/hands), both
+// as JSON signed with HMAC-SHA256 under the key the two servers share (header
+// X-Orvanta-Signature). Every report is kept in the hand store until the web host books it,
+// and is retried on its own: one the web host cannot book goes to the dead letters, and none
+// waits behind another.
 #include <utility>  // before Asio: its coroutine header uses std::exchange
 
 #include <atomic>
 #include <boost/asio.hpp>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "hand_store.hpp"
 #include "report_post.hpp"
 #include "world.hpp"
 
 namespace roomserver {
 
-/// The JSON body of a report.
-std::string hand_report_json(const std::vector<HandReport>& hands);
+/// The JSON body of a report of one hand.
+std::string hand_report_json(const HandReport& hand);
+/// The JSON body of a stake request.
+std::string stake_json(const StakeAsk& ask);
 /// Lower-case hex HMAC-SHA256 of `body` under `key`.
 std::string sign_report(const std::string& key, const std::string& body);
 
@@ -24,54 +31,64 @@ struct ReportRetryConfig {
     double firstDelayMs = 500;  ///< the wait before the first resend; it doubles with each failure
     double maxDelayMs = 60000;  ///< ... up to this
     double timeoutMs = 5000;    ///< one attempt that takes longer has failed
-    std::size_t maxHands = 10000;  ///< hands kept unsent at most; past it the oldest are dropped
+    /// A report the web host answers with a server error this many times is set aside as a
+    /// dead letter (a web host that is down or refuses our key is waited for without end).
+    int maxServerErrors = 8;
+    std::size_t maxInFlight = 16;  ///< reports on their way at once
 };
 
 /// What became of the reports so far; readable from any thread.
 struct ReportCounts {
-    std::atomic<std::size_t> unsent{0};     ///< reports waiting for the web host to take them
-    std::atomic<std::size_t> attempts{0};   ///< posts begun, resends included
-    std::atomic<std::size_t> delivered{0};  ///< reports the web host took
-    std::atomic<std::size_t> refused{0};    ///< reports the web host judged bad, dropped
-    std::atomic<std::size_t> overflowed{0}; ///< reports dropped because too many were waiting
+    std::atomic<std::size_t> unsent{0};        ///< reports waiting for the web host to book them
+    std::atomic<std::size_t> attempts{0};      ///< posts begun, resends included
+    std::atomic<std::size_t> delivered{0};     ///< reports the web host booked
+    std::atomic<std::size_t> deadLettered{0};  ///< reports it would not book, set aside
+    std::atomic<std::size_t> keyRefused{0};    ///< answers that refused this server's key
+    std::atomic<std::size_t> stakesTaken{0};
+    std::atomic<std::size_t> stakesRefused{0};  ///< not enough coins, or refused
+    std::atomic<std::size_t> stakesFailed{0};   ///< no answer: the seat was left out
 };
 
-class WebReporter : public HandReporter {
+class WebReporter : public HandReporter, public StakeTaker {
 public:
-    /// `webHost`: http://host:port; empty sends nothing (hands are only logged).
-    WebReporter(boost::asio::io_context& io, std::string webHost, std::string key, ReportRetryConfig retry = {});
+    /// `webHost`: http://host:port; empty: no web host, stakes are taken without one and
+    /// reports only logged (a table played for nothing).
+    WebReporter(boost::asio::io_context& io, std::string webHost, std::string key, HandStore& store,
+                ReportRetryConfig retry = {});
     ~WebReporter() override;
-    /// `done` runs once this report's first attempt has ended, whatever came of it, or at once
-    /// when the web host is known to be failing: the table never waits out a back-off.
-    void report(std::vector<HandReport> hands, std::function<void()> done) override;
-    /// Sends nothing more and logs how many reports were left unsent. On the io thread.
+    /// Sends what the store kept from an earlier run, and voids the hands left open by it.
+    void resume();
+    void report(HandReport hand, std::function<void(Settlement)> done) override;
+    void take(const StakeAsk& ask, std::function<void(StakeAnswer)> then) override;
+    /// Sends nothing more and logs how many reports are left for the next start. On the io thread.
     void stop();
     const ReportCounts& counts() const { return counts_; }
 
 private:
     struct Pending {
-        std::vector<HandReport> hands;
-        std::string body, signature;
-        std::function<void()> done;
+        std::string handId, body, signature;
+        double delayMs = 0;
+        int serverErrors = 0;
+        bool first = true;
+        std::function<void(Settlement)> done;  // until the first attempt ended
+        std::unique_ptr<boost::asio::steady_timer> backoff;
     };
-    void sendFirst();
-    void answered(const PostOutcome& outcome);
-    void retryLater(const std::string& why);
-    void releaseWaitingTables();
-    void dropOldestBeyondBound();
+    void enqueue(const std::string& handId, std::string body, std::function<void(Settlement)> done);
+    void pump();
+    void send(Pending& p);
+    void answered(const std::string& handId, const PostOutcome& outcome);
+    void retryLater(Pending& p, const std::string& why);
+    void finishFirst(Pending& p, Settlement s);
 
     boost::asio::io_context& io_;
-    PostTarget to_;
+    PostTarget reports_, stakes_;
     std::string key_;
+    HandStore& store_;
     ReportRetryConfig retry_;
-    std::deque<Pending> queue_;
-    std::size_t hands_ = 0;  ///< hands in queue_
-    bool posting_ = false;   ///< the front report is on its way
-    bool waiting_ = false;   ///< the front report waits out a back-off
-    bool failing_ = false;  ///< the last attempt failed and none has succeeded since
+    std::map<std::string, Pending> pending_;  // by hand id
+    std::deque<std::string> ready_;           // hand ids waiting for a free slot
+    std::size_t inFlight_ = 0;
     bool stopped_ = false;
-    double delayMs_;
-    boost::asio::steady_timer backoff_;
     ReportCounts counts_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

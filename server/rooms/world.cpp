@@ -4,17 +4,36 @@
 
 #include "rooms/frame.hpp"
 #include "rooms/protocol.hpp"
+#include "rooms/room_ticket.hpp"
+#include "runtime/log.hpp"
 
 namespace roomserver {
 
 namespace p = rooms::proto;
 
 namespace {
-constexpr std::size_t kMaxName = 32;
+constexpr std::size_t kMaxName = 32;  // characters, as the web host counts a name
 
+// Valid UTF-8 (no overlong forms, no surrogates), 1 to 32 characters, none of them a control
+// character: a name that passes is one the web host could have given, and one JSON can carry.
 bool valid_name(const std::string& s) {
-    if (s.empty() || s.size() > kMaxName) return false;
-    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= 0x20 && c != 0x7f; });
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < s.size(); ++chars) {
+        auto c = static_cast<unsigned char>(s[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        std::uint32_t cp = len == 1 ? c : c & (0x7f >> len);
+        for (std::size_t k = 1; k < len; ++k) {
+            auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xc0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3f);
+        }
+        static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kLeast[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+        if (cp < 0x20 || (cp >= 0x7f && cp < 0xa0)) return false;
+        i += len;
+    }
+    return chars >= 1 && chars <= kMaxName;
 }
 const std::string* text_field(const rt::Record& m, const std::string& key) {
     const rt::Value& v = m.get(key);
@@ -66,19 +85,61 @@ void World::refuse(Peer& peer, const std::string& why) {
 std::function<void()> World::deferAck() {
     if (!handling_) return [] {};
     ackDeferred_ = true;
-    Peer* peer = handling_;
-    rt::Value seq = handlingSeq_;
-    return [this, peer, seq] {
-        if (live_.count(peer) && seq.is_int()) send(*peer, {{"ev", p::kAck}, {"seq", seq}});
+    // Several pieces of work one request started: its one ack follows the last of them.
+    if (!deferred_) deferred_ = std::make_shared<DeferredAck>(DeferredAck{handling_, handlingSeq_});
+    auto d = deferred_;
+    ++d->waits;
+    return [this, d, once = std::make_shared<bool>(false)] {
+        if (std::exchange(*once, true) || --d->waits > 0 || d->sent) return;
+        d->sent = true;
+        if (live_.count(d->peer) && d->seq.is_int()) send(*d->peer, {{"ev", p::kAck}, {"seq", d->seq}});
     };
+}
+
+void World::countAnonymous(Peer& peer, int delta) {
+    if (delta > 0) {
+        if (!counted_.emplace(&peer, ++connections_).second) return;
+        ++anonymous_[peer.address];
+    } else {
+        if (!counted_.erase(&peer)) return;
+        auto it = anonymous_.find(peer.address);
+        if (it != anonymous_.end() && --it->second == 0) anonymous_.erase(it);
+    }
 }
 
 void World::connected(Peer& peer) {
     live_.insert(&peer);
+    if (auto it = anonymous_.find(peer.address); it != anonymous_.end() && it->second >= config_.anonymousPerAddress) {
+        rt::log::debug("rooms: too many connections not logged in from " + peer.address);
+        return refuse(peer, "too many connections from your address");
+    }
+    countAnonymous(peer, +1);
     send(peer, {{"ev", p::kHello}, {"zone", config_.zone}});
+    // One that never logs in holds a descriptor for nothing: it gets a few seconds.
+    clock_.schedule(config_.loginMs, [this, peer = &peer, serial = counted_[&peer]] {
+        auto it = counted_.find(peer);
+        if (it != counted_.end() && it->second == serial) {
+            countAnonymous(*peer, -1);
+            refuse(*peer, "no login in time");
+        }
+    });
 }
 
 void World::request(Peer& peer, const rt::Record& m) {
+    try {
+        handleRequest(peer, m);
+    } catch (const std::exception& e) {
+        // One client's request never ends the world: it ends that connection.
+        rt::log::error(std::string("rooms: a request failed, its connection closed: ") + e.what());
+        handling_ = nullptr;
+        if (live_.count(&peer)) {
+            disconnected(peer);
+            refuse(peer, "server error");
+        }
+    }
+}
+
+void World::handleRequest(Peer& peer, const rt::Record& m) {
     const std::string* op = text_field(m, "op");
     const rt::Value& seq = m.get("seq");
     if (!op || !(seq.is_int() || seq.is_nullish())) return refuse(peer, "not a request");
@@ -95,8 +156,10 @@ void World::request(Peer& peer, const rt::Record& m) {
         handling_ = &peer;
         handlingSeq_ = seq;
         ackDeferred_ = false;
+        deferred_.reset();
         extension(*peer.user, m);
         handling_ = nullptr;
+        deferred_.reset();
         if (ackDeferred_) return;
     } else if (*op == p::kLogout) {
         logout(*peer.user);
@@ -110,16 +173,26 @@ void World::request(Peer& peer, const rt::Record& m) {
 void World::login(Peer& peer, const rt::Record& m) {
     const std::string* zone = text_field(m, "zone");
     const std::string* name = text_field(m, "user");
+    const std::string* pass = text_field(m, "pass");
     auto failed = [&](const std::string& why) { send(peer, {{"ev", p::kLoginFailed}, {"error", why}}); };
     if (peer.user) return failed("already logged in");
     if (!zone || *zone != config_.zone) return failed("no such zone");
-    if (!name || !valid_name(*name)) return failed("a user name is 1 to 32 printable characters");
+    if (!name || !valid_name(*name)) return failed("a user name is 1 to 32 characters of UTF-8, none a control character");
+    if (!config_.ticketKey.empty()) {
+        auto check = rooms::check_room_ticket(config_.ticketKey, pass ? *pass : "", *name, rooms::ticket_clock_now());
+        if (check != rooms::TicketCheck::Valid) {
+            rt::log::info("rooms: login of a user name refused: " + std::string(rooms::ticket_refusal(check)));
+            return failed(rooms::ticket_refusal(check));
+        }
+    }
     if (auto it = users_.find(*name); it != users_.end()) {
-        // The same player again (a new visit, another device): the newer connection wins.
+        // The same player again with a valid ticket (a new visit, another device): the newer
+        // connection wins, and the older one is told why it ends.
         Peer* old = it->second->peer;
         disconnected(*old);
         refuse(*old, "logged in from another connection");
     }
+    countAnonymous(peer, -1);
     auto user = std::make_unique<User>();
     user->name = *name;
     user->peer = &peer;
@@ -203,6 +276,7 @@ void World::logout(User& user) {
 
 void World::disconnected(Peer& peer) {
     if (peer.user) logout(*peer.user);
+    countAnonymous(peer, -1);
     live_.erase(&peer);
 }
 

@@ -56,19 +56,47 @@ struct HandReport {
     std::string player;
     std::string handId;
     std::string room;
-    int baseStake = 0;  ///< the bet the hand began with
-    int staked = 0;     ///< everything staked: doubles, the split hand and insurance included
-    int returned = 0;  ///< insurance included
-    int insurance = 0; ///< the part of `returned` that insurance paid
+    std::int64_t baseStake = 0;  ///< the bet the hand began with
+    std::int64_t staked = 0;     ///< everything staked: doubles, the split hand and insurance included
+    std::int64_t returned = 0;   ///< insurance included
+    std::int64_t insurance = 0;  ///< the part of `returned` that insurance paid
+    /// "returned", "lost", "surrendered", "forfeited", or "void": never played to the end,
+    /// every stake the web host took for it goes back.
     std::string outcome;
 };
 
-/// Sends hand reports on; `done` runs on the world's thread once the web host answered (or
-/// the report failed), so results go out only after their money is on record.
+/// What the web host made of a hand's report, as far as the table knows it yet.
+struct Settlement {
+    bool settled = false;    ///< booked; false: still on its way (or set aside)
+    std::int64_t coins = -1; ///< the player's balance after it; -1: not known
+};
+
+/// Sends hand reports on. Each is kept on disk before this returns, so no result is shown for
+/// a hand whose report could still be lost; `done` runs on the world's thread once its first
+/// attempt has ended.
 class HandReporter {
 public:
     virtual ~HandReporter() = default;
-    virtual void report(std::vector<HandReport> hands, std::function<void()> done) = 0;
+    virtual void report(HandReport hand, std::function<void(Settlement)> done) = 0;
+};
+
+/// One stake the table asks the web host to take before it plays what the stake pays for.
+struct StakeAsk {
+    std::string player, handId, room;
+    std::string step;  ///< "bet", "double", "split", "insurance"
+    std::int64_t amount = 0;
+};
+struct StakeAnswer {
+    enum Result { Taken, NotEnoughCoins, Unavailable } result = Unavailable;
+    std::int64_t coins = -1;  ///< the balance after it; -1: not known
+};
+
+/// Takes stakes at the web host; `then` runs on the world's thread. A bet's hand is recorded
+/// as open (on disk) before it is asked, so a stop before its settlement returns its stakes.
+class StakeTaker {
+public:
+    virtual ~StakeTaker() = default;
+    virtual void take(const StakeAsk& ask, std::function<void(StakeAnswer)> then) = 0;
 };
 
 /// What a room's game extension may do.
@@ -81,6 +109,13 @@ public:
 
 struct WorldConfig {
     std::string zone = "BlackJack";
+    /// The key room tickets are signed with; empty: logins are taken without one (a room
+    /// server with no web host, where nothing is played for coins).
+    std::string ticketKey;
+    /// A connection that has not logged in by then is closed.
+    double loginMs = 5000;
+    /// Connections not logged in that one address may hold at once.
+    std::size_t anonymousPerAddress = 64;
     int tableSeats = 5;
     int maxTables = 500;
     /// Table rooms made at start (the lobby is always there).
@@ -118,6 +153,7 @@ private:
     void send(Peer& peer, const rt::Record& message);
     void broadcast(const std::vector<User*>& to, const rt::Record& message, const User* except = nullptr);
     void refuse(Peer& peer, const std::string& why);
+    void handleRequest(Peer& peer, const rt::Record& message);
     void login(Peer& peer, const rt::Record& m);
     void join(User& user, const std::string& roomName);
     void leaveRoom(User& user);
@@ -138,9 +174,20 @@ private:
     int freeTables_ = 0;
     std::map<std::string, std::unique_ptr<User>> users_;
     std::set<Peer*> live_;
+    void countAnonymous(Peer& peer, int delta);
+    std::map<std::string, std::size_t> anonymous_;  // by address
+    std::map<Peer*, std::uint64_t> counted_;         // peers in anonymous_, by connection serial
+    std::uint64_t connections_ = 0;
     Peer* handling_ = nullptr;
     rt::Value handlingSeq_;
     bool ackDeferred_ = false;
+    struct DeferredAck {
+        Peer* peer;
+        rt::Value seq;
+        int waits = 0;
+        bool sent = false;
+    };
+    std::shared_ptr<DeferredAck> deferred_;  // the ext request being handled
     int nextRoomId_ = 0;
     int nextTable_ = 1;
 };

@@ -35,6 +35,7 @@ GatewayReply Gateway::handle(const rt::Bytes& body, const std::string& cookies, 
     Caller caller;
     caller.address = address;
     if (auto s = services_.session(cookie_value(cookies, kSessionCookie))) {
+        caller.sessionToken = cookie_value(cookies, kSessionCookie);
         caller.playerId = s->first;
         caller.playerName = s->second;
     }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "rooms/protocol.hpp"
 #include "runtime/log.hpp"
 #include "runtime/sha256.hpp"
 #include "services.hpp"
@@ -23,30 +24,66 @@ bool text(const nlohmann::json& j, const char* key, std::string& out) {
     out = it->get<std::string>();
     return !out.empty() && out.size() <= 128;
 }
-}  // namespace
+RoomsAnswer bad() {
+    return {400, R"({"error":"not a request"})"};
+}
+nlohmann::json booking_json(const HandBooking& b) {
+    nlohmann::json j{{"coins", b.coins}};
+    if (b.result == HandBooking::Refused) j["why"] = b.why;
+    return j;
+}
 
-int take_hand_report(GameServices& services, const std::string& key, const std::string& body,
-                     const std::string& signature) {
-    if (key.empty() || !rt::same_digest(rt::hmac_sha256_hex(key, body), signature)) {
-        rt::log::info("hand report refused: the signature does not match");
-        return 401;
-    }
-    auto doc = nlohmann::json::parse(body, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("hands") || !doc["hands"].is_array() ||
-        doc["hands"].size() > kMaxHands)
-        return 400;
-    std::vector<DealerHand> hands;
+RoomsAnswer stake(GameServices& services, const nlohmann::json& j) {
+    HandStake s;
+    if (!text(j, "player", s.player) || !text(j, "hand", s.hand) || !text(j, "room", s.room) ||
+        !text(j, "step", s.step) || !whole(j, "amount", s.amount) || s.amount <= 0)
+        return bad();
+    HandBooking b = services.takeHandStake(s);
+    nlohmann::json out = booking_json(b);
+    out["taken"] = b.result == HandBooking::Done;
+    return {b.result == HandBooking::Refused ? 422 : 200, out.dump()};
+}
+
+RoomsAnswer hands(GameServices& services, const nlohmann::json& doc) {
+    if (!doc.contains("hands") || !doc["hands"].is_array() || doc["hands"].empty() || doc["hands"].size() > kMaxHands)
+        return bad();
+    std::vector<DealerHand> list;
     for (const auto& j : doc["hands"]) {
         DealerHand h;
         if (!j.is_object() || !text(j, "player", h.player) || !text(j, "hand", h.hand) || !text(j, "room", h.room) ||
             !text(j, "outcome", h.outcome) || !whole(j, "bet", h.bet) || !whole(j, "staked", h.staked) ||
             !whole(j, "returned", h.returned) || h.staked < h.bet)
-            return 400;
-        if (j.contains("insurance") && (!whole(j, "insurance", h.insurance) || h.insurance > h.returned)) return 400;
-        hands.push_back(std::move(h));
+            return bad();
+        if (j.contains("insurance") && (!whole(j, "insurance", h.insurance) || h.insurance > h.returned)) return bad();
+        list.push_back(std::move(h));
     }
-    services.dealerHands(hands);
-    return 200;
+    nlohmann::json answers = nlohmann::json::array();
+    bool refused = false;
+    for (const auto& h : list) {
+        HandBooking b = services.settleDealerHand(h);
+        refused = refused || b.result == HandBooking::Refused;
+        nlohmann::json a = booking_json(b);
+        a["hand"] = h.hand;
+        a["booked"] = b.result == HandBooking::Done;
+        answers.push_back(a);
+    }
+    return {refused ? 422 : 200, nlohmann::json{{"hands", answers}}.dump()};
+}
+}  // namespace
+
+RoomsAnswer take_rooms_request(GameServices& services, const std::string& key, const std::string& path,
+                               const std::string& body, const std::string& signature) {
+    if (key.empty()) {
+        rt::log::error("room server request refused: this web host was started without the rooms key");
+        return {401, R"({"error":"no rooms key"})"};
+    }
+    if (!rt::same_digest(rt::hmac_sha256_hex(key, body), signature)) {
+        rt::log::error("room server request refused: the signature does not match the rooms key");
+        return {401, R"({"error":"bad signature"})"};
+    }
+    auto doc = nlohmann::json::parse(body, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return bad();
+    return path == rooms::proto::kStakePath ? stake(services, doc) : hands(services, doc);
 }
 
 }  // namespace web

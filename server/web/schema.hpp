@@ -76,8 +76,8 @@ inline std::vector<const char*> schema_statements() {
         "CREATE TABLE IF NOT EXISTS xp_allowance ("
         " player_id INTEGER NOT NULL PRIMARY KEY REFERENCES players(id),"
         " amount INTEGER NOT NULL CHECK (amount >= 0))",
-        // Hands the room server settled, as it reported them; a blackjack round is paid only
-        // from the hand attached to it, once.
+        // Hands the room server settled, as it reported them, each paid once (round_id and
+        // claimed are left from when hands were matched to the app's bet reports).
         "CREATE TABLE IF NOT EXISTS dealer_hands ("
         " id TEXT PRIMARY KEY,"
         " player_id INTEGER NOT NULL REFERENCES players(id),"
@@ -88,6 +88,15 @@ inline std::vector<const char*> schema_statements() {
         " outcome TEXT NOT NULL,"
         " claimed INTEGER NOT NULL DEFAULT 0,"
         " at INTEGER NOT NULL)",
+        // Stakes the room server had taken for its hands before it played them: one a hand
+        // and step (bet, double, split, insurance); a hand is settled against their sum.
+        "CREATE TABLE IF NOT EXISTS blackjack_stakes ("
+        " hand_id TEXT NOT NULL,"
+        " step TEXT NOT NULL,"
+        " player_id INTEGER NOT NULL REFERENCES players(id),"
+        " amount INTEGER NOT NULL,"
+        " at INTEGER NOT NULL,"
+        " PRIMARY KEY (hand_id, step))",
         // Failed sign-ins per subject ("account:<name key>", "address:<ip>"); see sign_in_throttle.hpp.
         "CREATE TABLE IF NOT EXISTS sign_in_failures ("
         " subject TEXT PRIMARY KEY,"

@@ -31,6 +31,7 @@ GameServices::GameServices(Db& db, ServiceOptions options)
         {"palvena/palvena_game_play/gamePlayComplete", &GameServices::gamePlayComplete},
         {"palvena/palvena_piles_update/pilesUpdate", &GameServices::pilesUpdate},
         {"palvena/palvena_blackjack/blackDetails", &GameServices::blackDetails},
+        {"palvena/palvena_blackjack/roomTicket", &GameServices::roomTicket},
     };
     for (const auto& [path, handler] : handlers_) received_[path];
     migrateNameKeys();

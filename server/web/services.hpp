@@ -25,12 +25,15 @@ struct Caller {
     /// The client's network address as the HTTP layer saw it ("" for calls from within).
     std::string address;
     std::string openedToken;  ///< set by a successful sign-in or registration
+    std::string sessionToken; ///< the session the call came with ("" for none)
 };
 
 struct ServiceOptions {
     HashCost hashCost = HashCost::Interactive;
     /// Key shared with the social network for its access tokens.
     std::string socialKey;
+    /// Key shared with the room server: its requests and the room tickets are signed with it.
+    std::string roomsKey;
     /// Seconds since the epoch (tests move it).
     std::function<std::int64_t()> now;
     std::int64_t sessionSeconds = 30 * 86400;
@@ -47,8 +50,22 @@ struct ServiceOptions {
 struct DealerHand {
     std::string player, hand, room, outcome;
     std::int64_t bet = 0, staked = 0, returned = 0;
-    /// The part of `returned` insurance paid (the client never reports it).
+    /// The part of `returned` insurance paid.
     std::int64_t insurance = 0;
+};
+
+/// A stake the room server asks to take for one of its hands, before it plays it.
+struct HandStake {
+    std::string player, hand, room;
+    std::string step;  ///< "bet", "double", "split" or "insurance"
+    std::int64_t amount = 0;
+};
+
+/// What became of a stake or a settlement at the web host.
+struct HandBooking {
+    enum Result { Done, NotEnoughCoins, Refused } result = Done;
+    std::int64_t coins = -1;  ///< the player's balance after it (-1: no such player)
+    std::string why;          ///< for Refused
 };
 
 class GameServices {
@@ -64,11 +81,12 @@ public:
     /// Adds `award` to the experience `player` may claim through levelUp. Called inside the
     /// caller's transaction when a round settles, so a round grants its award exactly once.
     void allowExperience(std::int64_t player, std::int64_t award);
-    /// Records the hands the room server settled (a hand already recorded is left as it is).
-    /// Each is attached to the player's oldest open blackjack bet of the same stake; the extra
-    /// stakes of doubles, splits and insurance are taken then, an insurance payout and a
-    /// surrender's half stake are paid then, and the hand's experience is granted once.
-    void dealerHands(const std::vector<DealerHand>& hands);
+    /// Takes one stake of a room-server hand, once per hand and step (asking again answers
+    /// what the first asking did). Refused for a hand already settled.
+    HandBooking takeHandStake(const HandStake& stake);
+    /// Settles one hand the room server decided, once per hand id: what it returned is paid,
+    /// against the stakes this host took for that hand; "void" returns every stake taken.
+    HandBooking settleDealerHand(const DealerHand& hand);
     /// How many calls of `path` ("palvena/palvena_game_play/gamePlayComplete") have reached
     /// their service since the host started, answered or refused (a look for the host's
     /// operators and tests; no client can ask it).
@@ -99,6 +117,7 @@ private:
     /// What a solitaire result report may be paid, after its moves have been replayed.
     rt::Record settleSolitaire(const rt::Record& in, const Player& p, const std::string& round);
     rt::Record blackDetails(const rt::Record& in, Caller& c);
+    rt::Record roomTicket(const rt::Record& in, Caller& c);
 
     /// Gives every player the case-folded key of its name and makes that key unique (databases
     /// made before the key existed get the column and the keys here).

@@ -1,7 +1,11 @@
-// Blackjack: the bet record, the hands the room server settles, and the result report, which
-// pays only what the dealer's hand returned.
+// Blackjack: the room server decides every hand and the web host books its money (the stakes
+// the room server takes before it plays, the return its signed report settles). The app's bet
+// and result reports are acknowledgements: they move no coin and answer the balance held.
+#include "rooms/room_ticket.hpp"
 #include "rules.hpp"
+#include "rules/table_limits.hpp"
 #include "runtime/log.hpp"
+#include "runtime/sha256.hpp"
 #include "service_fields.hpp"
 #include "services.hpp"
 
@@ -11,97 +15,137 @@ using namespace fields;
 using rt::Record;
 using rt::Value;
 
+namespace {
+bool is_step(const std::string& s) {
+    return s == "bet" || s == "double" || s == "split" || s == "insurance";
+}
+bool closes_without_result(const std::string& outcome) {
+    return outcome == "void" || outcome == "surrendered" || outcome == "forfeited";
+}
+}  // namespace
+
 Record GameServices::blackDetails(const Record& in, Caller& c) {
     std::string type = text(in, "type");
     Record answer = message("0");
+    if (type != "bet" && type != "win") throw Fault("BadRequest", "unknown type");
+    std::optional<std::int64_t> bet;
     if (type == "bet") {
-        auto bet = whole(in, "bet");
-        if (!bet || *bet <= 0 || *bet > rules::kMaxBet)
-            throw Fault("BadRequest", "bet must be a whole number from 1 to " + std::to_string(rules::kMaxBet));
-        db_.transaction([&] {
-            Player p = requirePlayer(c, in, "userName");
-            std::string id = newRoundId("bj-");
-            closeOpenRounds(p.id, "blackjack");
-            if (!moveCoins(p.id, -*bet, "blackjack bet", id)) {
-                answer = message("You Dont Have Enough Coins To Bet");
-                return;
-            }
-            db_.exec(
-                "INSERT INTO rounds (id, player_id, game, bet, state, created_at) VALUES (?, ?, 'blackjack', ?, 'bet', "
-                "?)",
-                {id, p.id, *bet, now()});
-            answer = message("Successfully Inserted");
-            answer.set("blackjackGameId", id);
-        });
-    } else if (type == "win") {
-        db_.transaction([&] {
-            Player p = requirePlayer(c, in, "userName");
-            std::string id = text(in, "blackjackGameId");
-            auto win = whole(in, "winMoney");
-            auto hand = db_.query(
-                "SELECT h.id, h.returned FROM dealer_hands h JOIN rounds r ON r.id = h.round_id "
-                "WHERE r.id = ? AND r.player_id = ? AND r.game = 'blackjack' AND r.state = 'bet' AND h.claimed = 0",
-                {id, p.id});
-            if (hand.empty() || !win || *win < 0) {
-                // Nothing the dealer settled stands behind this report: refused, and kept on record.
-                db_.exec("INSERT INTO refused_reports (player_id, round_id, reason, report, at) VALUES (?, ?, ?, ?, ?)",
-                         {p.id, id, std::string("blackjack: no settled hand behind the win"),
-                          "winMoney " + text(in, "winMoney"), now()});
-                rt::log::info("blackjack win report refused for player " + std::to_string(p.id) + ", round '" + id +
-                              "': no settled hand behind it");
-                return;
-            }
-            std::int64_t paid = std::min(*win, hand[0].integer(1));
-            if (paid > 0) credit(p.id, paid, "blackjack return", id);
-            db_.exec("UPDATE dealer_hands SET claimed = 1 WHERE id = ?", {hand[0].text(0)});
-            db_.exec("UPDATE rounds SET state = 'settled', detail = ? WHERE id = ?",
-                     {"returned " + std::to_string(paid), id});
-            answer = message("1");
-        });
-    } else {
-        throw Fault("BadRequest", "unknown type");
+        bet = whole(in, "bet");
+        if (!bet || !::rules::kBlackjackBet.allows(*bet))
+            throw Fault("BadRequest", "bet must be a whole number of " + std::to_string(::rules::kBlackjackBet.step) +
+                                          " from " + std::to_string(::rules::kBlackjackBet.min) + " to " +
+                                          std::to_string(::rules::kBlackjackBet.max));
     }
+    Player p = requirePlayer(c, in, "userName");
+    if (type == "bet") {
+        // The stake itself is taken when the room server asks for it, for the hand it deals.
+        if (p.coins < *bet) {
+            answer = message("You Dont Have Enough Coins To Bet");
+        } else {
+            answer = message("Successfully Inserted");
+            answer.set("blackjackGameId", newRoundId("bj-"));
+        }
+    } else {
+        answer = message("1");  // the hand was paid from the room server's report
+    }
+    answer.set("total_coins", number(p.coins));
     return answer;
 }
 
-void GameServices::dealerHands(const std::vector<DealerHand>& hands) {
-    for (const DealerHand& h : hands) {
-        db_.transaction([&] {
-            auto player = findPlayer("name = ?", {h.player});
-            if (!player) return;  // a room-server name with no account here plays for nothing
-            if (!db_.query("SELECT 1 FROM dealer_hands WHERE id = ?", {h.hand}).empty()) return;
-            auto round = db_.query(
-                "SELECT r.id FROM rounds r WHERE r.player_id = ? AND r.game = 'blackjack' AND r.state = 'bet' "
-                "AND r.bet = ? AND NOT EXISTS (SELECT 1 FROM dealer_hands d WHERE d.round_id = r.id) "
-                "ORDER BY r.created_at, r.id LIMIT 1",
-                {player->id, h.bet});
-            Param roundId = round.empty() ? Param(nullptr) : Param(round[0].text(0));
-            bool closed = h.outcome == "surrendered" || h.outcome == "forfeited";
-            db_.exec(
-                "INSERT INTO dealer_hands (id, player_id, round_id, bet, staked, returned, outcome, claimed, at) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {h.hand, player->id, roundId, h.bet, h.staked, h.returned - h.insurance, h.outcome,
-                 std::int64_t{closed ? 1 : 0}, now()});
-            if (round.empty()) return;  // played without a bet on record: nothing to settle
-            std::string id = round[0].text(0);
-            // The stakes beyond the bet (double, split, insurance), as far as the balance goes.
-            std::int64_t extra = std::max<std::int64_t>(0, h.staked - h.bet);
-            if (extra > 0) {
-                auto bal = db_.query("SELECT coins FROM players WHERE id = ?", {player->id});
-                std::int64_t take = std::min(extra, bal.empty() ? 0 : bal[0].integer(0));
-                if (take > 0) moveCoins(player->id, -take, "blackjack extra stake", id);
-            }
-            // Insurance pays when the dealer settles: the result report never counts it.
-            if (h.insurance > 0) credit(player->id, h.insurance, "blackjack insurance", id);
-            if (closed) {
-                // No result report follows these: the hand is settled here.
-                if (h.returned > 0) credit(player->id, h.returned, "blackjack surrender", id);
-                db_.exec("UPDATE rounds SET state = 'settled', detail = ? WHERE id = ?", {h.outcome, id});
-                return;
-            }
-            allowExperience(player->id, h.returned > 0 ? rules::kWinXp : rules::kLossXp);
-        });
+Record GameServices::roomTicket(const Record& in, Caller& c) {
+    Player p = requirePlayer(c, in, "userName");
+    if (options_.roomsKey.empty() || c.sessionToken.empty())
+        throw Fault("RoomsOff", "this web host holds no key shared with a room server");
+    std::string tag = rt::sha256_hex("room-ticket/" + c.sessionToken).substr(0, 16);
+    Record answer = message("1");
+    answer.set("ticket", rooms::make_room_ticket(options_.roomsKey, p.name, tag,
+                                                 rooms::ticket_clock_now() + rooms::kTicketSeconds));
+    return answer;
+}
+
+HandBooking GameServices::takeHandStake(const HandStake& s) {
+    HandBooking out;
+    auto refuse = [&](const std::string& why) {
+        out.result = HandBooking::Refused;
+        out.why = why;
+    };
+    if (!is_step(s.step)) {
+        refuse("unknown step " + s.step);
+        return out;
     }
+    db_.transaction([&] {
+        auto player = findPlayer("name = ?", {s.player});
+        if (!player) return refuse("no such player");
+        out.coins = player->coins;
+        if (!db_.query("SELECT 1 FROM dealer_hands WHERE id = ?", {s.hand}).empty())
+            return refuse("hand " + s.hand + " is settled");
+        auto same = db_.query("SELECT player_id, amount FROM blackjack_stakes WHERE hand_id = ? AND step = ?",
+                              {s.hand, s.step});
+        if (!same.empty()) {
+            // Asked again (the first answer was lost): the same stake, already taken.
+            if (same[0].integer(0) != player->id || same[0].integer(1) != s.amount)
+                refuse("hand " + s.hand + " has another " + s.step + " stake");
+            return;
+        }
+        if (s.step == "bet") {
+            if (!::rules::kBlackjackBet.allows(s.amount)) return refuse("bet outside the table's limits");
+            if (!db_.query("SELECT 1 FROM blackjack_stakes WHERE hand_id = ?", {s.hand}).empty())
+                return refuse("hand " + s.hand + " has a bet");
+        } else {
+            auto base = db_.query("SELECT amount FROM blackjack_stakes WHERE hand_id = ? AND step = 'bet' AND player_id = ?",
+                                  {s.hand, player->id});
+            if (base.empty()) return refuse("hand " + s.hand + " has no bet");
+            std::int64_t want = s.step == "insurance" ? base[0].integer(0) / 2 : base[0].integer(0);
+            if (s.amount != want) return refuse(s.step + " must stake " + std::to_string(want));
+        }
+        if (!moveCoins(player->id, -s.amount, "blackjack " + s.step, s.hand)) {
+            out.result = HandBooking::NotEnoughCoins;
+            return;
+        }
+        db_.exec("INSERT INTO blackjack_stakes (hand_id, step, player_id, amount, at) VALUES (?, ?, ?, ?, ?)",
+                 {s.hand, s.step, player->id, s.amount, now()});
+        out.coins = player->coins - s.amount;
+    });
+    return out;
+}
+
+HandBooking GameServices::settleDealerHand(const DealerHand& h) {
+    HandBooking out;
+    auto refuse = [&](const std::string& why) {
+        out.result = HandBooking::Refused;
+        out.why = why;
+    };
+    db_.transaction([&] {
+        auto player = findPlayer("name = ?", {h.player});
+        if (!player) return refuse("no such player");
+        out.coins = player->coins;
+        if (!db_.query("SELECT 1 FROM dealer_hands WHERE id = ?", {h.hand}).empty()) return;  // paid once, before
+        auto taken = db_.query("SELECT COALESCE(SUM(amount), 0) FROM blackjack_stakes WHERE hand_id = ? AND player_id = ?",
+                               {h.hand, player->id});
+        std::int64_t held = taken.empty() ? 0 : taken[0].integer(0);
+        std::int64_t pay = h.returned;
+        if (h.outcome == "void") {
+            pay = held;  // never played (or never settled): every stake taken goes back
+        } else if (h.outcome == "forfeited") {
+            pay = 0;  // the player left: every stake taken is lost, one still on its way too
+        } else if (held != h.staked) {
+            return refuse("hand " + h.hand + " staked " + std::to_string(h.staked) + " but this host took " +
+                          std::to_string(held));
+        } else if (h.returned > 2 * h.staked) {
+            return refuse("hand " + h.hand + " returns more than a hand can");
+        }
+        if (pay > 0 && !moveCoins(player->id, pay, "blackjack " + h.outcome, h.hand))
+            return refuse("the balance would pass the house maximum");
+        db_.exec(
+            "INSERT INTO dealer_hands (id, player_id, round_id, bet, staked, returned, outcome, claimed, at) "
+            "VALUES (?, ?, NULL, ?, ?, ?, ?, 1, ?)",
+            {h.hand, player->id, h.bet, held, pay, h.outcome, now()});
+        if (!closes_without_result(h.outcome)) allowExperience(player->id, pay > 0 ? rules::kWinXp : rules::kLossXp);
+        out.coins = player->coins + pay;
+    });
+    if (out.result == HandBooking::Refused)
+        rt::log::error("blackjack: hand report refused: " + out.why);
+    return out;
 }
 
 }  // namespace web

@@ -90,6 +90,7 @@ std::optional<std::string> WebServer::start() {
     ServiceOptions opts;
     opts.hashCost = config_.hashCost;
     opts.socialKey = config_.socialKey;
+    opts.roomsKey = config_.roomsKey;
     opts.hashThreads = config_.hashThreads;
     opts.now = config_.now;
     opts.roundSeed = config_.roundSeed;
@@ -130,10 +131,11 @@ net::HttpResponse WebServer::answer(const net::HttpRequest& req, const std::stri
     if (!path) return net::make_response(req, http::status::bad_request, "text/plain", "bad path");
     try {
         if (req.method() == http::verb::post && *path == kGatewayPath) return gatewayAnswer(req, peer);
-        if (req.method() == http::verb::post && *path == rooms::proto::kHandReportPath) {
-            int status = take_hand_report(*services_, config_.roomsKey, req.body(),
-                                          std::string(req[rooms::proto::kSignatureHeader]));
-            return net::make_response(req, static_cast<http::status>(status), "text/plain", "");
+        if (req.method() == http::verb::post &&
+            (*path == rooms::proto::kHandReportPath || *path == rooms::proto::kStakePath)) {
+            RoomsAnswer a = take_rooms_request(*services_, config_.roomsKey, *path, req.body(),
+                                               std::string(req[rooms::proto::kSignatureHeader]));
+            return net::make_response(req, static_cast<http::status>(a.status), "application/json", a.body);
         }
         if (req.method() == http::verb::get && path->starts_with(kAssetsPrefix))
             return send_file(req, resolve_asset(config_.assetsDir, path->substr(std::strlen(kAssetsPrefix))));

@@ -41,6 +41,8 @@ inline const std::string kVars = "vars";
 
 // The room server's reports of settled hands to the web host: POST, JSON, signed.
 inline const char* kHandReportPath = "/rooms/hands";
+// ... and the stakes it asks the web host to take before it plays a hand: POST, JSON, signed.
+inline const char* kStakePath = "/rooms/stakes";
 inline const char* kSignatureHeader = "X-Orvanta-Signature";
 
 }  // namespace rooms::proto

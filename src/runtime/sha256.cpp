@@ -17,10 +17,13 @@ std::string sha256_hex(const Bytes& data) {
 }
 
 std::string hmac_sha256_hex(const std::string& key, const std::string& message) {
-    unsigned char k[crypto_auth_hmacsha256_KEYBYTES] = {};
-    crypto_hash_sha256(k, reinterpret_cast<const unsigned char*>(key.data()), key.size());
+    // Standard HMAC under the key as it stands (a key longer than a block is hashed by the
+    // construction itself), so any HMAC-SHA256 tool checks the same digest.
+    crypto_auth_hmacsha256_state st;
+    crypto_auth_hmacsha256_init(&st, reinterpret_cast<const unsigned char*>(key.data()), key.size());
+    crypto_auth_hmacsha256_update(&st, reinterpret_cast<const unsigned char*>(message.data()), message.size());
     unsigned char out[crypto_auth_hmacsha256_BYTES];
-    crypto_auth_hmacsha256(out, reinterpret_cast<const unsigned char*>(message.data()), message.size(), k);
+    crypto_auth_hmacsha256_final(&st, out);
     char hex[crypto_auth_hmacsha256_BYTES * 2 + 1];
     sodium_bin2hex(hex, sizeof hex, out, sizeof out);
     return hex;

@@ -82,7 +82,7 @@ TEST(BlackjackSettlement, ReturnsFollowTheOutcomes) {
 TEST(BlackjackSettlement, SplitHandsSettleApartOnTheBaseStakeEach) {
     bj::SeatHand h(100, {1, 8}, {2, 8});
     ASSERT_TRUE(h.canSplit());
-    ASSERT_EQ(h.split(), bj::Refusal::None);
+    ASSERT_EQ(h.split([]() -> bj::Card { throw std::logic_error("eights draw by hits"); }), bj::Refusal::None);
     EXPECT_EQ(h.doubleDown({3, 3}), bj::Refusal::NotNow);  // no double after a split
     h.hit({3, 10});                                        // hand A: 18
     h.stand();
@@ -94,6 +94,31 @@ TEST(BlackjackSettlement, SplitHandsSettleApartOnTheBaseStakeEach) {
     EXPECT_EQ(h.settle(cards("2:10 2:9")), 100);  // A lost, B pushed
     EXPECT_EQ(h.hand(0).outcome, Outcome::Lost);
     EXPECT_EQ(h.hand(1).outcome, Outcome::Push);
+}
+
+TEST(BlackjackSettlement, SplitAcesTakeOneCardEachAndStand) {
+    bj::SeatHand h(100, {1, 1}, {2, 1});
+    std::vector<bj::Card> next = {{3, 13}, {4, 9}};
+    ASSERT_EQ(h.split([&] {
+        bj::Card c = next.front();
+        next.erase(next.begin());
+        return c;
+    }),
+              bj::Refusal::None);
+    EXPECT_TRUE(h.finished());
+    EXPECT_EQ(h.hit({1, 2}), bj::Refusal::HandOver);
+    EXPECT_EQ(h.hand(0).total(), 21);  // two cards after a split: 21, no blackjack
+    EXPECT_EQ(h.hand(1).total(), 20);
+    EXPECT_EQ(h.settle(cards("2:10 2:10")), 200);  // A won (even money), B pushed
+}
+
+TEST(BlackjackDecisions, ATwoCardTwentyOneStandsByItself) {
+    bj::SeatHand h(100, {1, 1}, {2, 13});
+    EXPECT_TRUE(h.finished());
+    EXPECT_EQ(h.hit({3, 5}), bj::Refusal::HandOver);
+    EXPECT_FALSE(h.canDouble());
+    EXPECT_FALSE(h.canInsure(cards("1:1")));
+    EXPECT_EQ(h.settle(cards("1:1 2:9")), 200);
 }
 
 TEST(BlackjackDecisions, SurrenderAndInsuranceOnlyWhenAllowed) {

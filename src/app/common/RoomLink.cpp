@@ -1,6 +1,7 @@
 #include "common/RoomLink.hpp"
 
 #include "common/Globe.hpp"
+#include "common/call_once.hpp"
 #include "runtime/list_control.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
@@ -49,7 +50,21 @@ void RoomLink::announce(const std::string& type) {
 }
 
 void RoomLink::userNameReceive(const std::string& userName, const std::string& zoneName) {
-    client_->login(userName, "", zoneName);
+    // The room server takes the name only with the web host's ticket for this signed-in
+    // player: it goes in the login's password field.
+    std::weak_ptr<RoomLink> self = weak_from_this();
+    call_once(
+        "palvena/palvena_blackjack/roomTicket", rt::Record{{"userName", userName}},
+        [self, userName, zoneName](const rt::Record& answer) {
+            auto link = self.lock();
+            if (!link || link->loggedOut_) return;
+            const rt::Value& ticket = answer.get("ticket");
+            if (!ticket.is_string()) return link->fail("the web host gave no room ticket");
+            link->client_->login(userName, ticket.as_string(), zoneName);
+        },
+        [self] {
+            if (auto link = self.lock()) link->fail("the web host gave no room ticket");
+        });
 }
 
 void RoomLink::rebuildList() {

@@ -40,7 +40,7 @@ public:
     /// the panel, so the parked list would still shade the stage's right edge).
     static void parkRoomList(rt::Element& panel);
 
-    /// Logs in as `userName` (empty password) to `zoneName`.
+    /// Asks the web host for a room ticket for `userName`, then logs in with it to `zoneName`.
     void userNameReceive(const std::string& userName, const std::string& zoneName);
     /// Rebuilds the room list, asks for a table room when only the lobby room exists, then
     /// announces LINK_ROOM_LIST.

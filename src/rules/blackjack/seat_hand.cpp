@@ -4,9 +4,11 @@
 
 namespace bj {
 
-SeatHand::SeatHand(int stake, Card first, Card second) : base_(stake) {
+SeatHand::SeatHand(std::int64_t stake, Card first, Card second) : base_(stake) {
     if (stake <= 0) throw std::invalid_argument("a hand needs a stake");
     hands_.push_back({{first, second}, stake});
+    // Nothing to decide on a blackjack; it must not be hit by a mistaken tap either.
+    if (is_natural(hands_[0].cards)) hands_[0].stood = true;
 }
 
 int SeatHand::active() const {
@@ -38,10 +40,18 @@ Refusal SeatHand::stand() {
     return Refusal::None;
 }
 
+bool SeatHand::canDouble() const {
+    return !finished() && !isSplit() && hands_[0].cards.size() == 2;
+}
+
+bool SeatHand::canInsure(const std::vector<Card>& dealer) const {
+    return !finished() && !insured() && dealer.size() == 1 && dealer[0].rank == 1;
+}
+
 Refusal SeatHand::doubleDown(Card c) {
     if (finished()) return Refusal::HandOver;
+    if (!canDouble()) return Refusal::NotNow;
     PlayHand& h = current();
-    if (isSplit() || h.cards.size() != 2) return Refusal::NotNow;
     h.cards.push_back(c);
     h.stake *= 2;
     h.doubled = true;
@@ -54,13 +64,18 @@ bool SeatHand::canSplit() const {
     return !finished() && !acted_ && !isSplit() && h.cards.size() == 2 && h.cards[0].rank == h.cards[1].rank;
 }
 
-Refusal SeatHand::split() {
+Refusal SeatHand::split(const std::function<Card()>& draw) {
     if (finished()) return Refusal::HandOver;
     if (!canSplit()) return Refusal::NotNow;
     Card second = hands_[0].cards[1];
     hands_[0].cards.pop_back();
     hands_.push_back({{second}, base_});
     acted_ = true;
+    if (second.rank == 1)
+        for (auto& h : hands_) {
+            h.cards.push_back(draw());
+            h.stood = true;
+        }
     return Refusal::None;
 }
 
@@ -75,13 +90,13 @@ Refusal SeatHand::surrender() {
 
 Refusal SeatHand::insure(const std::vector<Card>& dealer) {
     if (finished()) return Refusal::HandOver;
-    if (insured() || dealer.size() != 1 || dealer[0].rank != 1) return Refusal::NotNow;
+    if (!canInsure(dealer)) return Refusal::NotNow;
     insurance_ = base_ / 2;
     return Refusal::None;
 }
 
-int SeatHand::staked() const {
-    int s = insurance_;
+std::int64_t SeatHand::staked() const {
+    std::int64_t s = insurance_;
     for (const auto& h : hands_) s += h.stake;
     return s;
 }
@@ -93,7 +108,7 @@ void SeatHand::forfeit() {
     returned_ = 0;
 }
 
-int SeatHand::settle(const std::vector<Card>& dealer) {
+std::int64_t SeatHand::settle(const std::vector<Card>& dealer) {
     if (surrendered_ || forfeited_) return returned_;
     bool dealer_bj = is_natural(dealer);
     int dealer_total = hand_total(dealer);

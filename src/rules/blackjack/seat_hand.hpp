@@ -5,12 +5,15 @@
 // House rules: the dealer draws to 17 and stands on all 17s (soft 17 included); a win pays
 // even money (a player's blackjack too), a push returns the stake; double on the first two
 // cards of an unsplit hand (one card, then the hand stands); one split of a pair of equal
-// ranks, each hand with the base stake, no double after it; late surrender on the first two
+// ranks, each hand with the base stake, no double after it, split aces take one card each and
+// stand; a two-card 21 stands by itself; late surrender on the first two
 // cards returns half the stake; insurance, while the dealer shows a lone ace, costs half the
 // stake and returns the whole stake when the dealer makes blackjack. The dealer's second card
 // is drawn only after every player has finished, and a dealer blackjack takes every stake
-// (doubles and splits included).
+// (doubles and splits included). Every amount is 64-bit.
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,7 +25,7 @@ enum class Outcome { Pending, Won, Push, Lost, Surrendered, Forfeited };
 
 struct PlayHand {
     std::vector<Card> cards;
-    int stake = 0;
+    std::int64_t stake = 0;
     bool stood = false;
     bool doubled = false;
     Outcome outcome = Outcome::Pending;
@@ -36,18 +39,21 @@ enum class Refusal { None, NotYourTurn, HandOver, NotNow };
 
 class SeatHand {
 public:
-    /// A hand with `stake` (> 0) and its first two cards.
-    SeatHand(int stake, Card first, Card second);
+    /// A hand with `stake` (> 0) and its first two cards; a two-card 21 stands at once.
+    SeatHand(std::int64_t stake, Card first, Card second);
 
     Refusal hit(Card c);
     Refusal stand();
     Refusal doubleDown(Card c);
-    Refusal split();
+    /// Splits a pair; split aces take one card each from `draw` and stand.
+    Refusal split(const std::function<Card()>& draw);
     Refusal surrender();
     /// `dealerCards`: the dealer's cards at this moment (insurance needs a lone ace).
     Refusal insure(const std::vector<Card>& dealerCards);
 
     bool canSplit() const;
+    bool canDouble() const;
+    bool canInsure(const std::vector<Card>& dealerCards) const;
     bool isSplit() const { return hands_.size() == 2; }
     bool surrendered() const { return surrendered_; }
     bool insured() const { return insurance_ > 0; }
@@ -60,23 +66,26 @@ public:
     /// The player left during the round: every stake is lost.
     void forfeit();
     /// Settles against the dealer's final cards. Gives the amount returned to the player.
-    int settle(const std::vector<Card>& dealer);
+    std::int64_t settle(const std::vector<Card>& dealer);
 
     const PlayHand& hand(int i) const { return hands_.at(static_cast<std::size_t>(i)); }
     int handCount() const { return static_cast<int>(hands_.size()); }
-    int baseStake() const { return base_; }
+    std::int64_t baseStake() const { return base_; }
+    /// What a double or a split stakes more, and what insurance costs.
+    std::int64_t extraStake() const { return base_; }
+    std::int64_t insuranceStake() const { return base_ / 2; }
     /// Everything staked: hands, doubles, the split hand and insurance.
-    int staked() const;
-    int returned() const { return returned_; }
-    int insurancePaid() const { return insurancePaid_; }
+    std::int64_t staked() const;
+    std::int64_t returned() const { return returned_; }
+    std::int64_t insurancePaid() const { return insurancePaid_; }
 
 private:
     PlayHand& current();
-    int base_;
+    std::int64_t base_;
     std::vector<PlayHand> hands_;
-    int insurance_ = 0;
-    int returned_ = 0;
-    int insurancePaid_ = 0;
+    std::int64_t insurance_ = 0;
+    std::int64_t returned_ = 0;
+    std::int64_t insurancePaid_ = 0;
     bool acted_ = false;  // a decision beyond insurance was made
     bool surrendered_ = false;
     bool forfeited_ = false;

@@ -17,6 +17,7 @@ const Answer kAnswers[] = {
     {"get_dealer_cards", &Communicator::GET_DEALER_CARD},    {"show_game_result", &Communicator::SHOW_GAME_RESULT},
     {"split_completed", &Communicator::SPLIT_COMPLETED},     {"change_holder_value", &Communicator::CHANGE_HOLDER_VAL},
     {"surrender_completed", &Communicator::SURRENDER_GAME}, {"insurance_accepted", &Communicator::INSURANCE_OPTION},
+    {"bet_refused", &Communicator::BET_REFUSED},             {"stake_refused", &Communicator::STAKE_REFUSED},
 };
 }  // namespace
 

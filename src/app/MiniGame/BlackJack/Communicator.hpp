@@ -20,6 +20,9 @@ public:
     static inline const std::string CHANGE_HOLDER_VAL = "changeholderval";
     static inline const std::string SURRENDER_GAME = "surrender_game";
     static inline const std::string INSURANCE_OPTION = "insurance_option";
+    /// The web host did not take the bet (the seat sits the hand out), or an extra stake.
+    static inline const std::string BET_REFUSED = "betrefused";
+    static inline const std::string STAKE_REFUSED = "stakerefused";
 
     /// Made by its controller, which calls listen() at once.
     Communicator() = default;

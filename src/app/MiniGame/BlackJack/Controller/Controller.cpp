@@ -8,6 +8,8 @@ Controller::Controller(Model& mdl) : mdl_(mdl), comm_(std::make_shared<Communica
     comm_->listen();
     comm_->addEventListener(C::GET_DEALER_CARD, this, &Controller::onDealerCard);
     comm_->addEventListener(C::SHOW_GAME_RESULT, this, &Controller::onResult);
+    comm_->addEventListener(C::BET_REFUSED, this, &Controller::onBetRefused);
+    comm_->addEventListener(C::STAKE_REFUSED, this, &Controller::onStakeRefused);
 }
 
 // Each answer is routed from the first request it answers on (attaching twice is harmless).

@@ -33,6 +33,8 @@ private:
     void onChangeHolder(rt::Event&) { mdl_.changeValue(); }
     void onSurrender(rt::Event&) { mdl_.surrender_game(); }
     void onInsurance(rt::Event&) { mdl_.insuranceAccepted(); }
+    void onBetRefused(rt::Event&) { mdl_.betRefused(); }
+    void onStakeRefused(rt::Event&) { mdl_.stakeRefused(); }
 
     Model& mdl_;
     std::shared_ptr<Communicator> comm_;

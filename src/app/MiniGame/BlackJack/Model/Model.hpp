@@ -17,6 +17,8 @@ public:
     static inline const std::string CHANGE_VALUE = "changevalue";
     static inline const std::string SURRENDER_GAME = "surrender_game";
     static inline const std::string INSURANCE_ACCEPTED = "insurance_accepted";
+    static inline const std::string BET_REFUSED = "betrefused";
+    static inline const std::string STAKE_REFUSED = "stakerefused";
 
     void game_card_throw() { announce(GAME_CARD_SUCCESS); }
     void extra_game_card() { announce(EXTRA_GAME_CARD); }
@@ -26,6 +28,8 @@ public:
     void changeValue() { announce(CHANGE_VALUE); }
     void surrender_game() { announce(SURRENDER_GAME); }
     void insuranceAccepted() { announce(INSURANCE_ACCEPTED); }
+    void betRefused() { announce(BET_REFUSED); }
+    void stakeRefused() { announce(STAKE_REFUSED); }
 
 private:
     void announce(const std::string& type) {

@@ -1,10 +1,14 @@
 // The table's view: construction, the top bar, taking a seat, the stake and the bet.
 #include "MiniGame/BlackJack/View/MainView.hpp"
 
+#include <algorithm>
+#include <limits>
+
 #include "MiniGame/BlackJack/Common/GameVars.hpp"
 #include "MiniGame/BlackJack/Common/table_parts.hpp"
 #include "MiniGame/BlackJack/Common/variable_spliter.hpp"
 #include "common/Globe.hpp"
+#include "common/RoomLink.hpp"
 #include "common/call_once.hpp"
 #include "runtime/bitmap.hpp"
 #include "runtime/clip.hpp"
@@ -39,6 +43,8 @@ MainView::MainView(Model& mdl, Controller& ctr)
     _mdl.addEventListener(Model::CHANGE_VALUE, this, &MainView::changeHolders);
     _mdl.addEventListener(Model::INSURANCE_ACCEPTED, this, &MainView::insureGame);
     _mdl.addEventListener(Model::SURRENDER_GAME, this, &MainView::surrenderGame);
+    _mdl.addEventListener(Model::BET_REFUSED, this, &MainView::betRefused);
+    _mdl.addEventListener(Model::STAKE_REFUSED, this, &MainView::stakeRefused);
 
     Globe& g = Globe::self();
     if (auto* image = dynamic_cast<rt::PictureBox*>(part("topHud_mc.image"))) {
@@ -127,6 +133,38 @@ void MainView::showCoins() {
     setText(chairPart("coins_txt"), std::to_string(Globe::self().user_coins));
 }
 
+bool MainView::serverCoins() {
+    Globe& g = Globe::self();
+    if (!g.Global_Link || !g.userName) return false;
+    auto me = g.Global_Link->link_client().getUserByName(*g.userName);
+    if (!me) return false;
+    const rt::Value& details = me->getVariable("user_game_details");
+    if (!details.is_record()) return false;
+    const rt::Value& coins = details["coins"];
+    bool settled = !details["settled"].is_bool() || details["settled"].as_bool();
+    if (!settled) {
+        for (rt::Element* t : {chairPart("coins_txt"), part("topHud_mc.coins_txt"), stagePart("coins_txt")})
+            setText(t, "pending");
+        return false;
+    }
+    if (coins.is_number() && rt::to_real(coins) >= 0) {
+        using Coins = decltype(g.user_coins);
+        g.user_coins = static_cast<Coins>(std::min<double>(rt::to_real(coins), std::numeric_limits<Coins>::max()));
+    }
+    showCoins();
+    setText(part("topHud_mc.coins_txt"), std::to_string(g.user_coins));
+    setText(stagePart("coins_txt"), std::to_string(g.user_coins));
+    return true;
+}
+
+void MainView::coinAlert() {
+    rt::Element* alert = stagePart("Coin_alert");
+    if (alert && alert->parent()) alert->parent()->bringToFront(alert);
+    slide(alert, 0, -100, 2, true);
+    setText(stagePart("Coin_alert.msg_txt"), "Coins not enough to bet Purchaes coin to Bet");
+    arm(stagePart("Coin_alert.ok_btn"), &MainView::BET_OKAY);
+}
+
 void MainView::start_blackJack() {
     // A visit that ends another way (the link failed) tidies up like the back button.
     Globe::self().custom_dispatcher.addWeakEventListener(DataEvent::DATA_RECEIVED, shared_from_this(),
@@ -193,11 +231,9 @@ void MainView::betEvent(rt::Event&) {
     show(part("Bet_Amount"), false);
     Globe& g = Globe::self();
     if (g.user_coins > 500 && g.user_coins > Bet_Amt) {
+        // The coins shown change when the room server says the web host took the stake.
         disarm(chairPart("max_mc"), &MainView::betEvent);
-        g.user_coins -= static_cast<std::int32_t>(Bet_Amt);
         GameVars::self().my_bet = static_cast<std::int32_t>(Bet_Amt);
-        showCoins();
-        setText(part("topHud_mc.coins_txt"), std::to_string(g.user_coins));
         if (!timer_stopped)
             _ctr.registerUser();
         else
@@ -216,10 +252,7 @@ void MainView::betEvent(rt::Event&) {
         _ctr.myBet();
         return;
     }
-    rt::Element* alert = stagePart("Coin_alert");
-    slide(alert, 0, -100, 2, true);
-    setText(stagePart("Coin_alert.msg_txt"), "Coins not enough to bet Purchaes coin to Bet");
-    arm(stagePart("Coin_alert.ok_btn"), &MainView::BET_OKAY);
+    coinAlert();
 }
 
 void MainView::BET_OKAY(rt::Event&) {

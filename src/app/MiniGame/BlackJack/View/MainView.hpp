@@ -43,6 +43,8 @@ public:
     void bustedEvent(rt::Event& e);
     void cardThrowEvent(rt::Event& e);
     void handleInsurance(rt::Event& e);
+    void betRefused(rt::Event& e);
+    void stakeRefused(rt::Event& e);
 
     // Results, the next hand and leaving.
     void showResult(rt::Event& e);
@@ -77,8 +79,13 @@ private:
     void showTotals(bool on);
     void showSplitTotal(bool on);
     void showCoins();
+    /// Takes the coins the servers settled from the player's user variables and shows them
+    /// on the chair, the top bar and the lobby ("pending" while a hand's coins are not booked).
+    /// Gives whether they are booked.
+    bool serverCoins();
+    void coinAlert();
     void settleHand(const char* won, const char* push, const char* text_won, const char* text_push,
-                    const char* text_lost, std::string& text, bool insurance);
+                    const char* text_lost, std::string& text);
     void leave();
 
     Model& _mdl;
@@ -87,6 +94,7 @@ private:
     std::shared_ptr<FaceBook_share> share_;
     std::unique_ptr<rt::Timer> hud_Timer;
     bool closed_ = false;
+    bool stakeDoubled_ = false;  // the last extra stake asked for doubled my_bet
 };
 
 }  // namespace blackjack

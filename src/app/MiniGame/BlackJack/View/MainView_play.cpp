@@ -1,4 +1,6 @@
 // The table's view: the deal, the player's decisions, insurance and the dealer's cards.
+#include <utility>
+
 #include "MiniGame/BlackJack/Common/GameVars.hpp"
 #include "MiniGame/BlackJack/Common/table_parts.hpp"
 #include "MiniGame/BlackJack/Common/variable_spliter.hpp"
@@ -8,9 +10,14 @@
 
 namespace blackjack {
 
+namespace {
+const char* kPlayButtons[] = {"hit_mc", "stand_mc", "double_mc", "split_mc", "surrender_mc"};
+}
+
 void MainView::attachCard(rt::Event&) {
     Globe& g = Globe::self();
     user_obj = g.var_splitter->split_user_variables();
+    serverCoins();
     g.var_splitter->split_room_variables();
     if (g.Global_Link && g.Global_Link->link_Room && !insureCheck) {
         const rt::Value& activity = g.Global_Link->link_Room->getVariable("delearActivity");
@@ -42,19 +49,45 @@ void MainView::handleInsurance(rt::Event& e) {
 }
 
 void MainView::insureGame(rt::Event&) {
-    Globe::self().user_coins -= GameVars::self().my_bet / 2;
-    showCoins();
+    serverCoins();
+}
+
+void MainView::betRefused(rt::Event&) {
+    // The seat sits this hand out: back to choosing a stake, with the Part's alert.
+    show(stagePart("block_mc"), false);
+    for (const char* b : kPlayButtons) {
+        disarmPlay(b);
+        showPlay(b, false);
+    }
+    show(part("Bet_Amount"), true);
+    showTotals(false);
+    showPlay("max_mc", true);
+    arm(chairPart("max_mc"), &MainView::betEvent);
+    timer_stopped = true;  // the seat is registered; the next bet sends no second registration
+    serverCoins();
+    coinAlert();
+}
+
+void MainView::stakeRefused(rt::Event&) {
+    // The double, split or insurance was not played: the hand goes on as it was.
+    if (std::exchange(stakeDoubled_, false)) GameVars::self().my_bet /= 2;
+    user_obj = Globe::self().var_splitter->split_user_variables();
+    for (const char* b : {"hit_mc", "stand_mc"}) {
+        showPlay(b, true);
+        armPlay(b);
+    }
+    serverCoins();
+    coinAlert();
 }
 
 void MainView::cardThrowEvent(rt::Event& e) {
     if (!e.currentTarget) return;
     const std::string name = e.currentTarget->name;
-    Globe& g = Globe::self();
     GameVars& v = GameVars::self();
+    // The extra stake is the room server's to take; the coins shown follow its answer.
     auto takeStakeAgain = [&] {
-        g.user_coins -= v.my_bet;
         v.my_bet *= 2;
-        showCoins();
+        stakeDoubled_ = true;
     };
     if (name == "hit_mc") {
         for (const char* b : {"hit_mc", "split_mc", "double_mc"}) disarmPlay(b);
@@ -74,7 +107,6 @@ void MainView::cardThrowEvent(rt::Event& e) {
         for (const char* b : {"double_mc", "split_mc", "surrender_mc"}) showPlay(b, false);
         _ctr.call_split();
     } else if (name == "surrender_mc") {
-        showCoins();
         for (const char* b : {"hit_mc", "stand_mc", "double_mc"}) disarmPlay(b);
         for (const char* b : {"hit_mc", "stand_mc", "double_mc", "split_mc", "surrender_mc"}) showPlay(b, false);
         _ctr.call_surrender();
@@ -82,6 +114,8 @@ void MainView::cardThrowEvent(rt::Event& e) {
 }
 
 void MainView::splitConform(rt::Event&) {
+    stakeDoubled_ = false;
+    serverCoins();
     if (splitter_.init()) showSplitTotal(true);
 }
 

@@ -24,28 +24,19 @@ void place(rt::Element* e, double x, double y) {
 }  // namespace
 
 void MainView::settleHand(const char* won, const char* push, const char* text_won, const char* text_push,
-                          const char* text_lost, std::string& text, bool insurance) {
-    Globe& g = Globe::self();
+                          const char* text_lost, std::string& text) {
+    // The coins come from the servers (serverCoins); this only words the result and sums the
+    // return the acknowledgement names and the experience follows.
     int bet = GameVars::self().my_bet;
     if (record_flag(user_obj, won)) {
-        g.user_coins += 2 * bet;
         totBetAmt += 2 * bet;
         text += text_won;
     } else if (record_flag(user_obj, push)) {
-        g.user_coins += bet;
         totBetAmt += bet;
         text += text_push;
     } else {
         text += text_lost;
-        if (insurance && g.Global_Link && g.Global_Link->link_Room) {
-            const rt::Value& banker = g.Global_Link->link_Room->getVariable("banker_card");
-            const rt::Value& activity = g.Global_Link->link_Room->getVariable("delearActivity");
-            if (banker.is_list() && banker.as_list().size() == 2 && rt::to_int(activity["total_weight"]) == 21 &&
-                record_flag(user_obj, "insurance"))
-                g.user_coins += bet;
-        }
     }
-    showCoins();
 }
 
 void MainView::showResult(rt::Event&) {
@@ -57,17 +48,17 @@ void MainView::showResult(rt::Event&) {
     user_obj = user_record(g.Global_Link->link_user->getVariable("user_game_details"));
     totBetAmt = 0;
     std::string text;
-    settleHand("winner_A", "push_A", "Player Won A", "Player push A", "Dealer Won A", text, true);
+    settleHand("winner_A", "push_A", "Player Won A", "Player push A", "Dealer Won A", text);
     if (record_flag(user_obj, "split_executed"))
-        settleHand("winner_B", "push_B", "   Player Won B", "   Player Push B", "   Dealer Won B", text, false);
+        settleHand("winner_B", "push_B", "   Player Won B", "   Player Push B", "   Dealer Won B", text);
     setText(part("win_mc.win_txt"), text);
     rt::Element* panel = part("win_mc");
     place(panel, kResultX, kResultY);
     if (panel && panel->parent()) panel->parent()->bringToFront(panel);
     draggable(panel, true);
     arm(part("win_mc.ok_btn"), &MainView::restartGame);
-    setText(part("topHud_mc.coins_txt"), std::to_string(g.user_coins));
-    setText(stagePart("coins_txt"), std::to_string(g.user_coins));
+    serverCoins();
+    stakeDoubled_ = false;
     call_once("palvena/palvena_blackjack/blackDetails",
               {{"userName", g.userName ? rt::Value(*g.userName) : rt::Value(rt::Null{})},
                {"blackjackGameId", g.roundStr.value_or("")},
@@ -95,8 +86,7 @@ void MainView::surrenderGame(rt::Event&) {
     draggable(panel, true);
     arm(part("win_mc.FB_Share"), &MainView::Facebook_Share);
     arm(part("win_mc.ok_btn"), &MainView::restartGame);
-    Globe::self().user_coins += GameVars::self().my_bet / 2;
-    showCoins();
+    serverCoins();
 }
 
 void MainView::restartGame(rt::Event&) {
