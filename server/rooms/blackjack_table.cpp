@@ -158,6 +158,14 @@ void BlackjackTable::askExtra(User& u, Player& p, const std::string& step, std::
     auto ack = world_.deferAck();
     stakes_.take({name, hand, room_.name, step, amount}, [this, alive, name, hand, round, amount, then, ack](StakeAnswer a) {
         if (alive.expired()) return ack();
+        world_.within(ack, [&] { extraAnswered(name, hand, round, amount, then, a); });
+        ack();
+    });
+}
+
+void BlackjackTable::extraAnswered(const std::string& name, const std::string& hand, std::uint64_t round,
+                                   std::int64_t amount, Extra then, StakeAnswer a) {
+    {
         User* u = userNamed(name);
         Player* p = playerWith(u, hand);
         if (p) {
@@ -174,8 +182,7 @@ void BlackjackTable::askExtra(User& u, Player& p, const std::string& step, std::
             publishUser(*u, *p);
             world_.answer(*u, "stake_refused");
         }
-        ack();
-    });
+    }
 }
 
 void BlackjackTable::playDouble(User& u, Player& p) {
@@ -209,7 +216,7 @@ void BlackjackTable::placeBet(User& u, std::int64_t amount) {
     std::weak_ptr<bool> alive = alive_;
     auto ack = world_.deferAck();
     stakes_.take({name, hand, room_.name, "bet", amount}, [this, alive, name, hand, amount, ack](StakeAnswer a) {
-        if (!alive.expired()) betAnswered(name, hand, amount, a);
+        if (!alive.expired()) world_.within(ack, [&] { betAnswered(name, hand, amount, a); });
         ack();
     });
     maybeDeal();
@@ -366,6 +373,7 @@ void BlackjackTable::settleAndTell(User& u, Player& p, const std::string& answer
     auto told = std::make_shared<bool>(false);
     std::weak_ptr<bool> alive = alive_;
     auto tell = [this, alive, told, name = u.name, hand = p.handId, answer, after](const Settlement* s) {
+        // Both the booking and the wait's end come here; the first tells.
         if (alive.expired() || *told) return;
         *told = true;
         User* u = userNamed(name);

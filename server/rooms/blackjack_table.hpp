@@ -68,6 +68,8 @@ private:
     void betAnswered(const std::string& name, const std::string& hand, std::int64_t amount, StakeAnswer a);
     /// Takes `amount` more for `step` of the hand, then plays `then` (or answers stake_refused).
     void askExtra(User& u, Player& p, const std::string& step, std::int64_t amount, Extra then);
+    void extraAnswered(const std::string& name, const std::string& hand, std::uint64_t round, std::int64_t amount,
+                       Extra then, StakeAnswer a);
     void playDouble(User& u, Player& p);
     void playSplit(User& u, Player& p);
     void playInsurance(User& u, Player& p);

@@ -1,6 +1,7 @@
 #include "world.hpp"
 
 #include <algorithm>
+#include <tuple>
 
 #include "rooms/frame.hpp"
 #include "rooms/protocol.hpp"
@@ -82,18 +83,30 @@ void World::refuse(Peer& peer, const std::string& why) {
     peer.close();
 }
 
-std::function<void()> World::deferAck() {
-    if (!handling_) return [] {};
+World::Ack World::deferAck() {
+    if (!handling_) return {};
     ackDeferred_ = true;
     // Several pieces of work one request started: its one ack follows the last of them.
     if (!deferred_) deferred_ = std::make_shared<DeferredAck>(DeferredAck{handling_, handlingSeq_});
-    auto d = deferred_;
-    ++d->waits;
-    return [this, d, once = std::make_shared<bool>(false)] {
-        if (std::exchange(*once, true) || --d->waits > 0 || d->sent) return;
-        d->sent = true;
-        if (live_.count(d->peer) && d->seq.is_int()) send(*d->peer, {{"ev", p::kAck}, {"seq", d->seq}});
-    };
+    ++deferred_->waits;
+    return {this, deferred_, std::make_shared<bool>(false)};
+}
+
+void World::Ack::operator()() const {
+    if (!pending || std::exchange(*once, true) || --pending->waits > 0 || pending->sent) return;
+    pending->sent = true;
+    if (world->live_.count(pending->peer) && pending->seq.is_int())
+        world->send(*pending->peer, {{"ev", p::kAck}, {"seq", pending->seq}});
+}
+
+void World::within(const Ack& ack, const std::function<void()>& work) {
+    if (!ack.pending || ack.pending->sent) return work();
+    auto saved = std::make_tuple(handling_, handlingSeq_, deferred_, ackDeferred_);
+    handling_ = ack.pending->peer;
+    handlingSeq_ = ack.pending->seq;
+    deferred_ = ack.pending;
+    work();
+    std::tie(handling_, handlingSeq_, deferred_, ackDeferred_) = saved;
 }
 
 void World::countAnonymous(Peer& peer, int delta) {

@@ -139,9 +139,24 @@ public:
     void setUserVariables(User& user, const rt::Record& vars);
     void setRoomVariables(Room& room, const rt::Record& vars);
     void answer(User& user, const std::string& cmd, const rt::Record& params = {});
+    struct DeferredAck {
+        Peer* peer;
+        rt::Value seq;
+        int waits = 0;
+        bool sent = false;
+    };
+    /// A held ack: calling it (once) releases its hold.
+    struct Ack {
+        World* world = nullptr;
+        std::shared_ptr<DeferredAck> pending;
+        std::shared_ptr<bool> once;
+        void operator()() const;
+    };
     /// Called while a request is handled: its ack waits until the returned call runs (work the
     /// request started finishes later, and a client that waits for acks sees all of it).
-    std::function<void()> deferAck();
+    Ack deferAck();
+    /// Runs `work` (the later part of a request) so that what it defers holds `ack` too.
+    void within(const Ack& ack, const std::function<void()>& work);
     Clock& clock() { return clock_; }
 
     Room* room(const std::string& name);
@@ -181,12 +196,6 @@ private:
     Peer* handling_ = nullptr;
     rt::Value handlingSeq_;
     bool ackDeferred_ = false;
-    struct DeferredAck {
-        Peer* peer;
-        rt::Value seq;
-        int waits = 0;
-        bool sent = false;
-    };
     std::shared_ptr<DeferredAck> deferred_;  // the ext request being handled
     int nextRoomId_ = 0;
     int nextTable_ = 1;

@@ -52,7 +52,7 @@ RoomsAnswer hands(GameServices& services, const nlohmann::json& doc) {
         DealerHand h;
         if (!j.is_object() || !text(j, "player", h.player) || !text(j, "hand", h.hand) || !text(j, "room", h.room) ||
             !text(j, "outcome", h.outcome) || !whole(j, "bet", h.bet) || !whole(j, "staked", h.staked) ||
-            !whole(j, "returned", h.returned) || h.staked < h.bet)
+            !whole(j, "returned", h.returned) || (h.staked < h.bet && h.outcome != "void"))
             return bad();
         if (j.contains("insurance") && (!whole(j, "insurance", h.insurance) || h.insurance > h.returned)) return bad();
         list.push_back(std::move(h));

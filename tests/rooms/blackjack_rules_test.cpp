@@ -109,7 +109,7 @@ TEST(BlackjackSettlement, SplitAcesTakeOneCardEachAndStand) {
     EXPECT_EQ(h.hit({1, 2}), bj::Refusal::HandOver);
     EXPECT_EQ(h.hand(0).total(), 21);  // two cards after a split: 21, no blackjack
     EXPECT_EQ(h.hand(1).total(), 20);
-    EXPECT_EQ(h.settle(cards("2:10 2:10")), 200);  // A won (even money), B pushed
+    EXPECT_EQ(h.settle(cards("2:10 2:10")), 300);  // A won (even money, no blackjack after a split), B pushed
 }
 
 TEST(BlackjackDecisions, ATwoCardTwentyOneStandsByItself) {

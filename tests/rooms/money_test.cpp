@@ -1,5 +1,6 @@
-// The money follows the dealer: a real web host and a real room server reporting to it, a
-// player betting at the one and playing at the other.
+// The money follows the dealer: a real web host and a real room server reporting to it, players
+// signed in at the one and playing at the other. For every hand, the coins the table shows, the
+// web host's balance and the sum of the ledger agree.
 #include "support/rooms_fixture.hpp"
 #include "support/web_fixture.hpp"
 
@@ -12,44 +13,55 @@ protected:
     void SetUp() override {
         WebFixture::SetUp();
         if (IsSkipped()) return;
-        auto c = test_rooms_config(shoe);
-        c.webHost = server->baseUrl();
-        c.reportKey = kTestRoomsKey;
-        rooms = std::make_unique<roomserver::RoomsServer>(c);
-        ASSERT_FALSE(rooms->start());
-        clientConfig.port = rooms->port();
-        clientConfig.httpPort = rooms->httpPort();
-        clientConfig.debug = false;
+        startRooms(shoe);
     }
     void TearDown() override {
         players.clear();
         rooms.reset();
         WebFixture::TearDown();
     }
-    /// Frames until `done` holds; what other players' moves push may take a moment of real
-    /// time, so each frame without it waits a little (3 s at most in all).
+    void startRooms(const std::string& fixedShoe, const std::string& handFile = "") {
+        players.clear();
+        rooms.reset();
+        auto c = test_rooms_config(fixedShoe);
+        c.webHost = server->baseUrl();
+        c.reportKey = kTestRoomsKey;
+        c.handFile = handFile;
+        c.table.betWindowMs = 3000;
+        rooms = std::make_unique<roomserver::RoomsServer>(c);
+        ASSERT_FALSE(rooms->start());
+        clientConfig.port = rooms->port();
+        clientConfig.httpPort = rooms->httpPort();
+        clientConfig.debug = false;
+    }
+    /// Frames until `done` holds (5 s of real time at most).
     bool until(const std::function<bool()>& done) {
-        for (int i = 0; i < 600 && !done(); ++i) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
             runtime.advanceFrames(1);
-            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        return done();
+        return true;
     }
     struct Player {
+        std::string name;
         std::unique_ptr<AmfClient> web;
         std::shared_ptr<rooms::RoomClient> room;
         std::unique_ptr<ClientLog> log;
-        rt::Value roundId;
     };
-    Player& sit(const std::string& name, int seat) {
+    Player& sit(const std::string& name, int seat, bool registered = false) {
         auto& p = players[name];
-        p.web = client();
-        registerPlayer(*p.web, name);
+        p.name = name;
+        if (!p.web) p.web = client();
+        if (!registered) registerPlayer(*p.web, name);
+        std::string ticket =
+            rt::to_text(p.web->call("palvena/palvena_blackjack/roomTicket", rt::Record{{"userName", name}})["ticket"]);
         p.room = std::make_shared<rooms::RoomClient>(runtime);
         p.log = std::make_unique<ClientLog>(*p.room);
         p.room->connect(clientConfig);
         EXPECT_TRUE(until([&] { return p.room->isConnected(); }));
-        p.room->login(name, "", "BlackJack");
+        p.room->login(name, ticket, "BlackJack");
         p.room->joinRoom("T1");
         EXPECT_TRUE(until([&] { return p.room->pendingRequests() == 0; }));
         table(p, "register_user_request", "register my name", "seat_no", seat);
@@ -59,19 +71,37 @@ protected:
     void table(Player& p, const char* ext, const char* request, const char* item, int value) {
         p.room->sendXtMessage(ext, {{"request", request}, {item, value}}, p.room->getRoomByName("T1"));
     }
-    void bet(Player& p, const std::string& name, int amount) {
-        p.roundId = p.web->call(kBlackjack, rt::Record{{"userName", name}, {"bet", amount}, {"type", "bet"}})["blackjackGameId"];
+    /// As the app bets: the acknowledgement at the web host, then the bet at the table.
+    void bet(Player& p, int amount) {
+        p.web->call(kBlackjack, rt::Record{{"userName", p.name}, {"bet", amount}, {"type", "bet"}});
         table(p, "register_user_request", "this is my bet", "my_bet", amount);
     }
-    std::string claim(Player& p, const std::string& name, int winMoney) {
-        return p.web->call(kBlackjack, rt::Record{{"userName", name}, {"blackjackGameId", p.roundId}, {"type", "win"},
+    std::string ack(Player& p, int winMoney) {
+        return p.web->call(kBlackjack, rt::Record{{"userName", p.name}, {"blackjackGameId", "bj-x"}, {"type", "win"},
                                                   {"winMoney", winMoney}})
             .message();
     }
-    bool heard(Player& p, const std::string& answer) {
-        return until([&] {
-            return std::find(p.log->answers.begin(), p.log->answers.end(), answer) != p.log->answers.end();
-        });
+    bool heard(Player& p, const std::string& answer, int times = 1) {
+        return until([&] { return std::count(p.log->answers.begin(), p.log->answers.end(), answer) >= times; });
+    }
+    rt::Value details(Player& p) {
+        auto me = p.room->getUserByName(p.name);
+        return me ? me->getVariable("user_game_details") : rt::Value();
+    }
+    /// The coins the table shows the player ("pending" while its hand is not booked).
+    std::string shown(Player& p) {
+        rt::Value d = details(p);
+        if (!d.is_record()) return "?";
+        if (d["settled"].is_bool() && !d["settled"].as_bool()) return "pending";
+        return rt::number_text(rt::to_real(d["coins"]));
+    }
+    std::string held(const std::string& name) {
+        return sql("SELECT coins FROM players WHERE name = '" + name + "'").front();
+    }
+    std::string ledger(const std::string& name) {
+        return sql("SELECT SUM(l.delta) FROM ledger l JOIN players p ON p.id = l.player_id WHERE p.name = '" + name +
+                   "'")
+            .front();
     }
 
     // ann: 10, 9; dealer: 7 up, then 10 (17, stands).
@@ -82,208 +112,217 @@ protected:
     std::map<std::string, Player> players;
 };
 
-TEST_P(MoneyTest, AWonHandIsPaidWhatTheDealerReturnedOnce) {
-    Player& ann = sit("ann", 2);
-    bet(ann, "ann", 100);
-    ASSERT_TRUE(heard(ann, "Game_cards_thrown"));
-    table(ann, "register_user_request", "start dealer game", "none", 0);
-    ASSERT_TRUE(heard(ann, "show_game_result"));
-    auto me = ann.room->getUserByName("ann");
-    EXPECT_TRUE(me->getVariable("user_game_details")["winner_A"].as_bool());
-    // The client claims twice what the hand returned: it gets what the hand returned.
-    EXPECT_EQ(claim(ann, "ann", 400), "1");
-    EXPECT_EQ(claim(ann, "ann", 400), "0");
-    EXPECT_EQ(sql("SELECT coins FROM players WHERE name = 'ann'").front(), "5100");
-    EXPECT_EQ(sql("SELECT amount FROM xp_allowance").front(), "30");
-}
-
-TEST_P(MoneyTest, LeavingMidHandForfeitsOnlyThatHandsStake) {
-    Player& ann = sit("ann", 2);
-    bet(ann, "ann", 100);
-    ASSERT_TRUE(heard(ann, "Game_cards_thrown"));
-    ann.room->logout();
-    ASSERT_TRUE(until([&] { return sql("SELECT COUNT(*) FROM dealer_hands").front() == "1"; }));
-    EXPECT_EQ(sql("SELECT outcome, returned FROM dealer_hands").front(), "forfeited|0");
-    EXPECT_EQ(claim(ann, "ann", 200), "0");
-    EXPECT_EQ(sql("SELECT coins FROM players WHERE name = 'ann'").front(), "4900");
-}
-
-TEST_P(MoneyTest, AHandSettledWhileTheWebHostIsDownIsPaidOnceItIsBack) {
-    Player& ann = sit("ann", 2);
-    bet(ann, "ann", 100);
-    ASSERT_TRUE(heard(ann, "Game_cards_thrown"));
-    int port = server->port();
-    server.reset();
-    table(ann, "register_user_request", "start dealer game", "none", 0);
-    // The table goes on after the first attempt failed; the report is sent again meanwhile.
-    ASSERT_TRUE(heard(ann, "show_game_result"));
-    const auto& reports = rooms->reportCounts();
-    ASSERT_TRUE(until([&] { return reports.attempts >= 3; }));
-    EXPECT_EQ(reports.unsent, 1u);
-    config.port = port;
-    server = start_web_host(config);
-    ASSERT_TRUE(until([&] { return reports.unsent == 0; }));
-    EXPECT_EQ(reports.delivered, 1u);
-    EXPECT_EQ(reports.refused, 0u);
-    EXPECT_EQ(sql("SELECT outcome, staked, returned FROM dealer_hands").size(), 1u);
-    EXPECT_EQ(claim(ann, "ann", 400), "1");
-    EXPECT_EQ(claim(ann, "ann", 400), "0");
-    EXPECT_EQ(sql("SELECT coins FROM players WHERE name = 'ann'").front(), "5100");
-    EXPECT_EQ(sql("SELECT amount FROM xp_allowance").front(), "30");
-}
-
-TEST_P(MoneyTest, AReportTheWebHostRefusesIsDroppedNotSentAgain) {
-    rooms.reset();
-    auto c = test_rooms_config(shoe);
-    c.webHost = server->baseUrl();
-    c.reportKey = "not-the-key-the-web-host-holds";
-    rooms = std::make_unique<roomserver::RoomsServer>(c);
-    ASSERT_FALSE(rooms->start());
-    clientConfig.port = rooms->port();
-    Player& ann = sit("ann", 2);
-    bet(ann, "ann", 100);
-    ASSERT_TRUE(heard(ann, "Game_cards_thrown"));
-    table(ann, "register_user_request", "start dealer game", "none", 0);
-    ASSERT_TRUE(heard(ann, "show_game_result"));
-    const auto& reports = rooms->reportCounts();
-    ASSERT_TRUE(until([&] { return reports.refused == 1; }));
-    EXPECT_EQ(reports.unsent, 0u);
-    EXPECT_EQ(reports.attempts, 1u);
-    EXPECT_EQ(sql("SELECT COUNT(*) FROM dealer_hands").front(), "0");
-    EXPECT_EQ(claim(ann, "ann", 200), "0");
-    EXPECT_EQ(sql("SELECT coins FROM players WHERE name = 'ann'").front(), "4900");
-}
-
-INSTANTIATE_TEST_SUITE_P(Storage, MoneyTest, ::testing::Values("sqlite"));
-
-}  // namespace
-
-namespace {
-
 struct HandCase {
     const char* name;
-    const char* shoe;  // the player's two cards, the dealer's up card, then every card drawn in order
+    const char* cards;  // the player's two cards and the dealer's up card
+    const char* draws;  // every card drawn after the deal, in order (the dealer's last)
     std::vector<const char*> moves;
     const char* last;  // the answer that ends the hand for the table
-    bool wonA, pushA, wonB;
-    int staked, returned;
-    int insurance = 0;
+    int coins;         // after the hand, from 5000 with a bet of 100
 };
 
-const char* extension_of(const std::string& move) {
-    return move == "card_split" || move == "surrender_game" || move == "insure_game" ? "other_game_request"
-                                                                                      : "register_user_request";
+struct Move {
+    const char* ext;
+    const char* request;
+    const char* item;
+};
+Move move_of(const std::string& m) {
+    if (m == "stand") return {"register_user_request", "start dealer game", "none"};
+    if (m == "hit") return {"register_user_request", "give extra card", "my_bet"};
+    if (m == "double") return {"register_user_request", "double_bet", "my_bet"};
+    if (m == "split") return {"other_game_request", "card_split", "my_bet"};
+    if (m == "insure") return {"other_game_request", "insure_game", "my_bet"};
+    return {"other_game_request", "surrender_game", "my_bet"};
 }
 
-TEST_P(MoneyTest, ScriptedHandsSettleByTheHouseRulesAndTheWebHostPaysWhatTheyReturned) {
-    const HandCase cases[] = {
-        {"win", "1:10 2:9 3:7 4:10", {"start dealer game"}, "show_game_result", true, false, false, 100, 200},
-        {"push", "1:10 2:8 3:8 4:10", {"start dealer game"}, "show_game_result", false, true, false, 100, 100},
-        {"loss with insurance against a dealer blackjack", "1:10 2:7 3:1 4:13", {"insure_game", "start dealer game"},
-         "show_game_result", false, false, false, 150, 100, 100},
-        {"double", "1:5 2:6 3:7 4:10 1:10", {"double_bet"}, "show_game_result", true, false, false, 200, 400},
-        {"split with one hand won", "1:8 2:8 3:9 4:10 1:2 1:5 2:8",
-         {"card_split", "give extra card", "start dealer game", "give extra card", "give extra card",
-          "start dealer game"},
-         "show_game_result", true, false, false, 200, 200},
-        {"surrender", "1:10 2:6 3:10", {"surrender_game"}, "surrender_completed", false, false, false, 100, 50},
-        {"bust", "1:10 2:6 3:7 4:10 1:10", {"give extra card"}, "show_game_result", false, false, false, 100, 0},
-    };
+const HandCase kHands[] = {
+    {"win", "1:10 2:9 3:7", "4:10", {"stand"}, "show_game_result", 5100},
+    {"loss", "1:10 2:7 3:10", "4:9", {"stand"}, "show_game_result", 4900},
+    {"push", "1:10 2:8 3:8", "4:10", {"stand"}, "show_game_result", 5000},
+    {"bust", "1:10 2:6 3:7", "1:10 4:10", {"hit"}, "show_game_result", 4900},
+    {"blackjack stands by itself and pays even money", "1:1 2:13 3:7", "4:10", {}, "show_game_result", 5100},
+    {"dealer blackjack", "1:10 2:9 3:1", "4:13", {"stand"}, "show_game_result", 4900},
+    {"dealer blackjack against insurance", "1:10 2:9 3:1", "4:13", {"insure", "stand"}, "show_game_result", 4950},
+    {"double won", "1:5 2:6 3:7", "1:10 4:10", {"double"}, "show_game_result", 5200},
+    {"double lost", "1:5 2:4 3:10", "1:7 4:9", {"double"}, "show_game_result", 4800},
+    {"insurance, then a double, against a dealer blackjack", "1:5 2:6 3:1", "1:10 4:13", {"insure", "double"},
+     "show_game_result", 4850},
+    {"insurance asked after a double is not played", "1:5 2:6 3:1", "1:10 4:13", {"double", "insure"},
+     "show_game_result", 4800},
+    {"split: A won, B lost", "1:8 2:8 3:9", "1:10 1:2 1:5 2:8", {"split", "hit", "stand", "hit", "hit", "stand"},
+     "show_game_result", 5000},
+    {"split: A pushed, B won", "1:8 2:8 3:7", "1:9 1:3 1:9 4:10", {"split", "hit", "stand", "hit", "hit", "stand"},
+     "show_game_result", 5100},
+    {"split: both lost", "1:8 2:8 3:10", "1:10 1:10 4:9", {"split", "hit", "stand", "hit", "stand"},
+     "show_game_result", 4800},
+    {"split aces take one card each", "1:1 2:1 3:7", "1:13 2:9 4:10", {"split"}, "show_game_result", 5200},
+    {"surrender", "1:10 2:6 3:10", "4:9", {"surrender"}, "surrender_completed", 4950},
+    {"leaving mid-hand forfeits the stake", "1:10 2:6 3:10", "4:9", {"leave"}, "", 4900},
+};
+
+TEST_P(MoneyTest, EveryHandOfTheTableSettlesAtTheWebHostAndShowsWhatItHolds) {
     int n = 0;
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.name);
-        players.clear();
-        rooms.reset();
-        auto c = test_rooms_config(k.shoe);
-        c.webHost = server->baseUrl();
-        c.reportKey = kTestRoomsKey;
-        rooms = std::make_unique<roomserver::RoomsServer>(c);
-        ASSERT_FALSE(rooms->start());
-        clientConfig.port = rooms->port();
-        std::string name = "p" + std::to_string(++n);
-        Player& p = sit(name, 1);
-        bet(p, name, 100);
-        ASSERT_TRUE(heard(p, "Game_cards_thrown"));
-        for (const char* m : k.moves) {
-            table(p, extension_of(m), m, std::string(m) == "start dealer game" ? "none" : "my_bet", 100);
-            ASSERT_TRUE(until([&] { return p.room->pendingRequests() == 0; }));
+    for (bool withBob : {false, true})
+        for (const auto& k : kHands) {
+            SCOPED_TRACE(std::string(k.name) + (withBob ? ", with a second player" : ", alone"));
+            // A second player: 10 and 9, who stands at once; dealt between the first and the dealer.
+            std::string cards = k.cards;
+            std::string up = cards.substr(cards.rfind(' ') + 1), mine = cards.substr(0, cards.rfind(' '));
+            startRooms(mine + (withBob ? " 1:10 2:9 " : " ") + up + " " + k.draws);
+            std::string annName = "a" + std::to_string(++n), bobName = "b" + std::to_string(n);
+            Player& ann = sit(annName, 1);
+            Player* bob = withBob ? &sit(bobName, 3) : nullptr;
+            bet(ann, 100);
+            if (bob) bet(*bob, 100);
+            ASSERT_TRUE(heard(ann, "Game_cards_thrown"));
+            if (!k.moves.empty()) EXPECT_EQ(shown(ann), "4900");  // a blackjack is settled at once
+            if (bob) {
+                ASSERT_TRUE(heard(*bob, "Game_cards_thrown"));
+                table(*bob, "register_user_request", "start dealer game", "none", 0);
+                ASSERT_TRUE(until([&] { return bob->room->pendingRequests() == 0; }));
+            }
+            for (const char* m : k.moves) {
+                if (std::string(m) == "leave") {
+                    ann.room->logout();
+                    break;
+                }
+                Move mv = move_of(m);
+                table(ann, mv.ext, mv.request, mv.item, 100);
+                ASSERT_TRUE(until([&] { return ann.room->pendingRequests() == 0; })) << m;
+            }
+            if (*k.last) {
+                ASSERT_TRUE(heard(ann, k.last));
+                EXPECT_EQ(shown(ann), std::to_string(k.coins));
+                // The app's result report is an acknowledgement: it pays nothing, whatever it claims.
+                if (std::string(k.last) == "show_game_result") EXPECT_EQ(ack(ann, 1'000'000), "1");
+            } else {
+                ASSERT_TRUE(until([&] { return sql("SELECT COUNT(*) FROM dealer_hands h JOIN players p ON p.id = "
+                                                   "h.player_id WHERE p.name = '" + annName + "'")
+                                                   .front() == "1"; }));
+            }
+            EXPECT_EQ(held(annName), std::to_string(k.coins));
+            EXPECT_EQ(ledger(annName), held(annName));
+            if (bob) {
+                ASSERT_TRUE(heard(*bob, "show_game_result"));
+                EXPECT_EQ(shown(*bob), held(bobName));
+                EXPECT_EQ(ledger(bobName), held(bobName));
+            }
         }
-        ASSERT_TRUE(heard(p, k.last));
-        const rt::Value& d = p.room->getUserByName(name)->getVariable("user_game_details");
-        EXPECT_EQ(d["winner_A"].as_bool(), k.wonA);
-        EXPECT_EQ(d["push_A"].as_bool(), k.pushA);
-        EXPECT_EQ(d["winner_B"].as_bool(), k.wonB);
-        ASSERT_TRUE(until([&] { return !sql("SELECT staked FROM dealer_hands h JOIN players p ON p.id = h.player_id WHERE p.name = '" + name + "'").empty(); }));
-        // Recorded without the insurance payout, which is paid at once (the client never claims it).
-        EXPECT_EQ(sql("SELECT h.staked || '|' || h.returned FROM dealer_hands h JOIN players p ON p.id = h.player_id "
-                      "WHERE p.name = '" + name + "'").front(),
-                  std::to_string(k.staked) + "|" + std::to_string(k.returned - k.insurance));
-        if (std::string(k.last) == "show_game_result") {
-            EXPECT_EQ(claim(p, name, 2 * k.returned + 100), "1");
-        }
-        // Start 5000, the bet and the extra stakes taken, what the hand returned paid.
-        EXPECT_EQ(sql("SELECT coins FROM players WHERE name = '" + name + "'").front(),
-                  std::to_string(5000 - k.staked + k.returned));
-    }
 }
 
-TEST_P(MoneyTest, TwoPlayersAtOneTableEachPlayTheirOwnHandAgainstOneDealer) {
-    shoe = "1:10 2:9 1:10 2:7 3:8 4:10";  // ann 19, bob 17, dealer 8 then 10
-    TearDown();
-    SetUp();
-    Player& ann = sit("ann", 0);
-    Player& bob = sit("bob", 3);
-    bet(ann, "ann", 100);
-    bet(bob, "bob", 200);
+TEST_P(MoneyTest, ABetTheWebHostDoesNotTakeIsNotDealt) {
+    Player& ann = sit("ann", 2);
+    bet(ann, 5000);  // all of it: taken
     ASSERT_TRUE(heard(ann, "Game_cards_thrown"));
-    ASSERT_TRUE(heard(bob, "Game_cards_thrown"));
     table(ann, "register_user_request", "start dealer game", "none", 0);
+    ASSERT_TRUE(heard(ann, "show_game_result"));  // 19 against 17: 10000
+    EXPECT_EQ(held("ann"), "10000");
+    // More than the balance: refused, the seat sits out, nothing dealt or moved.
+    bet(ann, 20000);
+    ASSERT_TRUE(heard(ann, "bet_refused"));
+    EXPECT_EQ(std::count(ann.log->answers.begin(), ann.log->answers.end(), "Game_cards_thrown"), 1);
+    EXPECT_EQ(shown(ann), "10000");
+    EXPECT_EQ(held("ann"), "10000");
+    // Outside the table's limits (10^9 is past the ceiling): not even asked.
+    bet(ann, 1'000'000'000);
     ASSERT_TRUE(until([&] { return ann.room->pendingRequests() == 0; }));
-    // The dealer waits for bob.
-    EXPECT_EQ(std::count(ann.log->answers.begin(), ann.log->answers.end(), "get_dealer_cards"), 0);
-    table(bob, "register_user_request", "start dealer game", "none", 0);
+    EXPECT_EQ(std::count(ann.log->answers.begin(), ann.log->answers.end(), "Game_cards_thrown"), 1);
+    EXPECT_EQ(held("ann"), "10000");
+    EXPECT_EQ(ledger("ann"), "10000");
+}
+
+TEST_P(MoneyTest, ABetPlacedAfterAResultIsNeverPaidByIt) {
+    Player& ann = sit("ann", 2);
+    bet(ann, 100);
+    ASSERT_TRUE(heard(ann, "Game_cards_thrown"));
+    table(ann, "register_user_request", "start dealer game", "none", 0);
     ASSERT_TRUE(heard(ann, "show_game_result"));
-    ASSERT_TRUE(heard(bob, "show_game_result"));
-    EXPECT_TRUE(ann.room->getUserByName("ann")->getVariable("user_game_details")["winner_A"].as_bool());
-    EXPECT_FALSE(bob.room->getUserByName("bob")->getVariable("user_game_details")["winner_A"].as_bool());
-    // Each sees the other's hand too, and one dealer.
-    EXPECT_EQ(rt::to_int(ann.room->getUserByName("bob")->getVariable("user_game_details")["card_weight_A"]), 17);
-    EXPECT_EQ(rt::to_int(bob.room->getRoomByName("T1")->getVariable("delearActivity")["total_weight"]), 18);
-    EXPECT_EQ(claim(ann, "ann", 200), "1");
-    EXPECT_EQ(claim(bob, "bob", 400), "1");  // bob lost: his claim is taken and pays what his hand returned, 0
-    EXPECT_EQ(sql("SELECT coins FROM players WHERE name = 'ann'").front(), "5100");
-    EXPECT_EQ(sql("SELECT coins FROM players WHERE name = 'bob'").front(), "4800");
+    EXPECT_EQ(held("ann"), "5100");
+    // A bet report made after the win, and the win claimed again: nothing moves.
+    EXPECT_EQ(ann.web->call(kBlackjack, rt::Record{{"userName", "ann"}, {"bet", 500}, {"type", "bet"}}).message(),
+              "Successfully Inserted");
+    EXPECT_EQ(ack(ann, 501), "1");
+    // The room server resending the old hand pays nothing twice either.
+    auto id = sql("SELECT id FROM dealer_hands").front();
+    EXPECT_EQ(post_hand_report(server->baseUrl(), hand_json("ann", id, 100, 100, 200)), 200);
+    EXPECT_EQ(held("ann"), "5100");
+    EXPECT_EQ(ledger("ann"), "5100");
+}
+
+TEST_P(MoneyTest, HandsThatEndWhileTheWebHostIsAwayShowPendingAndArePaidOnceItIsBack) {
+    startRooms("1:10 2:9 1:10 2:9 1:10 2:9 3:7 4:10");  // three 19s against the dealer's 17
+    std::vector<Player*> three = {&sit("ann", 0), &sit("bob", 1), &sit("cy", 2)};
+    for (Player* p : three) bet(*p, 100);
+    for (Player* p : three) ASSERT_TRUE(heard(*p, "Game_cards_thrown"));
+    int port = server->port();
+    server.reset();  // away between the deal and the results
+    for (Player* p : three) table(*p, "register_user_request", "start dealer game", "none", 0);
+    for (Player* p : three) {
+        ASSERT_TRUE(heard(*p, "show_game_result"));
+        EXPECT_EQ(shown(*p), "pending") << p->name;
+    }
+    // A bet while it is away cannot be taken: that seat is not dealt.
+    bet(*three[1], 100);
+    ASSERT_TRUE(heard(*three[1], "bet_refused"));
+    // One player closes the app right after: the money no longer waits for it.
+    three[0]->room->disconnect();
+    config.port = port;
+    server = start_web_host(config);
+    const auto& counts = rooms->reportCounts();
+    ASSERT_TRUE(until([&] { return counts.unsent == 0 && counts.delivered >= 4; }));  // three hands, one void
+    for (const char* name : {"ann", "bob", "cy"}) {
+        EXPECT_EQ(held(name), "5100") << name;
+        EXPECT_EQ(ledger(name), "5100") << name;
+    }
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM dealer_hands WHERE outcome = 'returned'").front(), "3");
+}
+
+TEST_P(MoneyTest, ABigBetBesideOtherPlayersMovesOnlyItsOwnMoney) {
+    shoe = "1:5 2:6 1:10 2:9 1:10 2:9 3:7 1:10 4:10";  // ann 11 doubles to 21; bob and cy 19; dealer 17
+    startRooms(shoe);
+    Player& ann = sit("ann", 0);
+    Player& bob = sit("bob", 1);
+    Player& cy = sit("cy", 2);
+    // Ann holds 10^8 + 10^8: the ceiling of one bet, doubled.
+    sql("UPDATE players SET coins = 200000000 WHERE name = 'ann'");
+    sql("INSERT INTO ledger (player_id, delta, balance_after, reason, ref, at) SELECT id, 199995000, 200000000, "
+        "'test', '', 0 FROM players WHERE name = 'ann'");
+    bet(ann, 100'000'000);
+    bet(bob, 100);
+    bet(cy, 200);
+    ASSERT_TRUE(heard(cy, "Game_cards_thrown"));
+    table(bob, "register_user_request", "start dealer game", "none", 0);
+    table(cy, "register_user_request", "start dealer game", "none", 0);
+    table(ann, "register_user_request", "double_bet", "my_bet", 200'000'000);
+    for (Player* p : {&ann, &bob, &cy}) ASSERT_TRUE(heard(*p, "show_game_result")) << p->name;
+    EXPECT_EQ(held("ann"), "400000000");
+    EXPECT_EQ(held("bob"), "5100");
+    EXPECT_EQ(held("cy"), "5200");
+    for (Player* p : {&ann, &bob, &cy}) {
+        EXPECT_EQ(shown(*p), held(p->name)) << p->name;
+        EXPECT_EQ(ledger(p->name), held(p->name)) << p->name;
+    }
 }
 
 TEST_P(MoneyTest, LeavingAndComingBackPlaysTheNextHandOnce) {
     shoe = "1:10 2:9 3:7 4:10 1:10 2:8 3:7 4:10";  // two won hands in a row
-    TearDown();
-    SetUp();
+    startRooms(shoe);
     Player& first = sit("ann", 2);
-    bet(first, "ann", 100);
+    bet(first, 100);
     ASSERT_TRUE(heard(first, "Game_cards_thrown"));
     table(first, "register_user_request", "start dealer game", "none", 0);
     ASSERT_TRUE(heard(first, "show_game_result"));
-    EXPECT_EQ(claim(first, "ann", 200), "1");
-    // A new visit: a new link, the same signed-in player.
     first.room->logoutAndClose();
-    Player again;
-    again.web = std::move(first.web);
-    again.room = std::make_shared<rooms::RoomClient>(runtime);
-    again.log = std::make_unique<ClientLog>(*again.room);
-    again.room->connect(clientConfig);
-    ASSERT_TRUE(until([&] { return again.room->isConnected(); }));
-    again.room->login("ann", "", "BlackJack");
-    again.room->joinRoom("T1");
-    ASSERT_TRUE(until([&] { return again.room->pendingRequests() == 0; }));
-    table(again, "register_user_request", "register my name", "seat_no", 2);
-    bet(again, "ann", 100);
+    Player& again = sit("ann", 2, true);  // a new visit: a new link and ticket, the same player
+    bet(again, 100);
     ASSERT_TRUE(heard(again, "Game_cards_thrown"));
     table(again, "register_user_request", "start dealer game", "none", 0);
     ASSERT_TRUE(heard(again, "show_game_result"));
     EXPECT_EQ(std::count(again.log->answers.begin(), again.log->answers.end(), "show_game_result"), 1);
-    EXPECT_EQ(claim(again, "ann", 200), "1");
-    EXPECT_EQ(sql("SELECT coins FROM players WHERE name = 'ann'").front(), "5200");
+    EXPECT_EQ(held("ann"), "5200");
+    EXPECT_EQ(shown(again), "5200");
 }
+
+INSTANTIATE_TEST_SUITE_P(Storage, MoneyTest, ::testing::Values("sqlite"));
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "rules.hpp"
+#include "rooms/room_ticket.hpp"
 #include "rules/solitaire/replay.hpp"
 #include "security.hpp"
 #include "social_token/social_token.hpp"
@@ -213,8 +214,9 @@ TEST_P(ServicesTest, EachGameGrantsItsAwardWhenItSettles) {
     int hands = 0;
     auto blackjack = [&](int win) {
         rt::Value id = c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", 100}, {"type", "bet"}})["blackjackGameId"];
-        ASSERT_EQ(post_hand_report(server->baseUrl(), hand_json("ann", "h" + std::to_string(++hands), 100, 100, win,
-                                                                 win ? "returned" : "lost")),
+        std::string hand = "h" + std::to_string(++hands);
+        ASSERT_EQ(post_stake(server->baseUrl(), "ann", hand, "bet", 100), 200);
+        ASSERT_EQ(post_hand_report(server->baseUrl(), hand_json("ann", hand, 100, 100, win, win ? "returned" : "lost")),
                   200);
         ASSERT_EQ(c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"},
                                              {"winMoney", win}})
@@ -437,43 +439,77 @@ TEST_P(ServicesTest, AndarBaharDealsFromItsSeedAndPaysOnlyWhatTheReplayedRoundAw
     expectLedgerBalances();
 }
 
-TEST_P(ServicesTest, BlackjackPaysOnlyWhatTheDealersHandReturnedAndOnlyOnce) {
+TEST_P(ServicesTest, BlackjackMoneyMovesOnlyByTheRoomServerAndTheAppsReportsAcknowledge) {
     auto c = client();
     registerPlayer(*c, "ann");
-    EXPECT_EQ(
-        c->call(
-             kBlackjack,
-             Record{
-                 {"userName", "ann"}, {"bet", 9000}, {"type", "bet"}, {"gameName", "blackjack"}, {"gameType", "multi"}})
-            .message(),
-        "You Dont Have Enough Coins To Bet");
-    AmfAnswer bet = c->call(
-        kBlackjack,
-        Record{{"userName", "ann"}, {"bet", 100}, {"type", "bet"}, {"gameName", "blackjack"}, {"gameType", "multi"}});
+    EXPECT_EQ(c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", 9000}, {"type", "bet"}, {"gameName", "blackjack"},
+                                         {"gameType", "multi"}})
+                  .message(),
+              "You Dont Have Enough Coins To Bet");
+    AmfAnswer bet = c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", 100}, {"type", "bet"},
+                                               {"gameName", "blackjack"}, {"gameType", "multi"}});
     EXPECT_EQ(bet.message(), "Successfully Inserted");
+    EXPECT_EQ(rt::to_int(bet["total_coins"]), 5000);  // acknowledged: the table takes the stake
     rt::Value id = bet["blackjackGameId"];
-    // Before the room server has reported the hand, a win has nothing behind it.
-    EXPECT_EQ(
-        c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"}, {"winMoney", 200}})
-            .message(),
-        "0");
-    // The hand: doubled (200 staked) and won, 400 returned. The client claims more.
+    // The hand: doubled (200 staked) and won, 400 returned; the app claims more, and twice.
+    ASSERT_EQ(post_stake(server->baseUrl(), "ann", "T1-1-1", "bet", 100), 200);
+    ASSERT_EQ(post_stake(server->baseUrl(), "ann", "T1-1-1", "double", 100), 200);
+    EXPECT_EQ(coins("ann"), 4800);
     ASSERT_EQ(post_hand_report(server->baseUrl(), hand_json("ann", "T1-1-1", 100, 200, 400)), 200);
-    EXPECT_EQ(
-        c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"}, {"winMoney", 5000}})
-            .message(),
-        "1");
-    EXPECT_EQ(
-        c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"}, {"winMoney", 400}})
-            .message(),
-        "0");
-    EXPECT_EQ(
-        c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", ""}, {"type", "win"}, {"winMoney", 0}})
-            .message(),
-        "0");
-    EXPECT_EQ(coins("ann"), 5000 - 100 - 100 + 400);
-    EXPECT_EQ(sql("SELECT COUNT(*) FROM refused_reports").front(), "3");
+    for (int i = 0; i < 2; ++i) {
+        AmfAnswer win = c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", id}, {"type", "win"},
+                                                   {"winMoney", 5000}});
+        EXPECT_EQ(win.message(), "1");
+        EXPECT_EQ(rt::to_int(win["total_coins"]), 5200);
+    }
+    EXPECT_EQ(coins("ann"), 5000 - 200 + 400);
     expectLedgerBalances();
+}
+
+TEST_P(ServicesTest, AHandIsSettledOnlyAgainstTheStakesTakenForIt) {
+    auto c = client();
+    registerPlayer(*c, "ann");
+    struct Case {
+        const char* what;
+        std::string body;
+        int status;
+    } cases[] = {
+        {"no stake taken", hand_json("ann", "n1", 100, 100, 200), 422},
+        {"more staked than taken", hand_json("ann", "s1", 100, 200, 400), 422},
+        {"more returned than a hand can", hand_json("ann", "s1", 100, 100, 201), 422},
+        {"no such player", hand_json("nobody", "s1", 100, 100, 200), 422},
+    };
+    ASSERT_EQ(post_stake(server->baseUrl(), "ann", "s1", "bet", 100), 200);
+    for (const auto& k : cases) EXPECT_EQ(post_hand_report(server->baseUrl(), k.body), k.status) << k.what;
+    // Extra stakes must be what the bet makes them, once each.
+    EXPECT_EQ(post_stake(server->baseUrl(), "ann", "s1", "double", 300), 422);
+    EXPECT_EQ(post_stake(server->baseUrl(), "ann", "s1", "insurance", 100), 422);
+    EXPECT_EQ(post_stake(server->baseUrl(), "ann", "s1", "bet", 200), 422);
+    EXPECT_EQ(post_stake(server->baseUrl(), "ann", "s9", "split", 100), 422);  // no bet behind it
+    EXPECT_EQ(coins("ann"), 4900);
+    // A void returns what was taken, once; the hand is closed for further stakes.
+    EXPECT_EQ(post_hand_report(server->baseUrl(), hand_json("ann", "s1", 100, 0, 0, "void")), 200);
+    EXPECT_EQ(post_hand_report(server->baseUrl(), hand_json("ann", "s1", 100, 0, 0, "void")), 200);
+    EXPECT_EQ(post_stake(server->baseUrl(), "ann", "s1", "double", 100), 422);
+    EXPECT_EQ(coins("ann"), 5000);
+    expectLedgerBalances();
+}
+
+TEST_P(ServicesTest, ARoomTicketIsSignedForTheSessionsOwnPlayerOnly) {
+    auto c = client();
+    registerPlayer(*c, "ann");
+    auto other = client();
+    registerPlayer(*other, "bob");
+    AmfAnswer t = c->call("palvena/palvena_blackjack/roomTicket", Record{{"userName", "ann"}});
+    ASSERT_EQ(t.message(), "1");
+    std::string ticket = rt::to_text(t["ticket"]);
+    std::int64_t now = rooms::ticket_clock_now();
+    EXPECT_EQ(rooms::check_room_ticket(kTestRoomsKey, ticket, "ann", now), rooms::TicketCheck::Valid);
+    EXPECT_EQ(rooms::check_room_ticket(kTestRoomsKey, ticket, "bob", now), rooms::TicketCheck::Forged);
+    EXPECT_EQ(rooms::check_room_ticket(kTestRoomsKey, ticket, "ann", now + rooms::kTicketSeconds + 1),
+              rooms::TicketCheck::Expired);
+    // Another session cannot have one made for ann.
+    EXPECT_TRUE(other->call("palvena/palvena_blackjack/roomTicket", Record{{"userName", "ann"}}).fault);
 }
 
 TEST_P(ServicesTest, HandReportsNeedTheSharedKeyAndAWellFormedBody) {
@@ -490,13 +526,15 @@ TEST_P(ServicesTest, HandReportsNeedTheSharedKeyAndAWellFormedBody) {
         {"stake below the bet", hand_json("ann", "f3", 100, 50, 0), kTestRoomsKey, 400},
     };
     for (const auto& k : cases) EXPECT_EQ(post_hand_report(server->baseUrl(), k.body, k.key), k.status) << k.what;
+    EXPECT_EQ(post_stake(server->baseUrl(), "ann", "f4", "bet", 100, "not-the-key"), 401);
+    EXPECT_EQ(coins("ann"), 5000);
     EXPECT_EQ(sql("SELECT COUNT(*) FROM dealer_hands").front(), "0");
 }
 
 TEST_P(ServicesTest, ASurrenderIsSettledByTheDealersReportAlone) {
     auto c = client();
     registerPlayer(*c, "ann");
-    c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", 100}, {"type", "bet"}});
+    ASSERT_EQ(post_stake(server->baseUrl(), "ann", "s1", "bet", 100), 200);
     ASSERT_EQ(post_hand_report(server->baseUrl(), hand_json("ann", "s1", 100, 100, 50, "surrendered")), 200);
     ASSERT_EQ(post_hand_report(server->baseUrl(), hand_json("ann", "s1", 100, 100, 50, "surrendered")), 200);  // replay
     EXPECT_EQ(coins("ann"), 4950);
@@ -511,7 +549,7 @@ TEST_P(ServicesTest, AHandReportSentAgainTakesAndPaysNothingMore) {
         std::int64_t coins, xp;  // after the bet, the claim and every replay
     } cases[] = {
         {"doubled and won", 200, 400, 0, 5000 - 200 + 400, 30},
-        {"insured, and pushed against a dealer blackjack", 150, 250, 150, 5000 - 150 + 150 + 100, 30},
+        {"insured, and pushed against a dealer blackjack", 150, 250, 150, 5000 - 150 + 250, 30},
     };
     int n = 0;
     for (const auto& k : cases) {
@@ -520,6 +558,9 @@ TEST_P(ServicesTest, AHandReportSentAgainTakesAndPaysNothingMore) {
         auto c = client();
         registerPlayer(*c, name);
         rt::Value id = c->call(kBlackjack, Record{{"userName", name}, {"bet", 100}, {"type", "bet"}})["blackjackGameId"];
+        std::string hand = "r" + std::to_string(n);
+        ASSERT_EQ(post_stake(server->baseUrl(), name, hand, "bet", 100), 200);
+        ASSERT_EQ(post_stake(server->baseUrl(), name, hand, k.insurance ? "insurance" : "double", k.staked - 100), 200);
         std::string body = "{\"hands\":[{\"player\":\"" + name + "\",\"hand\":\"r" + std::to_string(n) +
                            "\",\"room\":\"T1\",\"bet\":100,\"staked\":" + std::to_string(k.staked) +
                            ",\"returned\":" + std::to_string(k.returned) + ",\"insurance\":" +
@@ -534,7 +575,7 @@ TEST_P(ServicesTest, AHandReportSentAgainTakesAndPaysNothingMore) {
         EXPECT_EQ(c->call(kBlackjack, Record{{"userName", name}, {"blackjackGameId", id}, {"type", "win"},
                                              {"winMoney", 1000}})
                       .message(),
-                  "0");
+                  "1");  // an acknowledgement, paying nothing
         EXPECT_EQ(coins(name), k.coins);
         EXPECT_EQ(sql("SELECT a.amount FROM xp_allowance a JOIN players p ON p.id = a.player_id WHERE p.name = '" +
                       name + "'")

@@ -32,6 +32,17 @@ inline int post_hand_report(const std::string& baseUrl, const std::string& body,
     return res ? res->status : -1;
 }
 
+/// Asks the web host to take a stake as the room server would; gives the HTTP status.
+inline int post_stake(const std::string& baseUrl, const std::string& player, const std::string& hand,
+                      const std::string& step, std::int64_t amount, const std::string& key = kTestRoomsKey) {
+    httplib::Client http(baseUrl);
+    std::string body = "{\"player\":\"" + player + "\",\"hand\":\"" + hand + "\",\"room\":\"T1\",\"step\":\"" + step +
+                       "\",\"amount\":" + std::to_string(amount) + "}";
+    auto res = http.Post(rooms::proto::kStakePath, {{rooms::proto::kSignatureHeader, rt::hmac_sha256_hex(key, body)}},
+                         body, "application/json");
+    return res ? res->status : -1;
+}
+
 /// The report of one hand: `outcome` is what the room server says ("returned", "lost", ...).
 inline std::string hand_json(const std::string& player, const std::string& hand, int bet, int staked, int returned,
                              const std::string& outcome = "returned") {

@@ -52,19 +52,20 @@ void RoomLink::announce(const std::string& type) {
 void RoomLink::userNameReceive(const std::string& userName, const std::string& zoneName) {
     // The room server takes the name only with the web host's ticket for this signed-in
     // player: it goes in the login's password field.
+    // Without one (no web host that issues them) the login goes out bare, and a room server
+    // that asks for tickets refuses it.
     std::weak_ptr<RoomLink> self = weak_from_this();
+    auto login = [self, userName, zoneName](const std::string& ticket) {
+        auto link = self.lock();
+        if (link && !link->loggedOut_) link->client_->login(userName, ticket, zoneName);
+    };
     call_once(
         "palvena/palvena_blackjack/roomTicket", rt::Record{{"userName", userName}},
-        [self, userName, zoneName](const rt::Record& answer) {
-            auto link = self.lock();
-            if (!link || link->loggedOut_) return;
+        [login](const rt::Record& answer) {
             const rt::Value& ticket = answer.get("ticket");
-            if (!ticket.is_string()) return link->fail("the web host gave no room ticket");
-            link->client_->login(userName, ticket.as_string(), zoneName);
+            login(ticket.is_string() ? ticket.as_string() : "");
         },
-        [self] {
-            if (auto link = self.lock()) link->fail("the web host gave no room ticket");
-        });
+        [login] { login(""); });
 }
 
 void RoomLink::rebuildList() {
