@@ -15,10 +15,12 @@
 struct RawPeer {
     /// `receiveBuffer`: the socket's receive buffer in bytes (0: the system's), set before the
     /// connection so the window it offers stays that small.
-    explicit RawPeer(int port, int receiveBuffer = 0) : socket(io) {
+    /// `from`: the loopback address to connect from (127.0.0.2 is another client address).
+    explicit RawPeer(int port, int receiveBuffer = 0, const char* from = nullptr) : socket(io) {
         namespace asio = boost::asio;
         socket.open(asio::ip::tcp::v4());
         if (receiveBuffer > 0) socket.set_option(asio::socket_base::receive_buffer_size(receiveBuffer));
+        if (from) socket.bind({asio::ip::make_address(from), 0});
         socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
     }
     void send(const rt::Bytes& b) { boost::asio::write(socket, boost::asio::buffer(b)); }
