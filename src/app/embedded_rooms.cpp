@@ -36,6 +36,8 @@ EmbeddedRooms start_embedded_rooms(rt::Settings& settings, const std::filesystem
     c.httpPort = 0;
     c.webHost = webHost;
     c.reportKey = key;
+    // Hands waiting for the web host survive a closed game: sent (or voided) at the next start.
+    c.handFile = (dataDir / "rooms-hands.db").string();
     if (const std::string& shoe = settings.get("room_fixed_shoe"); !shoe.empty()) {
         auto cards = bj::parse_cards(shoe);
         if (!cards) {

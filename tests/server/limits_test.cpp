@@ -91,8 +91,7 @@ TEST_P(LimitsTest, APayoutPastTheHouseMaximumIsAFailureNeverASuccess) {
     AmfAnswer g = c->call(kAbStart, Record{{"userName", "ann"}});
     AbReports ab = honest_round(rt::to_text(g["manpattanGameId"]), rt::to_text(g["seed"]), 1, 1000, 1000);
     ASSERT_EQ(c->call(kAbDeal, ab.joker).message(), "1");
-    rt::Value bj = c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", 1000}, {"type", "bet"}})["blackjackGameId"];
-    ASSERT_EQ(post_hand_report(server->baseUrl(), hand_json("ann", "limit-1", 1000, 1000, 2000)), 200);
+    ASSERT_EQ(post_stake(server->baseUrl(), "ann", "limit-1", "bet", 1000), 200);
     std::int64_t top = web::rules::kMaxBalance - 10;
     auto db = web::open_storage(config);
     db->exec("UPDATE players SET coins = ? WHERE name = 'ann'", {top});
@@ -100,12 +99,12 @@ TEST_P(LimitsTest, APayoutPastTheHouseMaximumIsAFailureNeverASuccess) {
     AmfAnswer won = c->call(kAbDeal, ab.win);
     EXPECT_TRUE(won.fault);
     EXPECT_EQ(rt::to_text(won["faultCode"]), "BalanceLimit");
-    AmfAnswer returned =
-        c->call(kBlackjack, Record{{"userName", "ann"}, {"blackjackGameId", bj}, {"type", "win"}, {"winMoney", 2000}});
-    EXPECT_TRUE(returned.fault);
-    EXPECT_NE(returned.message(), "1");
+    // The room server's report of a hand that would pass it is refused, not booked (it waits
+    // as a dead letter there).
+    EXPECT_EQ(post_hand_report(server->baseUrl(), hand_json("ann", "limit-1", 1000, 1000, 2000)), 422);
     EXPECT_EQ(coins(), top);  // nothing paid, nothing settled
-    EXPECT_EQ(sql("SELECT COUNT(*) FROM rounds WHERE state IN ('dealt', 'bet')")[0], "2");
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM rounds WHERE state IN ('dealt', 'bet')")[0], "1");
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM dealer_hands")[0], "0");
 
     for (const Record& bet :
          {Record{{"name", "ann"}, {"bet_money", web::rules::kMaxBet + 1.0}, {"game_id", "solitaire_1_card"}},

@@ -159,6 +159,7 @@ bool MainView::serverCoins() {
 
 void MainView::coinAlert() {
     rt::Element* alert = stagePart("Coin_alert");
+    show(alert, true);
     if (alert && alert->parent()) alert->parent()->bringToFront(alert);
     slide(alert, 0, -100, 2, true);
     setText(stagePart("Coin_alert.msg_txt"), "Coins not enough to bet Purchaes coin to Bet");
