@@ -1,5 +1,7 @@
 #include "asio_clock.hpp"
 
+#include "runtime/log.hpp"
+
 namespace roomserver {
 
 std::uint64_t AsioClock::schedule(double ms, std::function<void()> fn) {
@@ -10,7 +12,12 @@ std::uint64_t AsioClock::schedule(double ms, std::function<void()> fn) {
         // A timer cancelled after it expired may still see its handler run: it counts only
         // while it is listed.
         if (ec || timers_.erase(id) == 0) return;
-        fn();
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            // One table's timer never ends the world.
+            rt::log::error(std::string("rooms: a timer failed: ") + e.what());
+        }
     });
     timers_[id] = std::move(t);
     return id;

@@ -43,17 +43,23 @@ void HandStore::forgetHand(const std::string& handId) {
     exec("DELETE FROM open_hands WHERE hand_id = ?", {handId});
 }
 
-void HandStore::saveReport(const std::string& handId, const std::string& body) {
+void HandStore::inTransaction(const std::function<void()>& work) {
     db_->raw("BEGIN IMMEDIATE");
     try {
-        db_->run("INSERT OR REPLACE INTO unsent_reports (hand_id, body, at) VALUES (?, ?, ?)", {handId, body, now_s()},
-                 nullptr);
-        exec("DELETE FROM open_hands WHERE hand_id = ?", {handId});
+        work();
         db_->raw("COMMIT");
     } catch (...) {
         if (!db_->autocommit()) db_->raw("ROLLBACK");
         throw;
     }
+}
+
+void HandStore::saveReport(const std::string& handId, const std::string& body) {
+    inTransaction([&] {
+        db_->run("INSERT OR REPLACE INTO unsent_reports (hand_id, body, at) VALUES (?, ?, ?)", {handId, body, now_s()},
+                 nullptr);
+        exec("DELETE FROM open_hands WHERE hand_id = ?", {handId});
+    });
 }
 
 void HandStore::delivered(const std::string& handId) {
@@ -61,16 +67,11 @@ void HandStore::delivered(const std::string& handId) {
 }
 
 void HandStore::deadLetter(const std::string& handId, const std::string& body, const std::string& why) {
-    db_->raw("BEGIN IMMEDIATE");
-    try {
+    inTransaction([&] {
         db_->run("INSERT INTO dead_letters (hand_id, body, reason, at) VALUES (?, ?, ?, ?)", {handId, body, why, now_s()},
                  nullptr);
         exec("DELETE FROM unsent_reports WHERE hand_id = ?", {handId});
-        db_->raw("COMMIT");
-    } catch (...) {
-        if (!db_->autocommit()) db_->raw("ROLLBACK");
-        throw;
-    }
+    });
 }
 
 std::vector<HandReport> HandStore::openHands() {

@@ -3,6 +3,7 @@
 // settled yet, the reports that wait for the web host, and the reports it would not book (the
 // dead letters). Written on the world's thread, each change synced before it returns.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ public:
 
 private:
     void exec(const std::string& sql, const std::vector<std::string>& params);
+    void inTransaction(const std::function<void()>& work);
     std::unique_ptr<web::SqliteConn> db_;
 };
 

@@ -176,16 +176,18 @@ void WebReporter::answered(const std::string& handId, const PostOutcome& outcome
         finishFirst(p, {});
         pending_.erase(it);
     } else {
-        if (refuses_the_key(outcome.status)) {
-            ++counts_.keyRefused;
-            rt::log::error("rooms: THE WEB HOST REFUSES THIS ROOM SERVER'S KEY (" + answer_text(outcome) +
-                           "): hand reports are kept and sent again; check --report-key-file against the web "
-                           "host's --rooms-key-file");
-        }
+        if (refuses_the_key(outcome.status)) keyRefused(outcome, "hand reports are kept and sent again");
         finishFirst(p, {});
         return retryLater(p, answer_text(outcome));
     }
     counts_.unsent = pending_.size();
+}
+
+void WebReporter::keyRefused(const PostOutcome& o, const std::string& consequence) {
+    // Not a bad hand but a bad key: said loudly, every time, until someone mends it.
+    ++counts_.keyRefused;
+    rt::log::error("rooms: THE WEB HOST REFUSES THIS ROOM SERVER'S KEY (" + answer_text(o) + "): " + consequence +
+                   "; check --report-key-file against the web host's --rooms-key-file");
 }
 
 void WebReporter::retryLater(Pending& p, const std::string& why) {
@@ -230,9 +232,7 @@ void WebReporter::take(const StakeAsk& ask, std::function<void(StakeAnswer)> the
                         ++(taken ? counts_.stakesTaken : counts_.stakesRefused);
                     } else {
                         if (refuses_the_key(o.status)) {
-                            ++counts_.keyRefused;
-                            rt::log::error("rooms: THE WEB HOST REFUSES THIS ROOM SERVER'S KEY (" + answer_text(o) +
-                                           "): no stake can be taken, so no hand is dealt");
+                            keyRefused(o, "no stake can be taken, so no hand is dealt");
                         } else {
                             rt::log::info("rooms: stake of hand " + ask.handId + " not taken: " + answer_text(o));
                         }

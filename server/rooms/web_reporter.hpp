@@ -78,6 +78,7 @@ private:
     void send(Pending& p);
     void answered(const std::string& handId, const PostOutcome& outcome);
     void retryLater(Pending& p, const std::string& why);
+    void keyRefused(const PostOutcome& o, const std::string& consequence);
     void finishFirst(Pending& p, Settlement s);
 
     boost::asio::io_context& io_;

@@ -19,6 +19,10 @@ namespace {
 bool is_step(const std::string& s) {
     return s == "bet" || s == "double" || s == "split" || s == "insurance";
 }
+void refuse(HandBooking& b, const std::string& why) {
+    b.result = HandBooking::Refused;
+    b.why = why;
+}
 bool closes_without_result(const std::string& outcome) {
     return outcome == "void" || outcome == "surrendered" || outcome == "forfeited";
 }
@@ -65,10 +69,7 @@ Record GameServices::roomTicket(const Record& in, Caller& c) {
 
 HandBooking GameServices::takeHandStake(const HandStake& s) {
     HandBooking out;
-    auto refuse = [&](const std::string& why) {
-        out.result = HandBooking::Refused;
-        out.why = why;
-    };
+    auto refuse = [&out](const std::string& why) { web::refuse(out, why); };
     if (!is_step(s.step)) {
         refuse("unknown step " + s.step);
         return out;
@@ -111,10 +112,7 @@ HandBooking GameServices::takeHandStake(const HandStake& s) {
 
 HandBooking GameServices::settleDealerHand(const DealerHand& h) {
     HandBooking out;
-    auto refuse = [&](const std::string& why) {
-        out.result = HandBooking::Refused;
-        out.why = why;
-    };
+    auto refuse = [&out](const std::string& why) { web::refuse(out, why); };
     db_.transaction([&] {
         auto player = findPlayer("name = ?", {h.player});
         if (!player) return refuse("no such player");
