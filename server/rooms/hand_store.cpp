@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "runtime/log.hpp"
 #include "sqlite_conn.hpp"
 
 namespace roomserver {
@@ -34,28 +35,41 @@ void HandStore::exec(const std::string& sql, const std::vector<std::string>& par
     db_->run(sql, params_of(params), nullptr);
 }
 
-void HandStore::openHand(const HandReport& h) {
-    db_->run("INSERT OR REPLACE INTO open_hands (hand_id, player, room, bet, at) VALUES (?, ?, ?, ?, ?)",
-             {h.handId, h.player, h.room, h.baseStake, now_s()}, nullptr);
-}
-
-void HandStore::forgetHand(const std::string& handId) {
-    exec("DELETE FROM open_hands WHERE hand_id = ?", {handId});
-}
-
-void HandStore::inTransaction(const std::function<void()>& work) {
-    db_->raw("BEGIN IMMEDIATE");
+void HandStore::guarded(const char* what, const std::function<void()>& work) {
     try {
         work();
-        db_->raw("COMMIT");
-    } catch (...) {
-        if (!db_->autocommit()) db_->raw("ROLLBACK");
-        throw;
+    } catch (const std::exception& e) {
+        // The hands go on in memory; only a stop before they are booked could lose them now.
+        rt::log::error(std::string("rooms: THE HAND FILE COULD NOT BE WRITTEN (") + what + "): " + e.what());
     }
 }
 
+void HandStore::openHand(const HandReport& h) {
+    guarded("an open hand", [&] {
+        db_->run("INSERT OR REPLACE INTO open_hands (hand_id, player, room, bet, at) VALUES (?, ?, ?, ?, ?)",
+                 {h.handId, h.player, h.room, h.baseStake, now_s()}, nullptr);
+    });
+}
+
+void HandStore::forgetHand(const std::string& handId) {
+    guarded("a hand closed", [&] { exec("DELETE FROM open_hands WHERE hand_id = ?", {handId}); });
+}
+
+void HandStore::inTransaction(const char* what, const std::function<void()>& work) {
+    guarded(what, [&] {
+        db_->raw("BEGIN IMMEDIATE");
+        try {
+            work();
+            db_->raw("COMMIT");
+        } catch (...) {
+            if (!db_->autocommit()) db_->raw("ROLLBACK");
+            throw;
+        }
+    });
+}
+
 void HandStore::saveReport(const std::string& handId, const std::string& body) {
-    inTransaction([&] {
+    inTransaction("a hand report", [&] {
         db_->run("INSERT OR REPLACE INTO unsent_reports (hand_id, body, at) VALUES (?, ?, ?)", {handId, body, now_s()},
                  nullptr);
         exec("DELETE FROM open_hands WHERE hand_id = ?", {handId});
@@ -63,11 +77,11 @@ void HandStore::saveReport(const std::string& handId, const std::string& body) {
 }
 
 void HandStore::delivered(const std::string& handId) {
-    exec("DELETE FROM unsent_reports WHERE hand_id = ?", {handId});
+    guarded("a report booked", [&] { exec("DELETE FROM unsent_reports WHERE hand_id = ?", {handId}); });
 }
 
 void HandStore::deadLetter(const std::string& handId, const std::string& body, const std::string& why) {
-    inTransaction([&] {
+    inTransaction("a dead letter", [&] {
         db_->run("INSERT INTO dead_letters (hand_id, body, reason, at) VALUES (?, ?, ?, ?)", {handId, body, why, now_s()},
                  nullptr);
         exec("DELETE FROM unsent_reports WHERE hand_id = ?", {handId});

@@ -1,7 +1,8 @@
 #pragma once
 // The room server's own SQLite file: the hands whose stakes may be at the web host and are not
 // settled yet, the reports that wait for the web host, and the reports it would not book (the
-// dead letters). Written on the world's thread, each change synced before it returns.
+// dead letters). Written on the world's thread, each change synced before it returns; a write
+// that fails is logged loudly and the hands go on in memory.
 
 #include <functional>
 #include <memory>
@@ -41,7 +42,9 @@ public:
 
 private:
     void exec(const std::string& sql, const std::vector<std::string>& params);
-    void inTransaction(const std::function<void()>& work);
+    void inTransaction(const char* what, const std::function<void()>& work);
+    /// A write that fails is logged, never thrown into the world's thread.
+    void guarded(const char* what, const std::function<void()>& work);
     std::unique_ptr<web::SqliteConn> db_;
 };
 
