@@ -113,7 +113,7 @@ std::pair<int, rt::Bytes> HttpTunnel::handle(const std::string& method, const st
         std::string t = new_token();
         auto peer = std::make_unique<TunnelPeer>();
         TunnelPeer& p = *peer;
-        p.address = address.substr(0, address.rfind(':'));  // the port differs with every poll
+        p.address = address;  // anonymous sessions are counted by it, as sockets are
         sessions_[t] = std::move(peer);
         world_.connected(p);
         return {200, rt::Bytes(t.begin(), t.end())};
