@@ -175,7 +175,9 @@ TEST_P(MoneyTest, EveryHandOfTheTableSettlesAtTheWebHostAndShowsWhatItHolds) {
             bet(ann, 100);
             if (bob) bet(*bob, 100);
             ASSERT_TRUE(heard(ann, "Game_cards_thrown"));
-            if (!k.moves.empty()) EXPECT_EQ(shown(ann), "4900");  // a blackjack is settled at once
+            if (!k.moves.empty()) {
+                EXPECT_EQ(shown(ann), "4900");  // (a blackjack is settled at once)
+            }
             if (bob) {
                 ASSERT_TRUE(heard(*bob, "Game_cards_thrown"));
                 table(*bob, "register_user_request", "start dealer game", "none", 0);
@@ -194,7 +196,9 @@ TEST_P(MoneyTest, EveryHandOfTheTableSettlesAtTheWebHostAndShowsWhatItHolds) {
                 ASSERT_TRUE(heard(ann, k.last));
                 EXPECT_EQ(shown(ann), std::to_string(k.coins));
                 // The app's result report is an acknowledgement: it pays nothing, whatever it claims.
-                if (std::string(k.last) == "show_game_result") EXPECT_EQ(ack(ann, 1'000'000), "1");
+                if (std::string(k.last) == "show_game_result") {
+                    EXPECT_EQ(ack(ann, 1'000'000), "1");
+                }
             } else {
                 ASSERT_TRUE(until([&] { return sql("SELECT COUNT(*) FROM dealer_hands h JOIN players p ON p.id = "
                                                    "h.player_id WHERE p.name = '" + annName + "'")
