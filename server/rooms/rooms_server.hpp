@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "blackjack_table.hpp"
+#include "metrics.hpp"
 #include "web_reporter.hpp"
 #include "world.hpp"
 
@@ -52,10 +54,13 @@ public:
     std::size_t users() const;
     /// What became of the hand reports so far.
     const ReportCounts& reportCounts() const;
+    /// nullopt when it can take players now, else why not (stopping, the hand reports' queue full).
+    std::optional<std::string> unready() const;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::vector<std::unique_ptr<ops::Reading>> readings_;
     bool running_ = false;
 };
 
