@@ -3,6 +3,7 @@
 // the HTTP tunnel's sessions and the reports to the web host, so nothing in the world is ever
 // locked; the tunnel's HTTP is read and written on a thread of its own.
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -61,7 +62,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<ops::Reading>> readings_;
-    bool running_ = false;
+    std::atomic<bool> running_{false};  ///< read by the readiness probe from its own thread
 };
 
 }  // namespace roomserver
