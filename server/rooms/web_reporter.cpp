@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "rooms/protocol.hpp"
+#include "rooms_metrics.hpp"
 #include "runtime/log.hpp"
 #include "runtime/sha256.hpp"
 
@@ -103,9 +104,14 @@ void WebReporter::resume() {
 }
 
 void WebReporter::report(HandReport hand, std::function<void(Settlement)> done) {
+    metrics::hand_settled();
+    rt::log::info(rt::log::event("hand_settled", {{"hand", hand.handId}, {"player", hand.player}, {"room", hand.room},
+                                                  {"bet", std::to_string(hand.baseStake)},
+                                                  {"staked", std::to_string(hand.staked)},
+                                                  {"returned", std::to_string(hand.returned)},
+                                                  {"outcome", hand.outcome}}));
     std::string body = hand_report_json(hand);
     if (reports_.host.empty()) {
-        rt::log::debug("rooms: " + describe(hand));
         store_.forgetHand(hand.handId);
         if (done) boost::asio::post(io_, [done] { done({}); });
         return;

@@ -35,6 +35,8 @@ struct ReportRetryConfig {
     /// dead letter (a web host that is down or refuses our key is waited for without end).
     int maxServerErrors = 8;
     std::size_t maxInFlight = 16;  ///< reports on their way at once
+    /// Past this many waiting, the server says it is not ready (it keeps every one).
+    std::size_t maxHands = 10000;
 };
 
 /// What became of the reports so far; readable from any thread.

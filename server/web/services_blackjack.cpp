@@ -8,6 +8,7 @@
 #include "runtime/sha256.hpp"
 #include "service_fields.hpp"
 #include "services.hpp"
+#include "web_metrics.hpp"
 
 namespace web {
 
@@ -141,8 +142,10 @@ HandBooking GameServices::settleDealerHand(const DealerHand& h) {
         if (!closes_without_result(h.outcome)) allowExperience(player->id, pay > 0 ? rules::kWinXp : rules::kLossXp);
         out.coins = player->coins + pay;
     });
-    if (out.result == HandBooking::Refused)
-        rt::log::error("blackjack: hand report refused: " + out.why);
+    if (out.result == HandBooking::Refused) {
+        metrics::refused_report("blackjack");
+        rt::log::error(rt::log::event("report_refused", {{"game", "blackjack"}, {"hand", h.hand}, {"why", out.why}}));
+    }
     return out;
 }
 
