@@ -60,7 +60,7 @@ protected:
         auto p = std::make_unique<RoomsProcess>(std::vector<std::string>{
             "--port", "0", "--http-port", "-1", "--web-host", server->baseUrl(), "--report-key-file",
             (dir.path() / "rooms.key").string(), "--hand-file", (dir.path() / "rooms-hands.db").string(),
-            "--report-retry-max-ms", "50", "--result-wait-ms", "300", "--fixed-shoe",
+            "--report-retry-max-ms", "500", "--result-wait-ms", "300", "--fixed-shoe",
             "1:10 2:9 3:7 4:10 1:10 2:9 3:7 4:10"});
         EXPECT_GT(p->port(), 0);
         return p;
