@@ -1,55 +1,35 @@
 // A room server killed (SIGKILL) and started again on its hand file: a hand dealt but never
 // settled gives its stake back, a hand settled while the web host was away is paid once.
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 
+#include "support/child_process.hpp"
 #include "support/rooms_fixture.hpp"
 #include "support/web_fixture.hpp"
 
-extern char** environ;
-
 namespace {
 
-class RoomsProcess {
-public:
-    RoomsProcess(const std::vector<std::string>& args) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&fa, out[0]);
-        std::vector<std::string> all = {ORVANTA_ROOMS_BIN};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, ORVANTA_ROOMS_BIN, &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&fa);
-        close(out[1]);
-        // "orvanta-rooms on 127.0.0.1:PORT" once it listens.
-        std::string line;
-        char ch;
-        while (read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
-        close(out[0]);
-        auto colon = line.rfind(':');
-        if (colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 1);
+std::vector<std::string> rooms_command(std::vector<std::string> args) {
+    args.insert(args.begin(), ORVANTA_ROOMS_BIN);
+    return args;
+}
+
+/// A room server process; its port is read from its first line ("orvanta-rooms on HOST:PORT").
+struct RoomsProcess {
+    RoomsProcess(std::vector<std::string> args, const std::filesystem::path& log)
+        : child(rooms_command(std::move(args)), log) {
+        if (auto l = child.line()) {
+            auto colon = l->rfind(':');
+            if (colon != std::string::npos) port_ = std::atoi(l->c_str() + colon + 1);
+        }
     }
-    ~RoomsProcess() { kill(); }
     void kill() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        child.signal(SIGKILL);
+        child.wait();
     }
     int port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
+    ChildProcess child;
     int port_ = 0;
 };
 
@@ -57,12 +37,13 @@ class RestartTest : public WebFixture {
 protected:
     std::unique_ptr<RoomsProcess> startRooms() {
         std::ofstream(dir.path() / "rooms.key") << kTestRoomsKey << "\n";
-        auto p = std::make_unique<RoomsProcess>(std::vector<std::string>{
-            "--port", "0", "--http-port", "-1", "--web-host", server->baseUrl(), "--report-key-file",
+        auto p = std::make_unique<RoomsProcess>(
+            std::vector<std::string>{"--port", "0", "--http-port", "-1", "--admin-port", "-1", "--web-host", server->baseUrl(), "--report-key-file",
             (dir.path() / "rooms.key").string(), "--hand-file", (dir.path() / "rooms-hands.db").string(),
             "--report-retry-max-ms", "500", "--result-wait-ms", "300", "--fixed-shoe",
-            "1:10 2:9 3:7 4:10 1:10 2:9 3:7 4:10"});
-        EXPECT_GT(p->port(), 0);
+            "1:10 2:9 3:7 4:10 1:10 2:9 3:7 4:10"},
+            dir.path() / ("rooms-" + std::to_string(++runs) + ".log"));
+        EXPECT_GT(p->port(), 0) << p->child.stderrText();
         return p;
     }
     bool until(const std::function<bool()>& done) {
@@ -100,6 +81,7 @@ protected:
     std::string coins() { return sql("SELECT coins FROM players WHERE name = 'ann'").front(); }
 
     rt::Runtime runtime{rt::RuntimeConfig{}};
+    int runs = 0;
 };
 
 TEST_P(RestartTest, AKilledRoomServerKeepsNoStakeOfAnUnsettledHandAndPaysASettledOneOnce) {
