@@ -83,12 +83,6 @@ protected:
                       .message(),
                   "solitaire_gamePlayComplete");
     }
-    void expectLedgerBalances() {
-        auto off =
-            sql("SELECT p.name FROM players p WHERE p.coins != (SELECT COALESCE(SUM(delta),0) FROM ledger l WHERE "
-                "l.player_id = p.id)");
-        EXPECT_TRUE(off.empty()) << "balance differs from its ledger for " << off[0];
-    }
 };
 
 TEST_P(ServicesTest, RegistrationGivesTheNewPlayersFiguresAndRefusesATakenName) {
