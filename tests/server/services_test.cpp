@@ -596,6 +596,21 @@ TEST(SocialKey, AServerWithoutAKeyRefusesSocialSignIns) {
     }
 }
 
+TEST(RoomsKey, AServerWithoutAKeyRefusesHandReports) {
+    TempDir d;
+    web::WebConfig config = test_web_config(d.path());
+    config.roomsKey = "";
+    auto server = start_web_host(config);
+    AmfClient c(server->baseUrl() + web::kGatewayPath);
+    c.call(kRegister, Record{{"userName", "ann"}, {"pass", "x"}, {"type", "email"}});
+    c.call(kBlackjack, Record{{"userName", "ann"}, {"bet", 100}, {"type", "bet"}});
+    // A report signed with the empty key is what anyone could forge.
+    for (const std::string& key : {std::string(""), kTestRoomsKey})
+        EXPECT_EQ(post_hand_report(server->baseUrl(), hand_json("ann", "e1", 100, 150, 400), key), 401) << key;
+    server.reset();
+    EXPECT_EQ(sql_rows(config.dataDir / "orvanta.db", "SELECT COUNT(*) FROM dealer_hands")[0], "0");
+}
+
 TEST(SocialKey, IsCreatedOnceAtRandomReadableByItsOwnerOnly) {
     TempDir d;
     auto file = d.path() / "data" / "social.key";
