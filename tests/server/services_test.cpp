@@ -12,6 +12,7 @@
 #include "social_token/social_token.hpp"
 #include "support/andar_bahar_reports.hpp"
 #include "support/service_names.hpp"
+#include "support/solitaire_model.hpp"
 #include "support/solitaire_solver.hpp"
 #include "support/web_fixture.hpp"
 
@@ -311,12 +312,15 @@ TEST_P(SolitaireSettlement, ReportsTheReplayContradictsAreRefusedAndRecorded) {
         std::string moves;
         int bonus;
         std::int64_t seconds;
+        const char* because = "";  ///< how the recorded reason starts
     } cases[] = {
         {"complete after a few moves", firstMoves, 0, 200},
         {"complete with no moves at all", "", 0, 200},
         {"a bonus game never won", deal.log, 1, 200},
         {"an impossible move", "1a 1a " + deal.log, 0, 200},
         {"faster than the table allows", deal.log, 0, 3},
+        {"a red card onto a red pile", model::with_illegal_move(deal.seed, 1, deal.log, model::Verdict::PileSameColour),
+         0, 200, "the moves do not replay"},
     };
     for (const auto& k : cases) {
         auto c = newPlayer();
@@ -324,6 +328,7 @@ TEST_P(SolitaireSettlement, ReportsTheReplayContradictsAreRefusedAndRecorded) {
         clockOffset += k.seconds;
         AmfAnswer r = c->call(kComplete, report(round, k.moves, 9, k.bonus));
         EXPECT_EQ(r.message(), "Round Refused") << k.what;
+        EXPECT_TRUE(rt::to_text(r["reason"]).starts_with(k.because)) << k.what << ": " << rt::to_text(r["reason"]);
         EXPECT_EQ(coins(who), 4000) << k.what;
         EXPECT_EQ(sql("SELECT state FROM rounds WHERE id = '" + round + "'"), std::vector<std::string>{"refused"})
             << k.what;
