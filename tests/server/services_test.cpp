@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "rules.hpp"
+#include "rules/andar_bahar.hpp"
 #include "rules/solitaire/replay.hpp"
 #include "security.hpp"
 #include "social_token/social_token.hpp"
