@@ -40,23 +40,22 @@ std::string random_walk(std::uint64_t seed, int draw, int length) {
     return log;
 }
 
-std::string won_log(int draw, std::uint64_t& seed) {
-    for (seed = 1; seed < 40; ++seed)
-        if (auto log = solver::won_round_log(seed, draw); !log.empty()) return log;
-    return {};
+Played won(int draw, bool untilAuto) {
+    for (std::uint64_t seed = 1; seed < 40; ++seed)
+        if (auto log = solver::won_round_log(seed, draw, untilAuto); !log.empty()) return {seed, draw, log};
+    ADD_FAILURE() << "no won round for draw " << draw;
+    return {1, draw, ""};
 }
 
-/// Won rounds of either draw and a few careless walks.
+/// Won rounds of either draw (one of them finished by the auto-complete) and careless walks.
 const std::vector<Played>& played() {
     static const std::vector<Played> rounds = [] {
         std::vector<Played> out;
         for (int draw : {1, 3}) {
-            std::uint64_t seed = 0;
-            std::string log = won_log(draw, seed);
-            EXPECT_FALSE(log.empty()) << "no won round for draw " << draw;
-            out.push_back({seed, draw, log});
+            out.push_back(won(draw, false));
             for (std::uint64_t s : {5u, 6u}) out.push_back({s, draw, random_walk(s, draw, 120)});
         }
+        out.push_back(won(1, true));
         return out;
     }();
     return rounds;
@@ -65,13 +64,6 @@ const std::vector<Played>& played() {
 std::string join(const std::vector<std::string>& tokens, std::size_t n) {
     std::string out;
     for (std::size_t i = 0; i < n; ++i) out += (i ? " " : "") + tokens[i];
-    return out;
-}
-
-std::vector<std::string> split(const std::string& log) {
-    std::vector<std::string> out;
-    std::istringstream in(log);
-    for (std::string t; in >> t;) out.push_back(t);
     return out;
 }
 
@@ -94,7 +86,7 @@ TEST(SolitaireModel, DealsWhatTheGameDeals) {
 TEST(SolitaireModel, WonLogsReplayComplete) {
     for (const Played& p : played()) {
         model::Klondike k = model::Klondike::deal(p.seed, p.draw);
-        for (const auto& t : split(p.log)) ASSERT_EQ(k.play(t), Verdict::Legal) << t;
+        for (const auto& t : model::tokens_of(p.log)) ASSERT_EQ(k.play(t), Verdict::Legal) << t;
         solitaire::ReplayResult r = solitaire::replay_round(p.seed, p.draw, p.log);
         EXPECT_TRUE(r.valid) << r.error;
         EXPECT_EQ(r.complete, k.complete()) << "seed " << p.seed << " draw " << p.draw;
@@ -106,7 +98,7 @@ TEST(SolitaireModel, WonLogsReplayComplete) {
 TEST(SolitaireModel, TheReplayTakesExactlyTheTokensTheRulesAllow) {
     int mismatches = 0;
     for (const Played& p : played()) {
-        auto tokens = split(p.log);
+        auto tokens = model::tokens_of(p.log);
         std::size_t stride = tokens.size() / 40 + 1;
         model::Klondike k = model::Klondike::deal(p.seed, p.draw);
         for (std::size_t at = 0; at <= tokens.size() && mismatches < 10; ++at) {
@@ -159,7 +151,7 @@ TEST(SolitaireModel, OneIllegalMoveOfEachKindIsRefused) {
                 break;
             }
         ASSERT_TRUE(round) << "no played position offers such a move";
-        auto tokens = split(log);
+        auto tokens = model::tokens_of(log);
         solitaire::ReplayResult before =
             solitaire::replay_round(round->seed, round->draw, join(tokens, tokens.size() - 1));
         ASSERT_TRUE(before.valid) << before.error;

@@ -48,14 +48,14 @@ struct Draws {
     }
 };
 
+}  // namespace
+
 std::vector<std::string> tokens_of(const std::string& log) {
     std::istringstream in(log);
     std::vector<std::string> out;
     for (std::string t; in >> t;) out.push_back(t);
     return out;
 }
-
-}  // namespace
 
 const char* verdict_name(Verdict v) {
     static const char* names[] = {"legal",

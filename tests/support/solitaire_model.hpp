@@ -101,6 +101,9 @@ private:
     bool autoCompleted_ = false;
 };
 
+/// The tokens of a move log.
+std::vector<std::string> tokens_of(const std::string& log);
+
 /// `log` with one `kind` of illegal move put in at the first place along it where the position
 /// offers one: the log up to there, then that move. "" when the log offers none.
 std::string with_illegal_move(std::uint64_t seed, int drawCount, const std::string& log, Verdict kind);
