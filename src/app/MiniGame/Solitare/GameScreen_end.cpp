@@ -58,6 +58,8 @@ void GameScreen::onGameOver(bool won) {
         setText("gameover_mc.coins_txt", std::to_string(static_cast<long long>(totalBet)));
         listen("gameover_mc.ok_btn", true, &GameScreen::gameOverClose);
     }
+    showVerdict();
+    if (practice_) return;  // nothing to settle: no coins were staked
     setRootInput(false);
     // The round is settled first: the server grants the level report's award only for a
     // round it has paid or closed.
