@@ -418,26 +418,56 @@ private:
         return dfs();
     }
 
-    bool dfs() {
-        if (pos_.won()) return true;
+    /// Whether the position just reached is new and worth opening; stops the search when
+    /// the budget is spent.
+    bool open() {
         if (!seen_.insert(pos_.key())) return false;
         if (++states_ > cap_ || ((states_ & 255) == 0 && Clock::now() > deadline_)) {
             aborted_ = true;
             return false;
         }
-        for (Move m : moves_from(pos_, narrow_)) {
+        return true;
+    }
+
+    // Depth first with the frames on the heap: a line can run to thousands of moves, more
+    // than a thread's stack would hold as calls.
+    bool dfs() {
+        if (pos_.won()) return true;
+        if (!open()) return false;
+        frames_.clear();
+        frames_.push_back(Frame{moves_from(pos_, narrow_), 0});
+        while (!frames_.empty()) {
+            Frame& f = frames_.back();
+            if (f.next == f.moves.n) {
+                frames_.pop_back();
+                if (!path_.empty()) {
+                    pos_.undo(path_.back());
+                    path_.pop_back();
+                }
+                continue;
+            }
+            Move m = f.moves.at[f.next++];
             if (m.kind == Move::TalonHome || m.kind == Move::TalonToPile) m.card = pos_.talon[m.from - 1];
             if (m.kind == Move::PileHome) m.card = static_cast<std::uint8_t>(pos_.top(m.from));
             pos_.apply(m);
             path_.push_back(m);
-            if (dfs()) return true;
-            path_.pop_back();
-            pos_.undo(m);
+            if (pos_.won()) return true;
+            if (open()) {
+                frames_.push_back(Frame{moves_from(pos_, narrow_), 0});
+                continue;
+            }
             if (aborted_) return false;
+            pos_.undo(m);
+            path_.pop_back();
         }
         return false;
     }
 
+    struct Frame {
+        Moves moves;
+        std::size_t next;
+    };
+    std::vector<Frame> frames_;
     Position start_, pos_;
     SolverLimits limits_;
     Clock::time_point deadline_;
