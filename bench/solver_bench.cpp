@@ -14,19 +14,11 @@
 #include <vector>
 
 #include "rules/solitaire/hint.hpp"
-#include "rules/solitaire/round_random.hpp"
-#include "rules/solitaire/solver.hpp"
+#include "rules/solitaire/solver_uses.hpp"
 
 namespace {
 
 using namespace solitaire;
-
-Table dealt(std::uint64_t seed, int draw) {
-    RoundRandom random(seed);
-    Table t(draw);
-    t.dealFrom([&random] { return random.next(); });
-    return t;
-}
 
 /// Plays the hint's move until the table is won or a whole pass of the talon brings nothing.
 bool greedy_wins(Table t) {
@@ -77,6 +69,7 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--ms")) limits.maxTime = std::chrono::milliseconds(v);
         if (!std::strcmp(argv[i], "--first-seed")) firstSeed = static_cast<std::uint64_t>(v);
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("solver: %d deals a variant from seed %llu, at most %zu positions and %lld ms a deal\n", deals,
                 static_cast<unsigned long long>(firstSeed), limits.maxStates,
                 static_cast<long long>(limits.maxTime.count()));
@@ -85,7 +78,7 @@ int main(int argc, char** argv) {
         int winnable = 0, dead = 0, greedy = 0;
         std::vector<double> ms;
         for (int d = 0; d < deals; ++d) {
-            Table t = dealt(firstSeed + static_cast<std::uint64_t>(d), draw);
+            Table t = deal_of(firstSeed + static_cast<std::uint64_t>(d), draw);
             auto t0 = std::chrono::steady_clock::now();
             Verdict v = solver.solve(t);
             ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "rules/solitaire/replay.hpp"
-#include "rules/solitaire/round_random.hpp"
-#include "rules/solitaire/solver.hpp"
+#include "rules/solitaire/solver_uses.hpp"
 
 namespace {
 
@@ -68,13 +67,6 @@ bool recycles(const std::vector<Token>& line) {
     return false;
 }
 
-Table dealt(std::uint64_t seed, int draw) {
-    RoundRandom random(seed);
-    Table t(draw);
-    t.dealFrom([&random] { return random.next(); });
-    return t;
-}
-
 TEST(Solver, KnownTables) {
     SpadesLeft oneMove;  // every card home but the king of spades, alone in the waste
     oneMove.lists[static_cast<std::size_t>(foundation(4))] = run(4, 1, 12);
@@ -129,7 +121,7 @@ TEST(Solver, EveryLineOfSeededDealsWinsTheReplayedRound) {
         int winnable = 0;
         for (std::uint64_t seed = 1; seed <= 30; ++seed) {
             SCOPED_TRACE("draw " + std::to_string(draw) + " seed " + std::to_string(seed));
-            Table t = dealt(seed, draw);
+            Table t = deal_of(seed, draw);
             Verdict v = solver.solve(t);
             if (v.kind != Verdict::Kind::Winnable) continue;
             ++winnable;
@@ -143,7 +135,7 @@ TEST(Solver, EveryLineOfSeededDealsWinsTheReplayedRound) {
 }
 
 TEST(Solver, LineFromAPositionInTheMiddleOfARound) {
-    Table t = dealt(7, 1);
+    Table t = deal_of(7, 1);
     for (int i = 0; i < 5; ++i) t.tapStock();
     Verdict v = Solver().solve(t);
     ASSERT_EQ(v.kind, Verdict::Kind::Winnable);
@@ -154,10 +146,52 @@ TEST(Solver, ABudgetTooSmallIsUndecidedNeverLost) {
     SolverLimits tiny;
     tiny.maxStates = 3;
     for (std::uint64_t seed = 1; seed <= 5; ++seed) {
-        Verdict v = Solver(tiny).solve(dealt(seed, 3));
+        Verdict v = Solver(tiny).solve(deal_of(seed, 3));
         EXPECT_NE(v.kind, Verdict::Kind::NotWinnable);
         if (v.kind == Verdict::Kind::Undecided) EXPECT_TRUE(v.line.empty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+bool same(const Hint& a, const Hint& b) {
+    return a.kind == b.kind && a.list == b.list && a.index == b.index;
+}
+
+TEST(SolverHint, ShowsTheLinesNextStepOrElseTheHeuristicOne) {
+    SolverLimits limits{50'000, std::chrono::seconds(5)};
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        Table t = deal_of(seed, 3);
+        Verdict v = Solver(limits).solve(t);
+        Hint h = solver_hint(t, limits);
+        if (v.kind == Verdict::Kind::Winnable)
+            EXPECT_TRUE(same(h, hint_for(t, v.line.front())));
+        else
+            EXPECT_TRUE(same(h, find_hint(t)));
+    }
+    // The waste must be turned back: the solver's hint is the draw that starts the line.
+    SpadesLeft recycle = spades_four_up();
+    recycle.talon({2, 3, 1});
+    EXPECT_EQ(solver_hint(recycle.table(), limits).kind, Hint::Kind::Stock);
+    // A dead table has no line: the heuristic hint stays.
+    SpadesLeft dead = spades_four_up();
+    dead.pileOf(1, {card(4, 1, false), card(4, 4)});
+    dead.talon({2, 3});
+    EXPECT_TRUE(same(solver_hint(dead.table(), limits), find_hint(dead.table())));
+}
+
+TEST(PracticeSeeds, AreSeedsTheSolverWins) {
+    SolverLimits limits{50'000, std::chrono::seconds(5)};
+    for (int draw : {1, 3})
+        for (std::uint64_t from : {1ULL, 1000ULL, 123456789ULL}) {
+            std::uint64_t seed = winnable_seed(from, draw, limits);
+            EXPECT_GE(seed, from);
+            EXPECT_EQ(Solver(limits).solve(deal_of(seed, draw)).kind, Verdict::Kind::Winnable) << seed;
+        }
+    EXPECT_EQ(winnable_seed(77, 1, SolverLimits{1, std::chrono::seconds(1)}, 3), 77u);  // none found: from itself
 }
 
 }  // namespace

@@ -174,6 +174,8 @@ private:
     void layOut(const solitaire::Table& t);
     // practice and the solver
     void dealPractice();
+    /// A practice table's bet, loss and winnings all show 0.
+    void showPracticeFigures();
     solitaire::Hint idleHint() const;
     void onShowSolution(rt::Event& e);
     void onSolutionStep(rt::Event& e);

@@ -59,7 +59,10 @@ void GameScreen::onGameOver(bool won) {
         listen("gameover_mc.ok_btn", true, &GameScreen::gameOverClose);
     }
     showVerdict();
-    if (practice_) return;  // nothing to settle: no coins were staked
+    if (practice_) {
+        showPracticeFigures();  // nothing to settle: no coins were staked
+        return;
+    }
     setRootInput(false);
     // The round is settled first: the server grants the level report's award only for a
     // round it has paid or closed.

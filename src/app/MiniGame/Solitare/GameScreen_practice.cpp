@@ -28,6 +28,13 @@ void GameScreen::dealPractice() {
     auto from = static_cast<std::uint64_t>(std::floor(draw() * 9007199254740992.0));
     useRoundSeed(solitaire::winnable_seed(from, variant.noOfOpenCardShow, seed_limits()));
     dealAfterStart();
+    showPracticeFigures();
+}
+
+void GameScreen::showPracticeFigures() {
+    for (const char* figure : {"gameDetails_mc.totalBet_txt", "gameover_mc.coins_txt", "Coin_Details_mc.coins_txt",
+                               "Coin_Details_mc.TimeBonus_txt", "Coin_Details_mc.Bonus_txt"})
+        setText(figure, "0");
 }
 
 solitaire::Hint GameScreen::idleHint() const {
