@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     int deals = 10000;
     std::uint64_t firstSeed = 1;
     SolverLimits limits;
-    limits.maxStates = 2'000'000;
-    limits.maxTime = std::chrono::milliseconds(2000);
+    limits.maxStates = 500'000;
+    limits.maxTime = std::chrono::milliseconds(300);
     for (int i = 1; i + 1 < argc; i += 2) {
         long long v = std::atoll(argv[i + 1]);
         if (!std::strcmp(argv[i], "--deals")) deals = static_cast<int>(v);
