@@ -395,11 +395,11 @@ class Search {
 public:
     Search(Position start, const SolverLimits& limits) : start_(start), pos_(start), limits_(limits) {}
 
-    /// A narrow search first, with a quarter of the budget; then the whole one, whose
-    /// exhaustion proves the table lost.
+    /// A narrow search first, with three quarters of the budget (it finds most lines); then
+    /// the whole one, whose exhaustion proves the table lost.
     Verdict::Kind run() {
         auto begin = Clock::now();
-        if (phase(true, limits_.maxStates / 4, begin + limits_.maxTime / 4)) return Verdict::Kind::Winnable;
+        if (phase(true, limits_.maxStates / 4 * 3, begin + limits_.maxTime / 4 * 3)) return Verdict::Kind::Winnable;
         if (phase(false, limits_.maxStates - states_, begin + limits_.maxTime)) return Verdict::Kind::Winnable;
         return aborted_ ? Verdict::Kind::Undecided : Verdict::Kind::NotWinnable;
     }
