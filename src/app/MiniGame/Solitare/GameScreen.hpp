@@ -126,6 +126,8 @@ public:
     // ---- the deal after the round ----
     /// Solves the round's deal and puts the verdict on the result panels.
     void showVerdict();
+    /// A round left before its end: the lobby's message line gets the deal's verdict.
+    void tellVerdictOnLeaving();
     /// The solver's view of the deal once the round is over (null before).
     const SolutionReplay* solution() const { return solution_.get(); }
 

@@ -192,6 +192,7 @@ void GameScreen::close_game(rt::Event& e) {
     auto keep = shared_from_this();
     if (DEAL) sendResult("incomplete", Globe::self().Game_Time, false, 0);
     stopTimer();
+    tellVerdictOnLeaving();
     postClose();
 }
 

@@ -3,6 +3,8 @@
 
 #include "MiniGame/Solitare/GameScreen.hpp"
 #include "MiniGame/Solitare/SolutionReplay.hpp"
+#include "common/Globe.hpp"
+#include "runtime/clip.hpp"
 #include "runtime/text_field.hpp"
 
 namespace {
@@ -73,4 +75,13 @@ void GameScreen::onSolutionClose(rt::Event&) {
         bringToFront(panel);
         panel->visible = true;
     }
+}
+
+void GameScreen::tellVerdictOnLeaving() {
+    if (!dealt_ || over_) return;
+    // No panel follows a round left: the lobby's message line says it.
+    SolutionReplay left(*dealt_, after_round_limits());
+    if (rt::Clip* root = Globe::self().realStage)
+        if (auto* line = dynamic_cast<rt::TextField*>(root->getChildByName("msg_txt")))
+            line->text = left.verdictText("The deal you left");
 }

@@ -3,14 +3,14 @@
 SolutionReplay::SolutionReplay(const solitaire::Table& dealt, const solitaire::SolverLimits& limits)
     : dealt_(dealt), table_(dealt), verdict_(solitaire::Solver(limits).solve(dealt)) {}
 
-std::string SolutionReplay::verdictText() const {
+std::string SolutionReplay::verdictText(const std::string& deal) const {
     switch (verdict_.kind) {
         case solitaire::Verdict::Kind::Winnable:
-            return "This deal could be won: a way in " + std::to_string(steps()) + " moves.";
+            return deal + " could be won: a way in " + std::to_string(steps()) + " moves.";
         case solitaire::Verdict::Kind::NotWinnable:
-            return "No play could have won this deal.";
+            return deal + " could not be won by any play.";
         default:
-            return "Could this deal be won? Not found out in time.";
+            return deal + ": not found out in time whether it could be won.";
     }
 }
 

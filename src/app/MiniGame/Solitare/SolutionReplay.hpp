@@ -14,8 +14,8 @@ public:
 
     const solitaire::Verdict& verdict() const { return verdict_; }
     bool hasLine() const { return !verdict_.line.empty(); }
-    /// What the result panel says about the deal.
-    std::string verdictText() const;
+    /// What the result panel says about the deal (`deal` names it).
+    std::string verdictText(const std::string& deal = "This deal") const;
 
     const solitaire::Table& table() const { return table_; }
     std::size_t step() const { return step_; }
