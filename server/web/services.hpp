@@ -79,6 +79,10 @@ public:
     std::uint64_t callsReceived(const std::string& path) const;
     /// The solver's verdicts on settled solitaire deals, worked out in the background.
     DealVerdicts& dealVerdicts() { return *dealVerdicts_; }
+    /// Whether as many sign-ins wait for a password hash as may (more are answered Busy).
+    bool hashQueueFull() { return hashPool_.waiting() >= options_.hashQueue; }
+    /// Whether "service/method" is one of the calls served.
+    bool serves(const std::string& path) const { return handlers_.count(path) > 0; }
 
 private:
     using Handler = rt::Record (GameServices::*)(const rt::Record&, Caller&);
