@@ -155,6 +155,11 @@ const HandCase kHands[] = {
      "show_game_result", 5100},
     {"split: both lost", "1:8 2:8 3:10", "1:10 1:10 4:9", {"split", "hit", "stand", "hit", "stand"},
      "show_game_result", 4800},
+    // Hand A holds two cards again after its extra one: the double is still refused, and no card burnt.
+    {"no double after a split", "1:8 2:8 3:9", "1:3 2:10 4:8", {"split", "hit", "double", "stand", "hit", "stand"},
+     "show_game_result", 5000},
+    // Equal value is not equal rank; the second stand is for a hand B that must not exist.
+    {"a ten and a king do not split", "1:10 2:13 3:9", "4:8", {"split", "stand", "stand"}, "show_game_result", 5100},
     {"split aces take one card each", "1:1 2:1 3:7", "1:13 2:9 4:10", {"split"}, "show_game_result", 5200},
     {"surrender", "1:10 2:6 3:10", "4:9", {"surrender"}, "surrender_completed", 4950},
     {"leaving mid-hand forfeits the stake", "1:10 2:6 3:10", "4:9", {"leave"}, "", 4900},
