@@ -25,7 +25,7 @@ GatewayReply Gateway::handle(const rt::Bytes& body, const std::string& cookies, 
     try {
         request = amf::decode_packet(body);
     } catch (const amf::DecodeError& e) {
-        rt::log::info(std::string("gateway: malformed request: ") + e.what());
+        services_.logRefusal(std::string("gateway: malformed request: ") + e.what());
         reply.status = 400;
         reply.contentType = "text/plain";
         std::string msg = std::string("malformed AMF: ") + e.what();
@@ -58,7 +58,7 @@ GatewayReply Gateway::handle(const rt::Bytes& body, const std::string& cookies, 
             out.target = m.response + "/onResult";
             out.body = rt::Value(std::move(result));
         } catch (const Fault& f) {
-            rt::log::info("gateway: " + target + " refused: " + f.what());
+            services_.logRefusal("gateway: " + target + " refused: " + f.what());
             out.target = m.response + "/onStatus";
             out.body = rt::Value(rt::Record{{"faultCode", f.code}, {"faultString", f.what()}, {"faultDetail", ""}});
         } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include "db.hpp"
 #include "fault.hpp"
 #include "hash_pool.hpp"
+#include "refusal_quota.hpp"
 #include "runtime/value.hpp"
 #include "security.hpp"
 
@@ -73,6 +74,8 @@ public:
     /// their service since the host started, answered or refused (a look for the host's
     /// operators and tests; no client can ask it).
     std::uint64_t callsReceived(const std::string& path) const;
+    /// A log line about a refused call, within the host's quota of such lines.
+    void logRefusal(const std::string& line) { log_refusal(refusalLog_, now(), line); }
 
 private:
     using Handler = rt::Record (GameServices::*)(const rt::Record&, Caller&);
@@ -91,8 +94,10 @@ private:
     rt::Record manpattanDeal(const rt::Record& in, Caller& c);
     rt::Record andarBaharJoker(const Player& p, const rt::Record& in, const std::string& game);
     rt::Record andarBaharWin(const Player& p, const rt::Record& in, const std::string& game);
-    /// Keeps a report the server refused, with why, for whoever looks into the account.
-    void recordRefusal(std::int64_t player, const std::string& game, const std::string& why, const rt::Record& in);
+    /// Keeps a bounded summary of a report the server refused (the service, why, its size and
+    /// first bytes) for whoever looks into the account, within the refusal quota, and logs it.
+    void recordRefusal(const char* service, std::int64_t player, const std::string& game, const std::string& why,
+                       const rt::Record& in);
     rt::Record gamePlay(const rt::Record& in, Caller& c);
     rt::Record gamePlayComplete(const rt::Record& in, Caller& c);
     rt::Record pilesUpdate(const rt::Record& in, Caller& c);
@@ -129,6 +134,8 @@ private:
     /// One count a service; the keys are fixed at construction, so workers only add.
     std::map<std::string, std::atomic<std::uint64_t>> received_;
     HashPool hashPool_;
+    RefusalQuota refusalRecords_{kRefusalRecords};
+    RefusalQuota refusalLog_{kRefusalLogLines};
     /// What an unknown name's password is checked against.
     std::string dummyHash_;
 };

@@ -4,6 +4,7 @@
 
 #include "MiniGame/Mankatha/Mangatha.hpp"
 #include "common/status_line.hpp"
+#include "runtime/log.hpp"
 #include "runtime/text_field.hpp"
 #include "support/app_fixture.hpp"
 #include "web_server.hpp"
@@ -147,17 +148,46 @@ TEST_F(TableTest, OnlyTheTopCardOfThePileDeals) {
     EXPECT_EQ(table->cards->indexNum, 52);
 }
 
-TEST_F(TableTest, TheServersSeedReplacesTheOpeningShuffleWhileBetting) {
-    const std::string seed(64, 'e');
-    auto before = Globe::self().soltaireCards;
-    table->responseGameId(rt::Record{{"manpattanGameId", "ab-1"}, {"seed", seed}});
-    EXPECT_EQ(Globe::self().roundStr, std::optional<std::string>("ab-1"));
-    EXPECT_EQ(Globe::self().soltaireCards, rules::andar_bahar::round_deck(seed, 1));
-    // Without a usable seed the app keeps its own shuffle; a missing id leaves none.
-    auto mine = Globe::self().soltaireCards;
-    table->responseGameId(rt::Record{{"seed", "not-a-seed"}});
-    EXPECT_EQ(Globe::self().soltaireCards, mine);
-    EXPECT_FALSE(Globe::self().roundStr.has_value());
+// The first tap sends the stakes; the answer, here handed over while the joker is still on
+// its way to its slot, deals the round.
+TEST_F(TableTest, TheJokerReportsAnswerDealsTheRoundCardByCard) {
+    Globe& g = Globe::self();
+    hold("Bahar_Bet.plus_mc", 2);
+    tap("deal_mc");
+    tap("cont.card_ref");
+    auto& deck = *table->cards;
+    EXPECT_FALSE(deck.jokerOpen);
+    deck.joker_response(rt::Record{{"message", "1"}, {"joker", "club_7"}, {"cards", rt::List{"spade_3", "heart_7"}}});
+    runtime->advance(400);
+    EXPECT_TRUE(deck.jokerOpen);
+    EXPECT_EQ(deck.jokerNum, "7");
+    EXPECT_NE(find("cont.club_7"), nullptr);
+    EXPECT_EQ(g.soltaireCards.size(), 52u);
+    tapDeck();
+    tapDeck();
+    EXPECT_EQ(deck.Bcards, std::vector<std::string>{"s3"});
+    EXPECT_EQ(deck.Acards, std::vector<std::string>{"h7"});
+    EXPECT_TRUE(deck.ended());
+    EXPECT_EQ(text("gover_mc.status"), "ANDAR WINS");
+}
+
+TEST_F(TableTest, AnAnswerWhoseDealIsNoRoundLeavesTheTablesOwnShuffle) {
+    Globe& g = Globe::self();
+    hold("Bahar_Bet.plus_mc", 2);
+    tap("deal_mc");
+    auto own = g.soltaireCards;
+    tap("cont.card_ref");
+    const rt::Record broken[] = {
+        {{"message", "1"}, {"joker", "club_7"}, {"cards", rt::List{"spade_3", "heart_9"}}},  // no match at the end
+        {{"message", "1"}, {"joker", "club_7"}, {"cards", rt::List{"heart_7", "spade_7"}}},  // a match before it
+        {{"message", "1"}, {"joker", "club_7"}, {"cards", rt::List{"club_7"}}},              // the joker twice
+        {{"message", "1"}, {"cards", rt::List{"heart_7"}}},                                  // no joker
+        {{"message", "0"}, {"joker", "club_7"}, {"cards", rt::List{"heart_7"}}},             // not dealt
+    };
+    for (const auto& answer : broken) {
+        table->cards->joker_response(answer);
+        EXPECT_EQ(g.soltaireCards, own) << rt::log::redacted(rt::Value(answer));
+    }
 }
 
 TEST_F(TableTest, AJokerAnswerOfTwoShowsTheStatusPanelForAWhile) {

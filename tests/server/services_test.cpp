@@ -204,7 +204,7 @@ TEST_P(ServicesTest, EachGameGrantsItsAwardWhenItSettles) {
     // Stakes on the side the deal makes win and on the other one.
     auto andar_bahar = [&](int on_winner, int on_loser) {
         AmfAnswer g = c->call(kAbStart, Record{{"userName", "ann"}});
-        std::string id = rt::to_text(g["manpattanGameId"]), seed = rt::to_text(g["seed"]);
+        std::string id = rt::to_text(g["manpattanGameId"]), seed = dealSeed(id);
         bool bahar = honest_round(id, seed, 1, 0, 0).baharWon;
         AbReports r = honest_round(id, seed, 1, bahar ? on_loser : on_winner, bahar ? on_winner : on_loser);
         ASSERT_EQ(c->call(kAbDeal, r.joker).message(), "1");
@@ -227,6 +227,7 @@ TEST_P(ServicesTest, EachGameGrantsItsAwardWhenItSettles) {
         {"andar bahar one side won, other lost", [&] { andar_bahar(300, 200); }, 40},
         {"andar bahar only the winning side", [&] { andar_bahar(300, 0); }, 30},
         {"andar bahar only the losing side", [&] { andar_bahar(0, 200); }, 10},
+        {"andar bahar hedged in full: nothing at risk", [&] { andar_bahar(200, 200); }, 10},
         {"blackjack won", [&] { blackjack(200); }, 30},
         {"blackjack lost", [&] { blackjack(0); }, 10},
     };
@@ -382,31 +383,37 @@ TEST_P(ServicesTest, LeaderBoardListsPlayersByCoins) {
     EXPECT_EQ(rows[1]["userName"], rt::Value("ann"));
 }
 
-TEST_P(ServicesTest, AndarBaharDealsFromItsSeedAndPaysOnlyWhatTheReplayedRoundAwards) {
+TEST_P(ServicesTest, AndarBaharDealsOnceTheStakesAreInAndPaysOnlyWhatTheReplayedRoundAwards) {
     auto c = client();
     registerPlayer(*c, "ann");
     AmfAnswer g = c->call(
         kAbStart,
         Record{{"userName", "ann"}, {"message", "Give Round Id"}, {"gameName", "andharBahar"}, {"gameType", "multi"}});
-    std::string id = rt::to_text(g["manpattanGameId"]), seed = rt::to_text(g["seed"]);
+    std::string id = rt::to_text(g["manpattanGameId"]), seed = dealSeed(id);
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(rules::andar_bahar::is_seed(seed)) << seed;
     AbReports r = honest_round(id, seed, 1, 300, 200);
     const int won = r.baharWon ? 200 : 300, lost = r.baharWon ? 300 : 200;
     auto refusals = [&] { return sql("SELECT reason FROM refused_reports").size(); };
 
-    Record wrong_joker = r.joker;
-    wrong_joker.set("joker", r.joker.get("joker").as_string() == "club_13" ? "club_12" : "club_13");
-    EXPECT_EQ(c->call(kAbDeal, wrong_joker).message(), "0");
     Record no_round = r.joker;
     no_round.set("round", rt::Value());
     EXPECT_EQ(c->call(kAbDeal, no_round).message(), "0");
-    EXPECT_EQ(refusals(), 2u);
+    EXPECT_EQ(refusals(), 1u);
     EXPECT_EQ(coins("ann"), 5000);
 
-    EXPECT_EQ(c->call(kAbDeal, r.joker).message(), "1");
+    // The stakes taken, the answer deals the round: the joker, then the sides' cards.
+    AmfAnswer dealt = c->call(kAbDeal, r.joker);
+    EXPECT_EQ(dealt.message(), "1");
     EXPECT_EQ(coins("ann"), 4500);
-    // Forged wins: the other side, more than the stake, cards the deal did not deal.
+    EXPECT_EQ(dealt["joker"], r.win.get("joker"));
+    rules::andar_bahar::Deal deal = rules::andar_bahar::play_out(rules::andar_bahar::round_deck(seed, 1));
+    rt::List cards;
+    for (const auto& card : deal.dealt()) cards.push_back(card);
+    EXPECT_EQ(dealt["cards"], rt::Value(cards));
+    // Forged wins: the other side, more than the stake, cards the deal did not deal (a minute
+    // on, so that the player's quota of kept refusals has room for all three).
+    clockOffset += 60;
     Record other_side = r.win;
     other_side.set("winAmount", 2 * lost);
     Record too_much = r.win;
@@ -415,7 +422,7 @@ TEST_P(ServicesTest, AndarBaharDealsFromItsSeedAndPaysOnlyWhatTheReplayedRoundAw
     other_cards.set("andarCards", rt::List{"h1"}).set("baharCards", rt::List{});
     for (const Record* forged : {&other_side, &too_much, &other_cards})
         EXPECT_EQ(c->call(kAbDeal, *forged).message(), "0");
-    EXPECT_EQ(refusals(), 5u);
+    EXPECT_EQ(refusals(), 4u);
     EXPECT_EQ(coins("ann"), 4500);
 
     EXPECT_EQ(c->call(kAbDeal, r.win).message(), "1");
@@ -429,7 +436,7 @@ TEST_P(ServicesTest, AndarBaharDealsFromItsSeedAndPaysOnlyWhatTheReplayedRoundAw
     EXPECT_EQ(c->call(kAbDeal, next.joker).message(), "2");
     next = honest_round(id, seed, 2, 100, 0);
     next.joker.set("totalBet", 900);
-    EXPECT_EQ(c->call(kAbDeal, next.joker).message(), "0");  // the total must match the stakes
+    EXPECT_EQ(c->call(kAbDeal, next.joker).message(), "2");  // the total must match the stakes
     next = honest_round(id, seed, 2, 100, 0);
     EXPECT_EQ(c->call(kAbDeal, next.joker).message(), "1");
     EXPECT_EQ(c->call(kAbDeal, next.win).message(), "1");

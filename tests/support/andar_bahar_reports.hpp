@@ -6,8 +6,10 @@
 #include "rules/andar_bahar.hpp"
 #include "runtime/value.hpp"
 
-/// The reports an honest app sends for round `round` of an Andar Bahar game, dealt from the
-/// game's seed as the app deals it, with the given stakes.
+/// The reports an honest app sends for round `round` of an Andar Bahar game with the given
+/// stakes: the joker report (no joker: the server deals it) and the win report of the round
+/// as the game's seed deals it (a test reads the seed from the host's storage; no answer
+/// carries it).
 struct AbReports {
     rt::Record joker, win;
     bool baharWon = false;
@@ -19,7 +21,6 @@ inline AbReports honest_round(const std::string& id, const std::string& seed, in
     r.baharWon = deal.winner() == ab::Side::Bahar;
     r.joker = rt::Record{{"userName", "ann"},
                          {"manpattanGameId", id},
-                         {"joker", deal.joker()},
                          {"status", "joker"},
                          {"andarBahar", "Andar-" + std::to_string(andar) + "~Bahar-" + std::to_string(bahar)},
                          {"totalBet", andar + bahar},
@@ -29,6 +30,7 @@ inline AbReports honest_round(const std::string& id, const std::string& seed, in
     for (const auto& code : deal.baharCodes()) b.push_back(code);
     r.win = r.joker;
     r.win.set("status", "win")
+        .set("joker", deal.joker())
         .set("winAmount", 2 * (r.baharWon ? bahar : andar))
         .set("loss", std::to_string(r.baharWon ? andar : bahar))
         .set("andarCards", a)

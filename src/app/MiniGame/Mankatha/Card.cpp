@@ -78,7 +78,7 @@ void Card::card_click(rt::Event& e) {
     rt::Runtime* rt = app_runtime();
     rt::Element* cont = part("cont");
     if (!rt || !cont) return;
-    if (!deal_) deal_ = std::make_unique<ab::Deal>(Globe::self().soltaireCards);
+    if (!jokerSent_) sendJoker();  // the joker's move is the wait for the round's cards
     input_to_table(false);
     cont->bringToFront(card);
     rt::Point to;
@@ -96,9 +96,14 @@ void Card::card_click(rt::Event& e) {
 }
 
 void Card::cards_open(rt::Element& card) {
+    if (!answered_) {
+        waiting_ = card.shared_from_this();  // input stays off until the answer turns it up
+        return;
+    }
     Globe& g = Globe::self();
+    if (!deal_) deal_ = std::make_unique<ab::Deal>(g.soltaireCards);
     auto n = static_cast<std::size_t>(indexNum);
-    if (n < 1 || n > g.soltaireCards.size() || !deal_) return;
+    if (n < 1 || n > g.soltaireCards.size()) return;
     const std::string name = g.soltaireCards[n - 1];
     rt::Runtime* rt = app_runtime();
     rt::Element* cont = part("cont");
@@ -116,7 +121,6 @@ void Card::cards_open(rt::Element& card) {
     ab::Deal::Step step = deal_->next();
     if (step.card != name) rt::log::error("andar bahar: the deal and the table disagree on " + name);
     if (!jokerOpen) {
-        sendJoker(name);
         jokerOpen = true;
         jokerNum = std::to_string(ab::rank_of(name));
     } else {
@@ -128,34 +132,63 @@ void Card::cards_open(rt::Element& card) {
     indexNum -= 1;
 }
 
-void Card::sendJoker(const std::string& name) {
+void Card::sendJoker() {
+    jokerSent_ = true;
+    // No joker yet: the server deals it once the stakes are in.
     amfData = rt::Record{};
     amfData.set("userName", user_name());
     amfData.set("manpattanGameId", round_id());
-    amfData.set("joker", name);
     amfData.set("status", "joker");
     amfData.set("andarBahar", "Andar-" + stakes_.andarText + "~Bahar-" + stakes_.baharText);
     amfData.set("totalBet", rt::to_real(rt::Value(stakes_.andarText)) + rt::to_real(rt::Value(stakes_.baharText)));
-    // Which round of the game this is, so the server can deal it again from its seed.
+    // Which round of the game this is, so the server deals it from its seed.
     amfData.set("round", static_cast<double>(round_));
     auto self = std::static_pointer_cast<Card>(shared_from_this());
-    call_once("palvena/palvena_manpattan/manpattanDeal", amfData,
-              [self](const rt::Record& a) { self->joker_response(a); });
+    call_once(
+        "palvena/palvena_manpattan/manpattanDeal", amfData, [self](const rt::Record& a) { self->joker_response(a); },
+        [self] { self->dealArrived(); });
 }
 
 void Card::joker_response(const rt::Record& answer) {
-    if (!rt::message_is(answer.get("message"), "2")) return;  // "0" and "1": play goes on
-    rt::Element* panel = stage_part("status_result");
-    set_text(stage_part("status_result.msg"), "You Dont Have Enough Coins To Bet");
-    if (panel) {
-        // Brought into view over the table for a few seconds: the round plays on.
-        panel->visible = true;
-        Globe::self().realStage->bringToFront(panel);
-        std::weak_ptr<rt::Element> w = panel->shared_from_this();
-        if (rt::Runtime* rt = app_runtime())
-            rt->delayedCall(3000, [w] {
-                if (auto p = w.lock()) p->visible = false;
-            });
+    takeDeal(answer);
+    if (rt::message_is(answer.get("message"), "2")) {
+        rt::Element* panel = stage_part("status_result");
+        set_text(stage_part("status_result.msg"), "You Dont Have Enough Coins To Bet");
+        if (panel) {
+            // Brought into view over the table for a few seconds: the round plays on.
+            panel->visible = true;
+            Globe::self().realStage->bringToFront(panel);
+            std::weak_ptr<rt::Element> w = panel->shared_from_this();
+            if (rt::Runtime* rt = app_runtime())
+                rt->delayedCall(3000, [w] {
+                    if (auto p = w.lock()) p->visible = false;
+                });
+        }
+    }
+    dealArrived();
+}
+
+void Card::takeDeal(const rt::Record& answer) {
+    if (!rt::message_is(answer.get("message"), "1")) return;  // "0", "2": dealt from the table's own shuffle
+    const rt::Value& joker = answer.get("joker");
+    const rt::Value& cards = answer.get("cards");
+    std::vector<std::string> dealt;
+    if (cards.is_list())
+        for (const rt::Value& c : cards.as_list()) dealt.push_back(rt::to_text(c));
+    std::vector<std::string> deck;
+    if (joker.is_string()) deck = ab::deck_dealing(joker.as_string(), dealt);
+    if (deck.size() != 52) {
+        rt::log::error("andar bahar: the server's deal is not a round of this game");
+        return;
+    }
+    Globe::self().soltaireCards = std::move(deck);
+}
+
+void Card::dealArrived() {
+    answered_ = true;
+    if (auto card = waiting_.lock()) {
+        waiting_.reset();
+        cards_open(*card);
     }
 }
 
