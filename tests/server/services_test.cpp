@@ -38,6 +38,20 @@ const WonDeal& won_deal() {
     return found;
 }
 
+/// A draw-1 deal the solver wins with its star card laid bare on the way, the bonus game
+/// picked ("b" follows the move that lays the star bare).
+const WonDeal& won_bonus_deal() {
+    static const WonDeal found = [] {
+        for (std::uint64_t seed = 1; seed < 300; ++seed) {
+            std::string log = solver::won_round_log(seed, 1);
+            if (!log.empty() && solitaire::replay_round(seed, 1, log).bonusGames == 1) return WonDeal{seed, log};
+        }
+        ADD_FAILURE() << "no such deal among the first seeds";
+        return WonDeal{};
+    }();
+    return found;
+}
+
 class ServicesTest : public WebFixture {
 protected:
     std::int64_t coins(const std::string& name) {
@@ -308,6 +322,29 @@ TEST_P(SolitaireSettlement, ARealRoundIsPaidOnceByTheHostsClock) {
     EXPECT_EQ(coins(who), 4000 + 2800);
     EXPECT_EQ(c->call(kComplete, report(round, deal.log, 10, 0)).message(), "Round Not Found");
     expectLedgerBalances();
+}
+
+TEST_P(SolitaireSettlement, TheHostsClockGrantsOnePauseHoweverOftenTheStarIsLaidBare) {
+    WonDeal deal = won_bonus_deal();
+    // Uncovered, picked, undone and uncovered again: "... M b ..." becomes "... M b u M ...".
+    std::size_t pick = deal.log.find(" b");
+    ASSERT_NE(pick, std::string::npos);
+    std::size_t move = deal.log.rfind(' ', pick - 1);
+    std::string exposing = deal.log.substr(move == std::string::npos ? 0 : move + 1, pick - (move + 1));
+    deal.log.insert(pick + 2, " u " + exposing);
+    solitaire::ReplayResult replay = solitaire::replay_round(deal.seed, 1, deal.log);
+    ASSERT_TRUE(replay.valid) << replay.error;
+    ASSERT_TRUE(replay.complete);
+    EXPECT_EQ(replay.bonusGames, 1);
+
+    auto c = newPlayer();
+    std::string round = start(*c, deal);
+    clockOffset += 200;  // 6:40 left and one 30-s pause: 7:10, 7 minutes (two pauses would give 8)
+    AmfAnswer r = c->call(kComplete, report(round, deal.log, 10, replay.bonusWon ? 1 : 0));
+    ASSERT_EQ(r.message(), "solitaire_gamePlayComplete") << rt::to_text(r["reason"]);
+    EXPECT_EQ(r["winningCoins"], rt::Value(2000));
+    EXPECT_EQ(r["timeBonus"], rt::Value(700));
+    EXPECT_EQ(r["bonus"], rt::Value(replay.bonusWon ? 1000 : 0));
 }
 
 TEST_P(SolitaireSettlement, ReportsTheReplayContradictsAreRefusedAndRecorded) {
