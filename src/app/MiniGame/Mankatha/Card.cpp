@@ -3,6 +3,7 @@
 #include "MiniGame/Mankatha/table_parts.hpp"
 #include "common/call_once.hpp"
 #include "common/sound_controller.hpp"
+#include "rules/awards.hpp"
 #include "runtime/bar_clip.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
@@ -211,6 +212,7 @@ void Card::settle() {
     g.user_coins += static_cast<std::int32_t>(winAmount);
     amfData.set("userName", user_name());
     amfData.set("manpattanGameId", round_id());
+    amfData.set("joker", deal_->joker());  // the server's joker, known since its deal came
     amfData.set("status", "win");
     amfData.set("winAmount", winAmount);
     amfData.set("loss", bahar ? stakes_.andarText : stakes_.baharText);
@@ -225,7 +227,9 @@ void Card::win_response(const rt::Record& answer) {
     rt::log::debug("andar bahar win answer: " + rt::to_text(answer.get("message")));
     Globe& g = Globe::self();
     amfData = rt::Record{{"userName", user_name()}};
-    int xp = (g.lossAmount > 0 ? 10 : 0) + (g.winingAmount > 0 ? 30 : 0);
+    // Only stakes at risk earn: a round hedged in full earns the least award.
+    int xp = static_cast<int>(rules::andar_bahar_award(static_cast<std::int64_t>(g.winingAmount / 2),
+                                                       static_cast<std::int64_t>(g.lossAmount)));
     amfData.set("xp", xp);
     auto self = std::static_pointer_cast<Card>(shared_from_this());
     g.lvl_manage.award(xp, [self](bool ok) { self->rank_response(ok); });
