@@ -21,34 +21,29 @@ using rt::Record;
 
 using namespace svc;
 
-/// A draw-1 deal the solver wins without a bonus game.
+/// A draw-1 deal the solver wins, with the seed it is dealt from.
 struct WonDeal {
     std::uint64_t seed = 0;
     std::string log;
 };
+/// The first such deal among the early seeds that opens `bonusGames` bonus games on the way.
+WonDeal find_won_deal(int bonusGames) {
+    for (std::uint64_t seed = 1; seed < 300; ++seed) {
+        std::string log = solver::won_round_log(seed, 1);
+        if (!log.empty() && solitaire::replay_round(seed, 1, log).bonusGames == bonusGames) return WonDeal{seed, log};
+    }
+    ADD_FAILURE() << "no such deal among the first seeds";
+    return WonDeal{};
+}
+/// Won without a bonus game.
 const WonDeal& won_deal() {
-    static const WonDeal found = [] {
-        for (std::uint64_t seed = 1; seed < 100; ++seed) {
-            std::string log = solver::won_round_log(seed, 1);
-            if (!log.empty() && solitaire::replay_round(seed, 1, log).bonusGames == 0) return WonDeal{seed, log};
-        }
-        ADD_FAILURE() << "no such deal among the first seeds";
-        return WonDeal{};
-    }();
+    static const WonDeal found = find_won_deal(0);
     return found;
 }
-
-/// A draw-1 deal the solver wins with its star card laid bare on the way, the bonus game
-/// picked ("b" follows the move that lays the star bare).
+/// Won with its star card laid bare on the way and the bonus game picked ("b" follows the
+/// move that lays the star bare).
 const WonDeal& won_bonus_deal() {
-    static const WonDeal found = [] {
-        for (std::uint64_t seed = 1; seed < 300; ++seed) {
-            std::string log = solver::won_round_log(seed, 1);
-            if (!log.empty() && solitaire::replay_round(seed, 1, log).bonusGames == 1) return WonDeal{seed, log};
-        }
-        ADD_FAILURE() << "no such deal among the first seeds";
-        return WonDeal{};
-    }();
+    static const WonDeal found = find_won_deal(1);
     return found;
 }
 
