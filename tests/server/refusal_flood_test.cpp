@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 
 #include "refusal_quota.hpp"
 #include "runtime/log.hpp"

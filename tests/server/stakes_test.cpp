@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iostream>
 
 #include "rules/andar_bahar.hpp"
 #include "rules/table_limits.hpp"
@@ -111,6 +112,8 @@ TEST_P(StakesTest, ReadingEveryAnswerBeforeTheStakesWinsNoMoreThanChance) {
         reader.hear(c->call(kBoard, Record{{"message", "Give LeaderBoard Details"}}));
     }
     EXPECT_LE(wins, bound) << "chance gives about " << kRounds * p;
+    std::cout << "reader: " << wins << " of " << kRounds << " rounds won (Bahar wins " << p << " of rounds; bound "
+              << bound << ")\n";
 }
 
 TEST_P(StakesTest, StakesOutsideTheTablesLimitsAreRefusedAndNothingIsTaken) {
