@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "MiniGame/Mankatha/Mangatha.hpp"
@@ -19,6 +24,7 @@ class TableTest : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
+        beforeStart();
         start();
         runtime->advanceFrames(1);
         std::ifstream in(fs::path(ORVANTA_ASSETS_DIR) / "android/manpattan/game-1", std::ios::binary);
@@ -39,6 +45,7 @@ protected:
         table.reset();
         AppFixture::TearDown();
     }
+    virtual void beforeStart() {}
     std::string text(const std::string& path) {
         auto* t = dynamic_cast<rt::TextField*>(find(path));
         return t ? t->text : "<none>";
@@ -169,6 +176,50 @@ TEST_F(TableTest, TheJokerReportsAnswerDealsTheRoundCardByCard) {
     EXPECT_EQ(deck.Acards, std::vector<std::string>{"h7"});
     EXPECT_TRUE(deck.ended());
     EXPECT_EQ(text("gover_mc.status"), "ANDAR WINS");
+}
+
+/// The table before a game server that takes every call and answers none (the kernel accepts
+/// the connection; nobody reads it), each call failing after a fifth of a second: a call just
+/// made is still waiting for its answer until time passes.
+class SilentServerTableTest : public TableTest {
+protected:
+    void beforeStart() override {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ASSERT_EQ(::listen(listener, 16), 0);
+        socklen_t n = sizeof a;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
+        runtime->settings().set("web_host", "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+        runtime->settings().set("http_timeout_ms", "200");
+    }
+    void TearDown() override {
+        TableTest::TearDown();
+        if (listener >= 0) ::close(listener);
+    }
+    int listener = -1;
+};
+
+TEST_F(SilentServerTableTest, AJokerThatArrivesBeforeTheAnswerWaitsFaceDownInItsSlot) {
+    hold("Bahar_Bet.plus_mc", 2);
+    tap("deal_mc");
+    tap("cont.card_ref");
+    auto& deck = *table->cards;
+    ASSERT_FALSE(deck.dealAnswered());
+    // The joker's move ends before the answer: nothing is turned up, the table takes no taps.
+    rt::Element* joker = Globe::self().cardArray.back();
+    runtime->tweens().killTweensOf(joker);
+    deck.cards_open(*joker);
+    EXPECT_FALSE(deck.jokerOpen);
+    EXPECT_TRUE(joker->visible);
+    EXPECT_FALSE(Globe::self().manga->mouseChildren);
+    deck.joker_response(rt::Record{{"message", "1"}, {"joker", "club_7"}, {"cards", rt::List{"heart_7"}}});
+    EXPECT_TRUE(deck.jokerOpen);
+    EXPECT_EQ(deck.jokerNum, "7");
+    EXPECT_FALSE(joker->visible);
+    EXPECT_TRUE(Globe::self().manga->mouseChildren);
 }
 
 TEST_F(TableTest, AnAnswerWhoseDealIsNoRoundLeavesTheTablesOwnShuffle) {
