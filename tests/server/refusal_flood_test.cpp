@@ -75,11 +75,14 @@ TEST_P(RefusalFlood, TenSecondsOfRefusedReportsGrowTheDatabaseAndTheLogByABound)
         for (int i = 0; i < kPlayers; ++i) {
             for (int k = 0; k < kUnderCapPerSecond; ++k)
                 refused += clients[i]->call(kAbDeal, forged(i, 60 * 1024)).message() == "0";
-            tooLarge += clients[i]->call(kAbDeal, forged(i, 100 * 1024)).httpStatus == 413;
+            // 413, or the connection closed under the client while it was still sending.
+            long status = clients[i]->call(kAbDeal, forged(i, 100 * 1024)).httpStatus;
+            tooLarge += status == 413 || status == 0;
         }
     rt::log::setFile("");
     EXPECT_EQ(refused, kPlayers * kSeconds * kUnderCapPerSecond);
     EXPECT_EQ(tooLarge, kPlayers * kSeconds);
+    EXPECT_EQ(server->callsReceived(kAbDeal), static_cast<std::uint64_t>(refused));  // none over the cap got in
 
     auto kept = sql("SELECT COUNT(*), COALESCE(MAX(LENGTH(report) + LENGTH(reason) + LENGTH(round_id)), 0) "
                     "FROM refused_reports");
