@@ -1,6 +1,8 @@
 // Refused reports: a bounded summary of each, kept within the refusal quota.
 #include "runtime/json_value.hpp"
+#include "runtime/log.hpp"
 #include "services.hpp"
+#include "web_metrics.hpp"
 
 namespace web {
 
@@ -18,8 +20,10 @@ constexpr std::size_t kRoundIdBytes = 64;
 void GameServices::recordRefusal(const char* service, std::int64_t player, const std::string& game,
                                  const std::string& why, const rt::Record& in) {
     std::string round = utf8_prefix(game, kRoundIdBytes);
-    logRefusal(std::string(service) + " refused for player " + std::to_string(player) + ", round '" + round +
-               "': " + why);
+    const char* kind = game.starts_with("sol-") ? "solitaire" : "andar_bahar";  // the ids' prefixes
+    metrics::refused_report(kind);  // counted always: a counter costs no disk
+    logRefusal(rt::log::event("report_refused",
+                              {{"game", kind}, {"player", std::to_string(player)}, {"round", round}, {"why", why}}));
     if (!refusalRecords_.admit(player, now())) return;
     std::string all =
         rt::to_json(rt::Value(in)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

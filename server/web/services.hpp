@@ -76,6 +76,10 @@ public:
     std::uint64_t callsReceived(const std::string& path) const;
     /// A log line about a refused call, within the host's quota of such lines.
     void logRefusal(const std::string& line) { log_refusal(refusalLog_, now(), line); }
+    /// Whether as many sign-ins wait for a password hash as may (more are answered Busy).
+    bool hashQueueFull() { return hashPool_.waiting() >= options_.hashQueue; }
+    /// Whether "service/method" is one of the calls served.
+    bool serves(const std::string& path) const { return handlers_.count(path) > 0; }
 
 private:
     using Handler = rt::Record (GameServices::*)(const rt::Record&, Caller&);
