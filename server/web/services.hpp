@@ -14,6 +14,7 @@
 #include "deal_verdicts.hpp"
 #include "fault.hpp"
 #include "hash_pool.hpp"
+#include "refusal_quota.hpp"
 #include "runtime/value.hpp"
 #include "security.hpp"
 
@@ -79,6 +80,8 @@ public:
     std::uint64_t callsReceived(const std::string& path) const;
     /// The solver's verdicts on settled solitaire deals, worked out in the background.
     DealVerdicts& dealVerdicts() { return *dealVerdicts_; }
+    /// A log line about a refused call, within the host's quota of such lines.
+    void logRefusal(const std::string& line) { log_refusal(refusalLog_, now(), line); }
     /// Whether as many sign-ins wait for a password hash as may (more are answered Busy).
     bool hashQueueFull() { return hashPool_.waiting() >= options_.hashQueue; }
     /// Whether "service/method" is one of the calls served.
@@ -101,8 +104,10 @@ private:
     rt::Record manpattanDeal(const rt::Record& in, Caller& c);
     rt::Record andarBaharJoker(const Player& p, const rt::Record& in, const std::string& game);
     rt::Record andarBaharWin(const Player& p, const rt::Record& in, const std::string& game);
-    /// Keeps a report the server refused, with why, for whoever looks into the account.
-    void recordRefusal(std::int64_t player, const std::string& game, const std::string& why, const rt::Record& in);
+    /// Keeps a bounded summary of a report the server refused (the service, why, its size and
+    /// first bytes) for whoever looks into the account, within the refusal quota, and logs it.
+    void recordRefusal(const char* service, std::int64_t player, const std::string& game, const std::string& why,
+                       const rt::Record& in);
     rt::Record gamePlay(const rt::Record& in, Caller& c);
     rt::Record gamePlayComplete(const rt::Record& in, Caller& c);
     rt::Record pilesUpdate(const rt::Record& in, Caller& c);
@@ -141,6 +146,8 @@ private:
     HashPool hashPool_;
     /// Settled solitaire deals waiting for the solver's verdict.
     std::unique_ptr<DealVerdicts> dealVerdicts_;
+    RefusalQuota refusalRecords_{kRefusalRecords};
+    RefusalQuota refusalLog_{kRefusalLogLines};
     /// What an unknown name's password is checked against.
     std::string dummyHash_;
 };

@@ -2,6 +2,7 @@
 
 #include "MiniGame/Mankatha/table_parts.hpp"
 #include "common/call_once.hpp"
+#include "rules/table_limits.hpp"
 #include "runtime/bar_clip.hpp"
 #include "runtime/bitmap.hpp"
 #include "runtime/runtime.hpp"
@@ -11,8 +12,8 @@ using namespace table_parts;
 namespace ab = rules::andar_bahar;
 
 namespace {
-constexpr std::int32_t kMaxStake = 20000;
-constexpr std::int32_t kStep = 100;
+constexpr auto kMaxStake = static_cast<std::int32_t>(rules::kAndarBaharSide.max);
+constexpr auto kStep = static_cast<std::int32_t>(rules::kAndarBaharSide.step);
 const char* kSteppers[] = {"Bahar_Bet.plus_mc", "Bahar_Bet.minus_mc", "Andar_Bet.plus_mc", "Andar_Bet.minus_mc"};
 
 rt::Runtime* runtime() {
@@ -111,12 +112,6 @@ void Mangatha::Remove_Functions() {
 void Mangatha::responseGameId(const rt::Record& answer) {
     Globe& g = Globe::self();
     Globe::setText(g.roundStr, answer.get("manpattanGameId"));
-    const rt::Value& seed = answer.get("seed");
-    if (seed.is_string() && ab::is_seed(seed.as_string())) {
-        seed_ = seed.as_string();
-        // The opening deck was shuffled before the seed came; deal the server's deck instead.
-        if (betting_) setRan();
-    }
 }
 
 void Mangatha::startStepping(int code) {
@@ -194,7 +189,6 @@ void Mangatha::DEAL(rt::Event&) {
         on("Bet_Popup.Okay_btn", rt::pointer::CLICK, this, &Mangatha::BET_OKAY);
         return;
     }
-    betting_ = false;
     set_visible(part("Max_Bet1"), false);
     set_visible(part("Max_Bet2"), false);
     g.user_coins -= static_cast<std::int32_t>(total);
@@ -245,11 +239,8 @@ void Mangatha::prepareCards() {
 }
 
 void Mangatha::setRan() {
+    // The table's own shuffle: a round the server deals replaces it with the server's cards.
     Globe& g = Globe::self();
-    if (seed_) {
-        g.soltaireCards = ab::round_deck(*seed_, round_);
-        return;
-    }
     rt::Runtime* rt = runtime();
     ab::Draw draw = rt ? ab::Draw([rt] { return rt->random().next(); }) : ab::Draw([] { return 0.0; });
     g.soltaireCards = ab::shuffle(ab::fresh_deck(), draw);
@@ -277,7 +268,6 @@ void Mangatha::play_Again(rt::Event&) {
         for (rt::Element* c : g.cardArray) cont->removeChild(c);
     g.cardArray.clear();
     ++round_;
-    betting_ = true;
     prepareCards();
 }
 

@@ -28,8 +28,6 @@ public:
 
     /// The round's number within this game (1 at opening, one more at every Play Again).
     std::int64_t round() const { return round_; }
-    /// The game's seed from the game server; none when the server sent none.
-    const std::optional<std::string>& seed() const { return seed_; }
 
     void Andar_Betting(rt::Event& e);
     void Bahar_Betting(rt::Event& e);
@@ -58,7 +56,5 @@ private:
     void showStake(int side_code);
 
     std::int64_t round_ = 1;
-    std::optional<std::string> seed_;
-    bool betting_ = true;
     bool stepping_ = false;
 };

@@ -16,6 +16,7 @@
 #include "rules/solitaire/move_log.hpp"
 #include "rules/solitaire/round_random.hpp"
 #include "rules/solitaire/table.hpp"
+#include "rules/table_limits.hpp"
 #include "runtime/input.hpp"
 #include "runtime/runtime.hpp"
 
@@ -99,7 +100,8 @@ public:
     void showTableOnly();
 
     // ---- the round ----
-    const double minimumBet = 100, maximumBet = 1000;
+    const double minimumBet = static_cast<double>(rules::kSolitaireBet.min),
+                 maximumBet = static_cast<double>(rules::kSolitaireBet.max);
     double totalBet = 100;
     static constexpr unsigned gamePlaySec = 600;
     int gameTime = 600;
@@ -226,6 +228,7 @@ private:
     int dealFrames_ = -1;
     std::uint64_t layoutCall_ = 0, enableCall_ = 0, gameOverCall_ = 0;
     bool gameOverPending_ = false, over_ = false, timeUpInBonus_ = false;
+    bool bonusOpened_ = false;  ///< the star's bonus game has opened this round
     std::unique_ptr<rt::Timer> timer_, hud_Timer_;
     int timer_count = 0;
     std::optional<rt::Record> result_;  ///< the result answer's figures

@@ -79,8 +79,9 @@ void GameScreen::addBettingFun() {
 void GameScreen::onClickBet(rt::Event& e) {
     if (!e.currentTarget) return;
     const std::string& n = e.currentTarget->name;
-    if (n == "minus_mc") totalBet = std::max(totalBet - 10, minimumBet);
-    if (n == "plus_mc") totalBet = std::min(totalBet + 10, maximumBet);
+    const double step = static_cast<double>(rules::kSolitaireBet.step);
+    if (n == "minus_mc") totalBet = std::max(totalBet - step, minimumBet);
+    if (n == "plus_mc") totalBet = std::min(totalBet + step, maximumBet);
     if (n == "betMin_mc") totalBet = minimumBet;
     if (n == "betMax_mc") totalBet = maximumBet;
     setText("bottomHud_mc.totalBet_txt", whole(totalBet));
