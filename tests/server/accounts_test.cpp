@@ -9,6 +9,7 @@
 #include "services.hpp"
 #include "sign_in_throttle.hpp"
 #include "social_token/social_token.hpp"
+#include "support/pass_through_db.hpp"
 #include "support/service_names.hpp"
 #include "support/web_fixture.hpp"
 
@@ -154,6 +155,39 @@ TEST_P(AccountsTest, AHashOfOtherParametersStillVerifiesAndIsRenewedAtSignIn) {
 TEST(PasswordHash, NewHashesAreArgon2idOfAtLeast19MiBAndTwoPasses) {
     std::string h = web::hash_password("x", web::HashCost::Interactive);
     EXPECT_EQ(h.rfind("$argon2id$v=19$m=19456,t=2,", 0), 0u) << h;
+}
+
+/// Runs each transaction's work, then fails it as a commit that lost a conflict would.
+class CommitFailsDb : public PassThroughDb {
+public:
+    using PassThroughDb::PassThroughDb;
+    void transaction(const std::function<void()>& work) override {
+        if (!failing) return PassThroughDb::transaction(work);
+        PassThroughDb::transaction([&] {
+            work();
+            throw web::DbError("could not serialize access due to read/write dependencies");
+        });
+    }
+    bool failing = false;
+};
+
+TEST_P(AccountsTest, ARegistrationThatFailsToCommitAnswersNoSession) {
+    server.reset();
+    auto storage = web::open_storage(config);
+    CommitFailsDb db(*storage);
+    web::ServiceOptions options;
+    options.hashCost = web::HashCost::Minimal;
+    options.now = [this] { return now(); };
+    web::GameServices services(db, options);
+    db.failing = true;
+    web::Caller caller;
+    EXPECT_THROW(services.call("palvena/palvena_registration", "user_registration",
+                               Record{{"userName", "ann"}, {"pass", kPass}, {"type", "email"}}, caller),
+                 web::DbError);
+    EXPECT_EQ(caller.openedToken, "");
+    EXPECT_FALSE(caller.playerId);
+    EXPECT_TRUE(sql("SELECT id FROM players WHERE name = 'ann'").empty());
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM sessions"), std::vector<std::string>{"0"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, AccountsTest, ::testing::Values("sqlite", "postgres"));

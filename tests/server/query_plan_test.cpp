@@ -10,6 +10,7 @@
 #include "services.hpp"
 #include "social_token/social_token.hpp"
 #include "support/andar_bahar_reports.hpp"
+#include "support/pass_through_db.hpp"
 #include "support/service_names.hpp"
 #include "support/web_fixture.hpp"
 
@@ -18,22 +19,18 @@ namespace {
 using rt::Record;
 using namespace svc;
 
-/// Passes everything through to the storage and keeps each statement's text with the
-/// parameters it first ran with.
-class RecordingDb : public web::Db {
+/// Keeps each statement's text with the parameters it first ran with.
+class RecordingDb : public PassThroughDb {
 public:
-    explicit RecordingDb(web::Db& inner) : inner_(inner) {}
+    using PassThroughDb::PassThroughDb;
     void exec(const std::string& sql, const std::vector<web::Param>& params) override {
         keep(sql, params);
-        inner_.exec(sql, params);
+        PassThroughDb::exec(sql, params);
     }
     std::vector<web::Row> query(const std::string& sql, const std::vector<web::Param>& params) override {
         keep(sql, params);
-        return inner_.query(sql, params);
+        return PassThroughDb::query(sql, params);
     }
-    void transaction(const std::function<void()>& work) override { inner_.transaction(work); }
-    void bookkeeping(const std::function<void()>& work) override { inner_.bookkeeping(work); }
-
     std::map<std::string, std::vector<web::Param>> seen() {
         std::lock_guard lock(mutex_);
         return seen_;
@@ -48,7 +45,6 @@ private:
         std::lock_guard lock(mutex_);
         seen_.emplace(sql, params);
     }
-    web::Db& inner_;
     std::mutex mutex_;
     std::map<std::string, std::vector<web::Param>> seen_;
 };
