@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <future>
 
 #include "db.hpp"
@@ -208,6 +210,22 @@ TEST(HashPool, RunsNoMoreAtOnceThanItsThreadsAndRefusesWhenItsQueueIsFull) {
     queued.join();
     EXPECT_EQ(started, 2);
     EXPECT_THROW(pool.run([] { throw std::runtime_error("out of memory"); }), std::runtime_error);
+}
+
+TEST(HashPool, StartsOneThreadForEachCpuTheProcessMayUse) {
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    std::size_t onOne = web::HashPool(0, 1).threads();
+    sched_setaffinity(0, sizeof all, &all);
+    EXPECT_EQ(onOne, 1u);
+    EXPECT_EQ(web::HashPool(0, 1).threads(), static_cast<std::size_t>(CPU_COUNT(&all)));
 }
 
 TEST(SignInThrottle, WaitsDoubleAfterTheFreeFailuresUpToTheMost) {
