@@ -2,6 +2,8 @@
 
 #include <sched.h>
 
+#include "security.hpp"
+
 namespace web {
 
 std::size_t usable_cpus() {
@@ -45,6 +47,7 @@ std::size_t HashPool::waiting() {
 }
 
 void HashPool::serve() {
+    ReusedHashMemory memory;
     for (;;) {
         std::packaged_task<void()> task;
         {

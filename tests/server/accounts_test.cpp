@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sodium.h>
 
 #include <future>
 
@@ -157,6 +158,36 @@ TEST_P(AccountsTest, AHashOfOtherParametersStillVerifiesAndIsRenewedAtSignIn) {
 TEST(PasswordHash, NewHashesAreArgon2idOfAtLeast19MiBAndTwoPasses) {
     std::string h = web::hash_password("x", web::HashCost::Interactive);
     EXPECT_EQ(h.rfind("$argon2id$v=19$m=19456,t=2,", 0), 0u) << h;
+}
+
+TEST(PasswordHash, StoredHashesOfEitherLibraryVerifyWithTheOtherAndWithReusedMemory) {
+    ASSERT_GE(sodium_init(), 0);
+    auto sodium_hash = [](const std::string& pass, int alg, unsigned long long ops, std::size_t mem) {
+        char out[crypto_pwhash_STRBYTES];
+        EXPECT_EQ(crypto_pwhash_str_alg(out, pass.data(), pass.size(), ops, mem, alg), 0);
+        return std::string(out);
+    };
+    const std::string before[] = {
+        sodium_hash(kPass, crypto_pwhash_ALG_ARGON2ID13, 2, std::size_t{19} << 20),
+        sodium_hash(kPass, crypto_pwhash_ALG_ARGON2ID13, crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN),
+        sodium_hash(kPass, crypto_pwhash_ALG_ARGON2I13, 3, std::size_t{8} << 20),
+    };
+    // One thread, its memory kept from hash to hash, sizes going up and down.
+    web::ReusedHashMemory kept;
+    for (const auto& stored : before) {
+        EXPECT_TRUE(web::verify_password(stored, kPass)) << stored;
+        EXPECT_FALSE(web::verify_password(stored, kPass + "x")) << stored;
+    }
+    for (web::HashCost cost : {web::HashCost::Interactive, web::HashCost::Minimal}) {
+        std::string ours = web::hash_password(kPass, cost);
+        EXPECT_EQ(crypto_pwhash_str_verify(ours.c_str(), kPass.data(), kPass.size()), 0) << ours;
+        EXPECT_TRUE(web::verify_password(ours, kPass));
+        EXPECT_FALSE(web::needs_rehash(ours, cost));
+    }
+    EXPECT_FALSE(web::needs_rehash(before[0], web::HashCost::Interactive));
+    EXPECT_TRUE(web::needs_rehash(before[2], web::HashCost::Interactive));
+    for (const char* broken : {"", "$argon2id$v=19$m=8,t=1,p=1$", "$argon2id$v=19$m=8,t=1,p=1$c2FsdA$!!", "$scrypt$x"})
+        EXPECT_FALSE(web::verify_password(broken, kPass)) << broken;
 }
 
 /// Runs each transaction's work, then fails it as a commit that lost a conflict would.
