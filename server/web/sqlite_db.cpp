@@ -100,17 +100,21 @@ private:
 
     bool onWriter() const { return writing_ == this; }
 
+    /// A statement of the writer's transaction control, kept prepared: each request takes a
+    /// savepoint and its release, on the one thread every write waits for.
+    void control(const char* sql) { writer_.run(sql, {}, nullptr); }
+
     /// A transaction inside one already open on the writer: a savepoint of its own.
     void nested(const std::function<void()>& work) {
-        writer_.raw("SAVEPOINT nested");
+        control("SAVEPOINT nested");
         try {
             work();
         } catch (...) {
-            writer_.raw("ROLLBACK TO nested");
-            writer_.raw("RELEASE nested");
+            control("ROLLBACK TO nested");
+            control("RELEASE nested");
             throw;
         }
-        writer_.raw("RELEASE nested");
+        control("RELEASE nested");
     }
 
     void writeLoop() {
@@ -135,22 +139,22 @@ private:
         std::vector<std::exception_ptr> errors(group.size());
         std::exception_ptr lost;  // set when the whole transaction is gone
         try {
-            writer_.raw("BEGIN IMMEDIATE");
+            control("BEGIN IMMEDIATE");
         } catch (...) {
             lost = std::current_exception();
         }
         for (std::size_t i = 0; i < group.size() && !lost; ++i) {
             try {
-                writer_.raw("SAVEPOINT request");
+                control("SAVEPOINT request");
                 (*group[i]->work)();
-                writer_.raw("RELEASE request");
+                control("RELEASE request");
             } catch (...) {
                 errors[i] = std::current_exception();
                 try {
                     // Some failures (out of disk, I/O) make SQLite end the transaction itself.
                     if (writer_.autocommit()) throw DbError("the storage gave up the transaction");
-                    writer_.raw("ROLLBACK TO request");
-                    writer_.raw("RELEASE request");
+                    control("ROLLBACK TO request");
+                    control("RELEASE request");
                 } catch (...) {
                     lost = std::current_exception();
                 }
@@ -158,7 +162,7 @@ private:
         }
         if (!lost) {
             try {
-                writer_.raw("COMMIT");
+                control("COMMIT");
             } catch (...) {
                 lost = std::current_exception();
             }
