@@ -5,9 +5,9 @@
 // grows with it shows. SQLite, and PostgreSQL when ORVANTA_TEST_PG names a database.
 // Loopback only.
 
-#include <libpq-fe.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
@@ -58,6 +58,11 @@ struct Options {
     std::vector<long> history{0, 1000000, 10000000};
     std::vector<std::string> dropIndexes;
     bool postgresOnly = false, sqliteOnly = false;
+    /// The steps to run: levelUp, sign-in, idle, growth (empty: all).
+    std::vector<std::string> only;
+    bool runs(const std::string& step) const {
+        return only.empty() || std::find(only.begin(), only.end(), step) != only.end();
+    }
 };
 
 cpu_set_t cpu_list(const std::string& list) {
@@ -67,7 +72,8 @@ cpu_set_t cpu_list(const std::string& list) {
     std::string part;
     while (std::getline(in, part, ',')) {
         auto dash = part.find('-');
-        int from = std::stoi(part.substr(0, dash)), to = dash == std::string::npos ? from : std::stoi(part.substr(dash + 1));
+        int from = std::stoi(part.substr(0, dash)),
+            to = dash == std::string::npos ? from : std::stoi(part.substr(dash + 1));
         for (int c = from; c <= to; ++c) CPU_SET(c, &set);
     }
     return set;
@@ -175,7 +181,8 @@ private:
                     ++self->refused;
                     return self->next();
                 }
-                self->latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - self->began_).count());
+                self->latencies.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - self->began_).count());
                 self->next();
             });
         });
@@ -256,9 +263,9 @@ public:
             for (int i = 0; i < kPlayers; ++i) {
                 std::string name = "bench" + std::to_string(i), token = web::new_token();
                 auto id = db_->query(
-                                  "INSERT INTO players (name, name_key, pass_hash, coins, promo_given, created_at) "
-                                  "VALUES (?, ?, ?, 1000000000, 1, 0) RETURNING id",
-                                  {name, web::name_key(name), hash})
+                                 "INSERT INTO players (name, name_key, pass_hash, coins, promo_given, created_at) "
+                                 "VALUES (?, ?, ?, 1000000000, 1, 0) RETURNING id",
+                                 {name, web::name_key(name), hash})
                               .at(0)
                               .integer(0);
                 db_->exec("INSERT INTO sessions (token_hash, player_id, expires_at) VALUES (?, ?, ?)",
@@ -274,25 +281,30 @@ public:
     /// Settled history up to `rounds` rounds (each with a piles report) and rounds/10 more
     /// players, spread over the bench players.
     void growTo(long rounds) {
-        auto count = [&](const char* table) { return db_->query(std::string("SELECT COUNT(*) FROM ") + table).at(0).integer(0); };
+        auto count = [&](const char* table) {
+            return db_->query(std::string("SELECT COUNT(*) FROM ") + table).at(0).integer(0);
+        };
         long have = count("piles");
         if (rounds <= have) return;
         std::string series = postgres_ ? "generate_series(?::bigint, ?::bigint) AS c(x)" : "c";
-        std::string with = postgres_ ? "" : "WITH RECURSIVE c(x) AS (SELECT ? UNION ALL SELECT x + 1 FROM c WHERE x < ?) ";
+        std::string with =
+            postgres_ ? "" : "WITH RECURSIVE c(x) AS (SELECT ? UNION ALL SELECT x + 1 FROM c WHERE x < ?) ";
         std::vector<web::Param> range{std::int64_t{have + 1}, std::int64_t{rounds}};
         db_->exec(with +
                       "INSERT INTO rounds (id, player_id, game, bet, state, detail, created_at) "
-                      "SELECT 'old-' || x, 1 + x % " + std::to_string(kPlayers) +
-                      ", 'solitaire_1_card', 1, 'complete', 'moves 100', 0 FROM " + series,
+                      "SELECT 'old-' || x, 1 + x % " +
+                      std::to_string(kPlayers) + ", 'solitaire_1_card', 1, 'complete', 'moves 100', 0 FROM " + series,
                   range);
         db_->exec(with +
                       "INSERT INTO piles (round_id, foundations, open_card, moves, time_left, at) "
-                      "SELECT 'old-' || x, '1,2,3,4', 1, 10, 300, 0 FROM " + series,
+                      "SELECT 'old-' || x, '1,2,3,4', 1, 10, 300, 0 FROM " +
+                      series,
                   range);
         std::vector<web::Param> people{std::int64_t{have / 10 + 1}, std::int64_t{rounds / 10}};
         db_->exec(with +
                       "INSERT INTO players (name, name_key, coins, created_at) "
-                      "SELECT 'old' || x, 'old' || x, x % 1000000, 0 FROM " + series,
+                      "SELECT 'old' || x, 'old' || x, x % 1000000, 0 FROM " +
+                      series,
                   people);
         if (postgres_) db_->exec("ANALYZE");
     }
@@ -311,7 +323,8 @@ private:
 std::vector<Request> requests(int clients, const std::vector<std::string>& cookies,
                               const std::function<std::string(const std::string& player)>& body) {
     std::vector<Request> out;
-    for (int i = 0; i < clients; ++i) out.push_back(post(body("bench" + std::to_string(i)), cookies[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < clients; ++i)
+        out.push_back(post(body("bench" + std::to_string(i)), cookies[static_cast<std::size_t>(i)]));
     return out;
 }
 
@@ -322,9 +335,11 @@ std::vector<std::string> open_rounds(int port, int clients, const std::vector<st
     tcp::socket s(io);
     s.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
     for (int i = 0; i < clients; ++i) {
-        http::write(s, post(amf_call("palvena/palvena_game_play/gamePlay",
-                                     rt::Record{{"name", "bench" + std::to_string(i)}, {"bet_money", 1}, {"game_id", "solitaire_1_card"}}),
-                            cookies[static_cast<std::size_t>(i)]));
+        http::write(
+            s, post(amf_call("palvena/palvena_game_play/gamePlay", rt::Record{{"name", "bench" + std::to_string(i)},
+                                                                              {"bet_money", 1},
+                                                                              {"game_id", "solitaire_1_card"}}),
+                    cookies[static_cast<std::size_t>(i)]));
         boost::beast::flat_buffer buf;
         http::response<http::string_body> res;
         http::read(s, buf, res);
@@ -341,25 +356,34 @@ std::string levelUp(const std::string& p) {
 /// The bet, piles report and leaderboard at 32 clients.
 void growth_step(int port, const std::vector<std::string>& cookies, const Options& o) {
     const int clients = 32;
-    measure("bet", port, requests(clients, cookies, [](const std::string& p) {
-                return amf_call("palvena/palvena_game_play/gamePlay",
-                                rt::Record{{"name", p}, {"bet_money", 1}, {"game_id", "solitaire_1_card"}});
-            }),
+    measure("bet", port,
+            requests(clients, cookies,
+                     [](const std::string& p) {
+                         return amf_call("palvena/palvena_game_play/gamePlay",
+                                         rt::Record{{"name", p}, {"bet_money", 1}, {"game_id", "solitaire_1_card"}});
+                     }),
             o);
     // A round takes one report a card: past 52 the answer is "Piles Not Updated", reached by the
     // same lookups without the insert.
     std::vector<std::string> rounds = open_rounds(port, clients, cookies);
     int i = 0;
-    measure("piles", port, requests(clients, cookies, [&](const std::string& p) {
-                return amf_call("palvena/palvena_piles_update/pilesUpdate",
-                                rt::Record{{"name", p}, {"roundId", rounds[static_cast<std::size_t>(i++)]},
-                                           {"foundation1", "1"}, {"openCard", 1}, {"moves", 1}, {"time", 300}});
-            }),
+    measure("piles", port,
+            requests(clients, cookies,
+                     [&](const std::string& p) {
+                         return amf_call("palvena/palvena_piles_update/pilesUpdate",
+                                         rt::Record{{"name", p},
+                                                    {"roundId", rounds[static_cast<std::size_t>(i++)]},
+                                                    {"foundation1", "1"},
+                                                    {"openCard", 1},
+                                                    {"moves", 1},
+                                                    {"time", 300}});
+                     }),
             o);
-    measure("leaderBoard", port, requests(clients, cookies, [](const std::string&) {
-                return amf_call("palvena/palvena_leaderBoard/leaderBoard", rt::Record{});
-            }),
-            o);
+    measure(
+        "leaderBoard", port,
+        requests(clients, cookies,
+                 [](const std::string&) { return amf_call("palvena/palvena_leaderBoard/leaderBoard", rt::Record{}); }),
+        o);
 }
 
 /// Holds `n` idle connections to `port` from a child process (each process has its own
@@ -419,21 +443,27 @@ void run_backend(const std::string& name, const web::WebConfig& c, const std::ve
     std::cout << name << " (full durability):" << std::endl;
     {
         ServerProcess server(o, storageArgs, dir / "server.log");
-        for (int clients : {1, 32, 1000}) measure("levelUp", server.port(), requests(clients, cookies, levelUp), o);
         for (int clients : {1, 32, 1000})
-            measure("sign-in", server.port(), requests(clients, cookies, [](const std::string& p) {
-                        return amf_call("palvena/palvena_login/login", rt::Record{{"userName", p}, {"pass", "bench-pass"}});
-                    }),
-                    o);
-        idle_step(server, cookies, o);
+            if (o.runs("levelUp")) measure("levelUp", server.port(), requests(clients, cookies, levelUp), o);
+        for (int clients : {1, 32, 1000})
+            if (o.runs("sign-in"))
+                measure("sign-in", server.port(),
+                        requests(clients, cookies,
+                                 [](const std::string& p) {
+                                     return amf_call("palvena/palvena_login/login",
+                                                     rt::Record{{"userName", p}, {"pass", "bench-pass"}});
+                                 }),
+                        o);
+        if (o.runs("idle")) idle_step(server, cookies, o);
     }
-    for (long rounds : o.history) {
+    for (long rounds : o.runs("growth") ? o.history : std::vector<long>{}) {
         auto began = Clock::now();
         seeder.growTo(rounds);
         seeder.dropIndexes(o.dropIndexes);
         std::cout << " history of " << rounds << " rounds, " << rounds << " piles reports, " << rounds / 10
                   << " more players (written in "
-                  << static_cast<long>(std::chrono::duration<double>(Clock::now() - began).count()) << " s):" << std::endl;
+                  << static_cast<long>(std::chrono::duration<double>(Clock::now() - began).count())
+                  << " s):" << std::endl;
         ServerProcess server(o, storageArgs, dir / "server.log");
         growth_step(server.port(), cookies, o);
     }
@@ -452,6 +482,7 @@ int main(int argc, char** argv) {
     cli.add_option("--history", o.history, "sizes of history for the growth step")->delimiter(',');
     cli.add_option("--drop-indexes", o.dropIndexes, "indexes to drop after writing (to measure a server without them)")
         ->delimiter(',');
+    cli.add_option("--only", o.only, "steps to run: levelUp, sign-in, idle, growth (default: all)")->delimiter(',');
     cli.add_flag("--sqlite-only", o.sqliteOnly, "leave PostgreSQL out");
     cli.add_flag("--postgres-only", o.postgresOnly, "leave SQLite out");
     CLI11_PARSE(cli, argc, argv);

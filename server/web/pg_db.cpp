@@ -71,8 +71,8 @@ public:
         const std::string* name = prepared(sql, static_cast<int>(params.size()));
         PGresult* r = name ? PQexecPrepared(conn_, name->c_str(), static_cast<int>(params.size()), values.data(),
                                             nullptr, nullptr, 0)
-                           : PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr,
-                                          values.data(), nullptr, nullptr, 0);
+                           : PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
+                                          nullptr, nullptr, 0);
         std::unique_ptr<PGresult, void (*)(PGresult*)> guard(r, PQclear);
         check(r);
         if (!rows) return;

@@ -79,7 +79,8 @@ void pg_scans(const nlohmann::json& node, bool underLimit, std::string& found) {
     if (type == "Seq Scan") found += "  Seq Scan on " + relation + "\n";
     bool indexRead = type == "Index Scan" || type == "Index Only Scan" || type == "Bitmap Index Scan";
     bool bounded = underLimit && !node.contains("Filter");
-    if (indexRead && !node.contains("Index Cond") && !bounded) found += "  " + type + " without a condition on " + relation + "\n";
+    if (indexRead && !node.contains("Index Cond") && !bounded)
+        found += "  " + type + " without a condition on " + relation + "\n";
     for (const auto& child : node.value("Plans", nlohmann::json::array()))
         pg_scans(child, underLimit || type == "Limit", found);
 }
@@ -134,7 +135,8 @@ TEST_P(QueryPlanTest, NoServiceStatementReadsAWholeTable) {
     web::Caller stranger;
     call(kLogin, Record{{"userName", "bob"}, {"pass", "wrong"}}, stranger);
     call(kLogin, Record{{"userName", "nobody"}, {"pass", "pw"}}, stranger);
-    EXPECT_EQ(message(call(kLogin, Record{{"userName", "ann"}, {"pass", "pw"}}, ann)), "User name and password correct");
+    EXPECT_EQ(message(call(kLogin, Record{{"userName", "ann"}, {"pass", "pw"}}, ann)),
+              "User name and password correct");
     EXPECT_TRUE(services.session(ann.openedToken));
     services.purgeExpiredSessions();
 
@@ -147,13 +149,21 @@ TEST_P(QueryPlanTest, NoServiceStatementReadsAWholeTable) {
         Record started = call(kPlay, Record{{"name", "ann"}, {"bet_money", 100}, {"game_id", "solitaire_1_card"}}, ann);
         std::string round = started.get("roundId").as_string();
         EXPECT_EQ(message(call(kPiles,
-                               Record{{"name", "ann"}, {"roundId", round}, {"foundation1", "1"}, {"openCard", 3},
-                                      {"moves", 4}, {"time", 500}},
+                               Record{{"name", "ann"},
+                                      {"roundId", round},
+                                      {"foundation1", "1"},
+                                      {"openCard", 3},
+                                      {"moves", 4},
+                                      {"time", 500}},
                                ann)),
                   "Piles Successfully Updated");
         call(kComplete,
-             Record{{"name", "ann"}, {"roundId", round}, {"game_id", "solitaire_1_card"}, {"status", "incomplete"},
-                    {"round_moves", moves}, {"time_finish", 0}},
+             Record{{"name", "ann"},
+                    {"roundId", round},
+                    {"game_id", "solitaire_1_card"},
+                    {"status", "incomplete"},
+                    {"round_moves", moves},
+                    {"time_finish", 0}},
              ann);
     }
 
@@ -173,20 +183,23 @@ TEST_P(QueryPlanTest, NoServiceStatementReadsAWholeTable) {
     };
     std::string first = bet();
     services.dealerHands({web::DealerHand{"ann", "h1", "T1", "returned", 100, 200, 400, 0}});
-    EXPECT_EQ(message(call(kBlackjack, Record{{"userName", "ann"}, {"type", "win"}, {"blackjackGameId", first}, {"winMoney", 400}}, ann)),
-              "1");
+    EXPECT_EQ(
+        message(call(kBlackjack,
+                     Record{{"userName", "ann"}, {"type", "win"}, {"blackjackGameId", first}, {"winMoney", 400}}, ann)),
+        "1");
     bet();
     services.dealerHands({web::DealerHand{"ann", "h2", "T1", "surrendered", 100, 100, 50, 0},
                           web::DealerHand{"ghost", "h3", "T1", "lost", 100, 100, 0, 0}});
-    call(kBlackjack, Record{{"userName", "ann"}, {"type", "win"}, {"blackjackGameId", "bj-forged"}, {"winMoney", 1}}, ann);
+    call(kBlackjack, Record{{"userName", "ann"}, {"type", "win"}, {"blackjackGameId", "bj-forged"}, {"winMoney", 1}},
+         ann);
 
     auto statements = db.seen();
     ASSERT_GT(statements.size(), 40u) << "the services ran fewer statements than they have";
     std::string report;
     for (const auto& [sql, params] : statements) {
         if (!is_data_statement(sql)) continue;
-        std::string scans = backend() == "postgres" ? postgres_scans(*storage, sql, params)
-                                                    : sqlite_scans(*storage, sql, params);
+        std::string scans =
+            backend() == "postgres" ? postgres_scans(*storage, sql, params) : sqlite_scans(*storage, sql, params);
         if (!scans.empty()) report += sql + "\n" + scans;
     }
     EXPECT_EQ(report, "") << "statements that read a whole table:\n" << report;
