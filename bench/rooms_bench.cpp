@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <utility>  // before Asio: its coroutine header uses std::exchange
+
 #include <algorithm>
 #include <boost/asio.hpp>
 #include <chrono>
@@ -21,7 +23,6 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
-#include <utility>  // before Asio: its coroutine header uses std::exchange
 
 #include "amf/amf3.hpp"
 #include "rooms/frame.hpp"
@@ -93,13 +94,12 @@ struct Load {
     void write(Player& p) {
         if (p.writing || p.out.empty()) return;
         p.writing = true;
-        asio::async_write(p.socket, asio::buffer(*p.out.front()),
-                          [this, &p](boost::system::error_code ec, std::size_t) {
-                              p.writing = false;
-                              if (ec) return void(++errors);
-                              p.out.pop_front();
-                              write(p);
-                          });
+        asio::async_write(p.socket, asio::buffer(*p.out.front()), [this, &p](boost::system::error_code ec, std::size_t) {
+            p.writing = false;
+            if (ec) return void(++errors);
+            p.out.pop_front();
+            write(p);
+        });
     }
     void read(Player& p) {
         p.socket.async_read_some(asio::buffer(p.buf), [this, &p](boost::system::error_code ec, std::size_t n) {
@@ -193,9 +193,7 @@ Step steady_actions(Load& load, const std::vector<Player*>& atTables, double rat
         double due = std::chrono::duration<double>(Clock::now() - start).count() * rate;
         while (static_cast<double>(sent) < due) {
             Player& p = *atTables[next++ % atTables.size()];
-            load.send(p, {{"op", "ext"},
-                          {"cmd", "register_user_request"},
-                          {"room", p.table},
+            load.send(p, {{"op", "ext"}, {"cmd", "register_user_request"}, {"room", p.table},
                           {"params", rt::Record{{"request", "give extra card"}, {"my_bet", 100}}}});
             ++sent;
         }
@@ -215,8 +213,7 @@ void pin(const std::string& list) {
     cpu_set_t set;
     CPU_ZERO(&set);
     auto dash = list.find('-');
-    int from = std::stoi(list.substr(0, dash)),
-        to = dash == std::string::npos ? from : std::stoi(list.substr(dash + 1));
+    int from = std::stoi(list.substr(0, dash)), to = dash == std::string::npos ? from : std::stoi(list.substr(dash + 1));
     for (int c = from; c <= to; ++c) CPU_SET(c, &set);
     sched_setaffinity(0, sizeof set, &set);
 }
@@ -254,9 +251,7 @@ void run(int players, double rate, double seconds, double lobbyShare, const std:
             int k = static_cast<int>(atTables.size());
             p->table = "T" + std::to_string(k / 5 + 1);
             load.send(*p, {{"op", "join"}, {"room", p->table}});
-            load.send(*p, {{"op", "ext"},
-                           {"cmd", "register_user_request"},
-                           {"room", p->table},
+            load.send(*p, {{"op", "ext"}, {"cmd", "register_user_request"}, {"room", p->table},
                            {"params", rt::Record{{"request", "register my name"}, {"seat_no", k % 5}}}});
             atTables.push_back(p.get());
         }
@@ -267,9 +262,7 @@ void run(int players, double rate, double seconds, double lobbyShare, const std:
     double joinSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
     // Every table deals: each seat bets.
     for (Player* p : atTables)
-        load.send(*p, {{"op", "ext"},
-                       {"cmd", "register_user_request"},
-                       {"room", p->table},
+        load.send(*p, {{"op", "ext"}, {"cmd", "register_user_request"}, {"room", p->table},
                        {"params", rt::Record{{"request", "this is my bet"}, {"my_bet", 100}}}});
     load.settle(60);
 
@@ -302,9 +295,10 @@ void run(int players, double rate, double seconds, double lobbyShare, const std:
 
     std::cout << players << " players";
     if (lobbyShare > 0) std::cout << " (" << players - atTables.size() << " in the lobby)";
-    std::cout << (seated ? "" : " (not all seated!)") << ": seated in " << joinSeconds << " s; server CPU " << used[0]
-              << " s over the whole run (" << 100 * used[0] / (joinSeconds + seconds + 1)
-              << "% of one core on average), peak memory " << used[1] / 1024 << " MiB; errors " << load.errors << "\n";
+    std::cout << (seated ? "" : " (not all seated!)") << ": seated in " << joinSeconds
+              << " s; server CPU " << used[0] << " s over the whole run ("
+              << 100 * used[0] / (joinSeconds + seconds + 1) << "% of one core on average), peak memory "
+              << used[1] / 1024 << " MiB; errors " << load.errors << "\n";
 }
 
 }  // namespace
