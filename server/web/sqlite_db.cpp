@@ -24,6 +24,10 @@ public:
         writer_.raw("PRAGMA journal_mode=WAL");
         // FULL: a transaction that was answered survives a crash or power loss.
         writer_.raw("PRAGMA synchronous=FULL");
+        // The writer's page cache holds the upper levels of every index however long the history
+        // grows (the default 2 MiB does not at ten million rounds, and each insert then reads its
+        // path down again).
+        writer_.raw("PRAGMA cache_size=-65536");
         for (const char* stmt : schema_statements()) writer_.raw(stmt);
         thread_ = std::thread([this] { writeLoop(); });
     }
