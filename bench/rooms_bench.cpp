@@ -3,7 +3,8 @@
 // player's connection on one Asio thread and sends table actions at a steady rate.
 // Usage: rooms_bench [players=1000,10000] [actions-per-second=0] [seconds=5] [lobby-share=0]
 //                    [server-cpus] [client-cpus]
-// actions-per-second 0: rising rates until the round trip's p99 passes 2 ms (saturation).
+// actions-per-second 0: rising rates, from 500 a second, until the server falls behind; says
+// where the round trip's p99 passed 2 ms (saturation) and where answers fell behind.
 // lobby-share: the part of the players who, as the app does, enter the lobby after the login and
 // stay there (looking at the table list); the others take a seat at once.
 
@@ -83,6 +84,9 @@ struct Load {
     std::vector<std::unique_ptr<Player>> players;
     std::vector<double> rttUs;
     bool measuring = false;
+    /// Acks that arrived before the end of the sending window: what the server kept up with.
+    Clock::time_point windowEnd;
+    std::size_t inWindow = 0;
     std::size_t errors = 0;
 
     void send(Player& p, rt::Record m) {
@@ -110,8 +114,10 @@ struct Load {
                 int seq = rt::to_int(m->get("seq"));
                 auto it = p.sentAt.find(seq);
                 if (it != p.sentAt.end()) {
-                    if (measuring)
+                    if (measuring) {
                         rttUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - it->second).count());
+                        if (Clock::now() <= windowEnd) ++inWindow;
+                    }
                     p.sentAt.erase(it);
                 }
                 p.acked = std::max(p.acked, seq);
@@ -185,8 +191,10 @@ struct Step {
 /// Sends actions at `rate` a second for `seconds`, a hit from one seated player after another.
 Step steady_actions(Load& load, const std::vector<Player*>& atTables, double rate, double seconds) {
     load.rttUs.clear();
+    load.inWindow = 0;
     load.measuring = true;
     auto start = Clock::now();
+    load.windowEnd = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     std::size_t sent = 0;
     static std::size_t next = 0;
     while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
@@ -202,7 +210,7 @@ Step steady_actions(Load& load, const std::vector<Player*>& atTables, double rat
     load.settle(10);
     load.measuring = false;
     Step s;
-    s.answered = static_cast<double>(load.rttUs.size()) / seconds;
+    s.answered = static_cast<double>(load.inWindow) / seconds;
     s.p50Ms = percentile(load.rttUs, 0.50) / 1000;
     s.p99Ms = percentile(load.rttUs, 0.99) / 1000;
     return s;
@@ -259,6 +267,7 @@ void run(int players, double rate, double seconds, double lobbyShare, const std:
         if (i % 500 == 499) load.io.poll();
     }
     bool seated = load.settle(120);
+    auto runStart = t0;
     double joinSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
     // Every table deals: each seat bets.
     for (Player* p : atTables)
@@ -271,21 +280,22 @@ void run(int players, double rate, double seconds, double lobbyShare, const std:
     std::vector<double> rates{rate};
     if (rate <= 0) {
         rates.clear();
-        for (double r = 2000; r <= 1e6; r *= 1.5) rates.push_back(r);
+        for (double r = 500; r <= 1e6; r *= 1.5) rates.push_back(r);
     }
-    double lastUnder = 0;
+    // The first rate whose p99 passes 2 ms, and the first the server cannot keep up with.
+    double p99Past = 0;
     for (double r : rates) {
         auto step = steady_actions(load, atTables, r, seconds);
         std::cout << "  " << players << " players, " << static_cast<long>(r) << " actions/s asked, "
-                  << static_cast<long>(step.answered) << "/s answered: round trip p50 " << step.p50Ms << " ms, p99 "
+                  << static_cast<long>(step.answered) << "/s answered in time: round trip p50 " << step.p50Ms << " ms, p99 "
                   << step.p99Ms << " ms\n";
         if (rate > 0) break;
-        if (step.p99Ms > 2 || step.answered < 0.95 * r) {
-            std::cout << players << " players: saturation between " << static_cast<long>(lastUnder) << " and "
-                      << static_cast<long>(r) << " actions/s (p99 past 2 ms or answers falling behind)\n";
+        if (step.p99Ms > 2 && p99Past == 0) p99Past = r;
+        if (step.answered < 0.95 * r || step.p50Ms > 100) {
+            std::cout << players << " players: p99 past 2 ms from " << static_cast<long>(p99Past)
+                      << " actions/s; answers fall behind at " << static_cast<long>(r) << " actions/s\n";
             break;
         }
-        lastUnder = r;
     }
     load.settle(10);
     close(down[1]);
@@ -297,7 +307,8 @@ void run(int players, double rate, double seconds, double lobbyShare, const std:
     if (lobbyShare > 0) std::cout << " (" << players - atTables.size() << " in the lobby)";
     std::cout << (seated ? "" : " (not all seated!)") << ": seated in " << joinSeconds
               << " s; server CPU " << used[0] << " s over the whole run ("
-              << 100 * used[0] / (joinSeconds + seconds + 1) << "% of one core on average), peak memory "
+              << 100 * used[0] / std::chrono::duration<double>(Clock::now() - runStart).count()
+              << "% of one core on average), peak memory "
               << used[1] / 1024 << " MiB; errors " << load.errors << "\n";
 }
 
