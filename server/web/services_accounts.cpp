@@ -137,11 +137,13 @@ Record GameServices::registration(const Record& in, Caller& c) {
         if (pass.empty() || pass.size() > kMaxPassBytes) throw Fault("BadRequest", "pass is missing or too long");
         std::string hash;
         hashed([&] { hash = hash_password(pass, options_.hashCost); });
-        Record answer = message("UserName already Exists");
+        Record answer;
         std::int64_t id = 0;
         std::string token;
         db_.transaction([&] {
-            token.clear();  // a transaction run again must not keep a session its first try made
+            // A transaction run again starts over: what its first try answered does not stand.
+            answer = message("UserName already Exists");
+            token.clear();
             if (findPlayer("name_key = ?", {name_key(*name)})) return;
             id = createPlayer(*name, hash, {});
             auto p = findPlayer("id = ?", {id});

@@ -222,6 +222,48 @@ TEST_P(AccountsTest, ARegistrationThatFailsToCommitAnswersNoSession) {
     EXPECT_EQ(sql("SELECT COUNT(*) FROM sessions"), std::vector<std::string>{"0"});
 }
 
+/// Runs each transaction twice, as a database does after a conflict: the first try is undone,
+/// and `between` runs before the second (another server's commit).
+class RetriesOnceDb : public PassThroughDb {
+public:
+    using PassThroughDb::PassThroughDb;
+    void transaction(const std::function<void()>& work) override {
+        if (!between) return PassThroughDb::transaction(work);
+        try {
+            PassThroughDb::transaction([&] {
+                work();
+                throw web::DbError("could not serialize access due to concurrent update");
+            });
+        } catch (const web::DbError&) {
+        }
+        std::exchange(between, nullptr)();
+        PassThroughDb::transaction(work);
+    }
+    std::function<void()> between;
+};
+
+TEST_P(AccountsTest, ARegistrationRunAgainAnswersWhatItsLastTryFound) {
+    server.reset();
+    auto storage = web::open_storage(config);
+    RetriesOnceDb db(*storage);
+    web::ServiceOptions options;
+    options.hashCost = web::HashCost::Minimal;
+    options.now = [this] { return now(); };
+    web::GameServices services(db, options);
+    // Between the tries another server registers the name.
+    db.between = [&] {
+        web::Caller other;
+        services.call("palvena/palvena_registration", "user_registration",
+                      Record{{"userName", "ann"}, {"pass", kPass}, {"type", "email"}}, other);
+    };
+    web::Caller caller;
+    Record answer = services.call("palvena/palvena_registration", "user_registration",
+                                  Record{{"userName", "ann"}, {"pass", kPass}, {"type", "email"}}, caller);
+    EXPECT_EQ(answer.get("message").as_string(), "UserName already Exists");
+    EXPECT_EQ(caller.openedToken, "");
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM sessions"), std::vector<std::string>{"1"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Storage, AccountsTest, ::testing::Values("sqlite", "postgres"));
 
 TEST(HashPool, RunsNoMoreAtOnceThanItsThreadsAndRefusesWhenItsQueueIsFull) {
