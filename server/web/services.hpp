@@ -73,6 +73,10 @@ public:
     /// their service since the host started, answered or refused (a look for the host's
     /// operators and tests; no client can ask it).
     std::uint64_t callsReceived(const std::string& path) const;
+    /// Whether as many sign-ins wait for a password hash as may (more are answered Busy).
+    bool hashQueueFull() { return hashPool_.waiting() >= options_.hashQueue; }
+    /// Whether "service/method" is one of the calls served.
+    bool serves(const std::string& path) const { return handlers_.count(path) > 0; }
 
 private:
     using Handler = rt::Record (GameServices::*)(const rt::Record&, Caller&);
