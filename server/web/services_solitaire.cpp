@@ -57,6 +57,8 @@ Record GameServices::gamePlayComplete(const Record& in, Caller& c) {
         if (rows.empty() || rows[0].text(0) != text(in, "game_id")) return;
         answer = settleSolitaire(in, p, round);
     });
+    // Committed: the deal's verdict is worked out later, off this request.
+    if (rt::message_is(answer.get("message"), "solitaire_gamePlayComplete")) dealVerdicts_->submit(text(in, "roundId"));
     return answer;
 }
 

@@ -89,7 +89,7 @@ void GameScreen::onClickBet(rt::Event& e) {
 
 void GameScreen::onClickDeal(rt::Event&) {
     Globe& g = Globe::self();
-    if (g.user_coins < totalBet) {
+    if (!practice_ && g.user_coins < totalBet) {
         if (rt::Element* alert = el("Coin_alert")) {
             setText("Coin_alert.msg_txt", "Coins not enough to bet Purchaes coin to Bet");
             alert->visible = true;
@@ -99,9 +99,30 @@ void GameScreen::onClickDeal(rt::Event&) {
         }
         return;
     }
-    std::weak_ptr<GameScreen> self = std::static_pointer_cast<GameScreen>(shared_from_this());
     listen("scroller_mc", true, &GameScreen::topHud);
-    DEAL = true;
+    DEAL = !practice_;  // a practice table has no round to report
+    if (!practice_) startRound();
+    if (rt::Element* bar = el("bottomHud_mc")) rt_.tweens().slide(*bar, bar->x, kBetBarOutY, 1);
+    if (rt::Element* details = el("gameDetails_mc")) {
+        details->y = kDetailsOutY;
+        details->visible = true;
+        rt_.tweens().slide(*details, details->x, 0, 1);
+    }
+    for (const char* b : kBetButtons) listen(b, false, &GameScreen::onClickBet);
+    listen("deal_mc", false, &GameScreen::onClickDeal);
+    for (const char* b : {"minus_mc", "plus_mc", "betMin_mc", "betMax_mc", "deal_mc"})
+        if (rt::Element* e = el(b)) e->alpha = 0.5;
+    startTimer();
+    // A round's cards are dealt from its seed, which comes with the start answer.
+    if (practice_) {
+        if (rt::Element* hud = el("topHud_mc")) rt_.tweens().slide(*hud, hud->x, kHudOutY, 0.5);
+        dealPractice();
+    }
+}
+
+void GameScreen::startRound() {
+    Globe& g = Globe::self();
+    std::weak_ptr<GameScreen> self = std::static_pointer_cast<GameScreen>(shared_from_this());
     rt::Record start{{"name", g.userName ? rt::Value(*g.userName) : rt::Value(rt::Null{})},
                      {"game_type", "single"},
                      {"bet_money", totalBet},
@@ -118,18 +139,6 @@ void GameScreen::onClickDeal(rt::Event&) {
     g.user_coins -= static_cast<std::int32_t>(totalBet);
     setText("topHud_mc.coins_txt", std::to_string(g.user_coins));
     setText("topHud_mc.gold_txt", std::to_string(g.Gold_Coin));
-    if (rt::Element* bar = el("bottomHud_mc")) rt_.tweens().slide(*bar, bar->x, kBetBarOutY, 1);
-    if (rt::Element* details = el("gameDetails_mc")) {
-        details->y = kDetailsOutY;
-        details->visible = true;
-        rt_.tweens().slide(*details, details->x, 0, 1);
-    }
-    for (const char* b : kBetButtons) listen(b, false, &GameScreen::onClickBet);
-    listen("deal_mc", false, &GameScreen::onClickDeal);
-    for (const char* b : {"minus_mc", "plus_mc", "betMin_mc", "betMax_mc", "deal_mc"})
-        if (rt::Element* e = el(b)) e->alpha = 0.5;
-    startTimer();
-    // The cards are dealt from the round's seed, which comes with the start answer.
 }
 
 void GameScreen::onCoinAlertOk(rt::Event&) {
