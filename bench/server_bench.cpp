@@ -37,6 +37,7 @@
 #include "gateway.hpp"
 #include "player_name.hpp"
 #include "security.hpp"
+#include "support/child_process.hpp"
 #include "web_server.hpp"
 
 namespace {
@@ -81,45 +82,27 @@ cpu_set_t cpu_list(const std::string& list) {
 
 // --- the server, in a process of its own -------------------------------------------------
 
+/// The real server, pinned to its CPUs (a child takes the affinity of the thread that forks it).
 class ServerProcess {
 public:
     ServerProcess(const Options& o, const std::vector<std::string>& storageArgs, const std::filesystem::path& log) {
-        int out[2];
-        if (pipe(out) != 0) throw std::runtime_error("pipe");
         std::vector<std::string> args{o.serverBin, "--port", "0", "--assets", log.parent_path().string()};
         args.insert(args.end(), storageArgs.begin(), storageArgs.end());
-        cpu_set_t cpus = cpu_list(o.serverCpus);
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], 1);
-            int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            if (err >= 0) dup2(err, 2);
-            close(out[0]);
-            sched_setaffinity(0, sizeof cpus, &cpus);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        out_ = out[0];
-        std::string seen;
-        char c;
-        while (seen.find('\n') == std::string::npos && ::read(out_, &c, 1) == 1) seen += c;
-        auto colon = seen.rfind(':');
-        if (seen.rfind("listening on", 0) != 0 || colon == std::string::npos)
-            throw std::runtime_error("the server did not start; see " + log.string());
-        port_ = std::stoi(seen.substr(colon + 1));
+        cpu_set_t mine, cpus = cpu_list(o.serverCpus);
+        sched_getaffinity(0, sizeof mine, &mine);
+        sched_setaffinity(0, sizeof cpus, &cpus);
+        child_ = std::make_unique<ChildProcess>(args, log);
+        sched_setaffinity(0, sizeof mine, &mine);
+        port_ = child_->portAfter("listening on");
+        if (port_ == 0) throw std::runtime_error("the server did not start: " + child_->stderrText());
     }
     ~ServerProcess() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        close(out_);
+        child_->signal(SIGTERM);
+        child_->wait();
     }
     int port() const { return port_; }
     long residentKb() const {
-        std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+        std::ifstream in("/proc/" + std::to_string(child_->pid()) + "/status");
         std::string line;
         while (std::getline(in, line))
             if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
@@ -127,8 +110,7 @@ public:
     }
 
 private:
-    pid_t pid_ = -1;
-    int out_ = -1;
+    std::unique_ptr<ChildProcess> child_;
     int port_ = 0;
 };
 
