@@ -134,6 +134,8 @@ private:
     /// A free, valid name for a new social account.
     std::string uniqueSocialName(const std::string& profile_name, const std::string& fb_id);
     void openSession(std::int64_t player, const std::string& name, Caller& c);
+    /// Stores a new session of `player`; gives its token.
+    std::string storeSession(std::int64_t player);
     rt::Record figures(const Player& p, const char* req_key, bool with_gold);
     std::string newRoundId(const std::string& prefix);
     std::int64_t now() const { return options_.now(); }
