@@ -169,7 +169,7 @@ TEST_P(QueryPlanTest, NoServiceStatementReadsAWholeTable) {
 
     // Andar Bahar: a start, a round's stakes and its win, a report for a closed game.
     Record game = call(kAbStart, Record{{"userName", "ann"}}, ann);
-    AbReports ab = honest_round(game.get("manpattanGameId").as_string(), game.get("seed").as_string(), 1, 100, 100);
+    AbReports ab = honest_round(game.get("manpattanGameId").as_string(), dealSeed(game.get("manpattanGameId")), 1, 100, 100);
     EXPECT_EQ(message(call(kAbDeal, ab.joker, ann)), "1");
     EXPECT_EQ(message(call(kAbDeal, ab.win, ann)), "1");
     call(kAbDeal, ab.win, ann);  // the same win again: refused
