@@ -141,9 +141,11 @@ TEST_F(OverlayTest, TheBlockingOverlayCoversAnOpenGame) {
     find("block_mc")->visible = true;
     rt::Element& block = *find("block_mc");
     for (rt::Point p : grid()) {
+        // The overlay's own parts take a tap, or it is swallowed: nothing beneath it reacts.
         rt::Element* hit = runtime->stage().hitTarget(p);
-        EXPECT_TRUE(inside(hit, block)) << p.x << "," << p.y << " -> " << (hit ? hit->pathName() : "nothing");
-        if (!inside(hit, block)) break;
+        bool covered = !hit || inside(hit, block);
+        EXPECT_TRUE(covered) << p.x << "," << p.y << " -> " << hit->pathName();
+        if (!covered) break;
     }
 }
 
