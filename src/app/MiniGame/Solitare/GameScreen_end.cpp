@@ -4,14 +4,16 @@
 #include "MiniGame/Solitare/GameScreen.hpp"
 #include "common/FaceBook_share.hpp"
 #include "common/Globe.hpp"
-#include "common/call_once.hpp"
+#include "common/call_retrying.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/log.hpp"
 #include "runtime/text_field.hpp"
 
 namespace {
-const char* kResult = "palvena/palvena_game_play/gamePlayComplete";
 constexpr double kCloseInY = -300, kCloseOutY = -1100;
+/// How long a result is asked again before the screen stops saying so (the server keeps
+/// the round open until then).
+constexpr double kResultGiveUpMs = 10 * 60 * 1000;
 
 /// The session's part of a result answer: the balance, and the lobby told to show it. It
 /// happens also when the screen that asked is gone.
@@ -88,27 +90,54 @@ void GameScreen::sendResult(const std::string& status, int timeFinish, bool then
                 bar->gotoAndStop(Globe::self().percentage);
         });
     };
-    call_once(
-        kResult, r,
-        [self, level](const rt::Record& a) {
-            take_result(a);
-            if (auto s = self.lock()) s->onResultAnswer(a, false);
-            level();
-        },
-        [self, level] {
-            if (auto s = self.lock()) s->onResultAnswer({}, true);
-            level();
-        });
+    // A won round's coins must not be lost in a blink of the server: the result is asked
+    // again until it is answered (the server settles a round once).
+    RetryHandlers h;
+    h.answered = [self, level](const rt::Record& a) {
+        take_result(a);
+        if (auto s = self.lock()) s->onResultAnswer(a);
+        level();
+    };
+    h.retrying = [self] {
+        root_input(true);  // the player goes on to the result panel, which says so
+        if (auto s = self.lock()) {
+            s->resultRetrying_ = true;
+            s->showResultFigures();
+        }
+    };
+    h.gaveUp = [self] {
+        root_input(true);
+        rt::log::info("solitaire: the result was never answered");
+        if (auto s = self.lock()) {
+            s->resultRetrying_ = false;
+            s->setText("Coin_Details_mc.status_txt", Amfcall::kServerDownNotice);
+        }
+    };
+    call_retrying(kResultService, r, std::move(h), RetryPolicy{.giveUpAfterMs = kResultGiveUpMs});
 }
 
-void GameScreen::onResultAnswer(const rt::Record& a, bool failed) {
-    if (failed || !rt::message_is(a.get("message"), "solitaire_gamePlayComplete")) {
-        rt::log::info("solitaire: the result brought no figures (" +
-                      (failed ? std::string("no answer") : rt::to_text(a.get("message"))) + ")");
+void GameScreen::onResultAnswer(const rt::Record& a) {
+    resultRetrying_ = false;
+    if (!rt::message_is(a.get("message"), "solitaire_gamePlayComplete")) {
+        rt::log::info("solitaire: the result brought no figures (" + rt::to_text(a.get("message")) + ")");
+        showResultFigures();
         return;
     }
     result_ = a;
     setText("topHud_mc.coins_txt", std::to_string(Globe::self().user_coins));
+    showResultFigures();
+}
+
+void GameScreen::showResultFigures() {
+    rt::Element* panel = el("Coin_Details_mc");
+    if (!panel || !panel->visible) return;
+    setText("Coin_Details_mc.status_txt", resultRetrying_ ? kReconnecting : "");
+    if (!result_) return;
+    Game_win = false;
+    setText("Coin_Details_mc.coins_txt", rt::to_text(result_->get("winningCoins")));
+    setText("Coin_Details_mc.TimeBonus_txt", rt::to_text(result_->get("timeBonus")));
+    setText("Coin_Details_mc.Bonus_txt", rt::to_text(result_->get("bonus")));
+    listen("Coin_Details_mc.FB_SHARE_1", true, &GameScreen::Facebook_Share);
 }
 
 void GameScreen::restart_again(rt::Event& e) {
@@ -122,13 +151,7 @@ void GameScreen::restart_again(rt::Event& e) {
     if (!panel) return;
     bringToFront(panel);
     panel->visible = true;
-    if (result_) {
-        Game_win = false;
-        setText("Coin_Details_mc.coins_txt", rt::to_text(result_->get("winningCoins")));
-        setText("Coin_Details_mc.TimeBonus_txt", rt::to_text(result_->get("timeBonus")));
-        setText("Coin_Details_mc.Bonus_txt", rt::to_text(result_->get("bonus")));
-        listen("Coin_Details_mc.FB_SHARE_1", true, &GameScreen::Facebook_Share);
-    }
+    showResultFigures();
     // Without the server's figures the panel keeps its texts, and OK still goes on.
     listen("Coin_Details_mc.yes_mc", true, &GameScreen::Coin_ok);
 }

@@ -5,7 +5,8 @@
 
 #include "MiniGame/Solitare/GameScreen.hpp"
 #include "common/Globe.hpp"
-#include "common/call_once.hpp"
+#include "common/Amfcall.hpp"
+#include "common/call_retrying.hpp"
 #include "rules/solitaire/round_clock.hpp"
 #include "runtime/bitmap.hpp"
 #include "runtime/clip.hpp"
@@ -13,6 +14,8 @@
 
 namespace {
 const char* kStart = "palvena/palvena_game_play/gamePlay";
+/// How long a Deal waits for the server before the bet may be placed again.
+constexpr double kStartGiveUpMs = 60 * 1000;
 constexpr double kHudOutY = -60, kBetBarOutY = 80, kDetailsOutY = 200, kAlertOutY = -700;
 const char* kBetButtons[] = {"minus_mc", "plus_mc", "betMin_mc", "betMax_mc"};
 
@@ -99,22 +102,44 @@ void GameScreen::onClickDeal(rt::Event&) {
         }
         return;
     }
+    // The last round's result goes first: a new start would close that round unpaid.
+    if (call_retrying_pending(kResultService)) {
+        setText("notice_txt", kReconnecting);
+        return;
+    }
     std::weak_ptr<GameScreen> self = std::static_pointer_cast<GameScreen>(shared_from_this());
-    listen("scroller_mc", true, &GameScreen::topHud);
-    DEAL = true;
     rt::Record start{{"name", g.userName ? rt::Value(*g.userName) : rt::Value(rt::Null{})},
                      {"game_type", "single"},
                      {"bet_money", totalBet},
                      {"status", "started"},
                      {"game_id", variant.gameId}};
-    call_once(
-        kStart, start,
-        [self](const rt::Record& a) {
-            if (auto s = self.lock()) s->onStartAnswer(a, false);
-        },
-        [self] {
-            if (auto s = self.lock()) s->onStartAnswer({}, true);
-        });
+    armBetting(false);
+    // Nothing is dealt before the server has opened the round: with the server away, the
+    // Deal waits (and says so) instead of dealing a round that could never pay.
+    RetryHandlers h;
+    h.answered = [self](const rt::Record& a) {
+        if (auto s = self.lock()) s->onStartAnswer(a);
+    };
+    h.retrying = [self] {
+        if (auto s = self.lock()) s->setText("notice_txt", kReconnecting);
+    };
+    h.gaveUp = [self] {
+        if (auto s = self.lock()) s->onStartAnswer({});
+    };
+    call_retrying(kStart, start, std::move(h), RetryPolicy{.giveUpAfterMs = kStartGiveUpMs});
+}
+
+void GameScreen::armBetting(bool on) {
+    for (const char* b : kBetButtons) listen(b, on, &GameScreen::onClickBet);
+    listen("deal_mc", on, &GameScreen::onClickDeal);
+    for (const char* b : {"minus_mc", "plus_mc", "betMin_mc", "betMax_mc", "deal_mc"})
+        if (rt::Element* e = el(b)) e->alpha = on ? 1 : 0.5;
+}
+
+void GameScreen::beginRound() {
+    Globe& g = Globe::self();
+    listen("scroller_mc", true, &GameScreen::topHud);
+    DEAL = true;
     g.user_coins -= static_cast<std::int32_t>(totalBet);
     setText("topHud_mc.coins_txt", std::to_string(g.user_coins));
     setText("topHud_mc.gold_txt", std::to_string(g.Gold_Coin));
@@ -124,12 +149,7 @@ void GameScreen::onClickDeal(rt::Event&) {
         details->visible = true;
         rt_.tweens().slide(*details, details->x, 0, 1);
     }
-    for (const char* b : kBetButtons) listen(b, false, &GameScreen::onClickBet);
-    listen("deal_mc", false, &GameScreen::onClickDeal);
-    for (const char* b : {"minus_mc", "plus_mc", "betMin_mc", "betMax_mc", "deal_mc"})
-        if (rt::Element* e = el(b)) e->alpha = 0.5;
     startTimer();
-    // The cards are dealt from the round's seed, which comes with the start answer.
 }
 
 void GameScreen::onCoinAlertOk(rt::Event&) {
@@ -137,19 +157,22 @@ void GameScreen::onCoinAlertOk(rt::Event&) {
     if (rt::Element* alert = el("Coin_alert")) rt_.tweens().slide(*alert, alert->x, kAlertOutY, 2, rt::ease::elasticOut);
 }
 
-void GameScreen::onStartAnswer(const rt::Record& a, bool failed) {
-    if (!failed && rt::message_is(a.get("message"), variant.startAnswer)) {
-        Globe::setText(Globe::self().mini_game_id, a.get("roundId"));
-        setText("gameId_txt", Globe::self().mini_game_id.value_or(""));
-        if (rt::Element* hud = el("topHud_mc")) rt_.tweens().slide(*hud, hud->x, kHudOutY, 0.5);
-        std::string seed = rt::to_text(a.get("roundSeed"));
-        char* end = nullptr;
-        unsigned long long n = std::strtoull(seed.c_str(), &end, 10);
-        useRoundSeed(!seed.empty() && end && *end == '\0' ? std::optional<std::uint64_t>(n) : std::nullopt);
-    } else if (rt::Element* hud = el("topHud_mc")) {
-        // No round from the server: the table is still dealt, from the app's own draws.
-        rt_.tweens().slide(*hud, hud->x, kHudOutY, 0.5);
+void GameScreen::onStartAnswer(const rt::Record& a) {
+    setText("notice_txt", "");
+    if (!rt::message_is(a.get("message"), variant.startAnswer)) {
+        // No round on the server (refused, or never answered): the bet stays to be placed.
+        setText("notice_txt", a.empty() ? Amfcall::kServerDownNotice : rt::to_text(a.get("message")));
+        armBetting(true);
+        return;
     }
+    beginRound();
+    Globe::setText(Globe::self().mini_game_id, a.get("roundId"));
+    setText("gameId_txt", Globe::self().mini_game_id.value_or(""));
+    if (rt::Element* hud = el("topHud_mc")) rt_.tweens().slide(*hud, hud->x, kHudOutY, 0.5);
+    std::string seed = rt::to_text(a.get("roundSeed"));
+    char* end = nullptr;
+    unsigned long long n = std::strtoull(seed.c_str(), &end, 10);
+    useRoundSeed(!seed.empty() && end && *end == '\0' ? std::optional<std::uint64_t>(n) : std::nullopt);
     dealAfterStart();
 }
 
