@@ -5,6 +5,7 @@
 #include "MiniGame/Solitare/GameScreen.hpp"
 #include "common/Globe.hpp"
 #include "rules/solitaire/hint.hpp"
+#include "rules/solitaire/round_clock.hpp"
 
 namespace {
 constexpr double kPulseSeconds = 0.5;
@@ -120,6 +121,9 @@ void GameScreen::onBonusClosed() {
     if (rt::Element* cover = el("backHide_mc")) cover->visible = over_;
     if (timeUpInBonus_ && !over_) {
         timeUpInBonus_ = false;
+        // The clock ran out during the bonus game: it shows what is left, nothing.
+        gameTime = 0;
+        setText("timer_txt", solitaire::secTomin(0));
         onGameOver(false);
     }
 }
