@@ -37,13 +37,9 @@ void GameScreen::onGameOver(bool won) {
     if (over_) return;
     over_ = true;
     stopTimer();
-    // The panels are the screen's own children: the cover beneath them keeps the cards from taps.
+    // The panels are the screen's own children and dim the table: the cards take no tap.
     rt_.scheduler().cancel(enableCall_);
     enableScreen();
-    if (rt::Element* cover = el("backHide_mc")) {
-        bringToFront(cover);
-        cover->visible = true;
-    }
     int award = won ? 30 : 10;
     if (won) {
         if (rt::Element* panel = el("complete_mc")) {
@@ -144,8 +140,7 @@ void GameScreen::restart_again(rt::Event& e) {
     listen("complete_mc.yes_mc", false, &GameScreen::restart_again);
     listen("complete_mc.no_mc", false, &GameScreen::restart_again);
     if (e.currentTarget && e.currentTarget->name == "no_mc") closegame = true;
-    for (const char* hidden : {"complete_mc", "backHide_mc"})
-        if (rt::Element* p = el(hidden)) p->visible = false;
+    if (rt::Element* p = el("complete_mc")) p->visible = false;
     Game_win = true;
     rt::Element* panel = el("Coin_Details_mc");
     if (!panel) return;
@@ -186,13 +181,8 @@ void GameScreen::gameOverClose(rt::Event&) {
 }
 
 void GameScreen::goBack(rt::Event&) {
-    rt::Element* cover = el("backHide_mc");
     rt::Element* panel = el("gameclose_mc");
     if (!panel) return;
-    if (cover) {
-        bringToFront(cover);
-        cover->visible = true;
-    }
     bringToFront(panel);
     panel->visible = true;
     rt_.tweens().slide(*panel, panel->x, kCloseInY, 2, rt::ease::elasticOut);
@@ -203,7 +193,6 @@ void GameScreen::goBack(rt::Event&) {
 void GameScreen::close_game(rt::Event& e) {
     listen("gameclose_mc.yes_mc", false, &GameScreen::close_game);
     listen("gameclose_mc.no_mc", false, &GameScreen::close_game);
-    if (rt::Element* cover = el("backHide_mc")) cover->visible = over_;
     if (rt::Element* panel = el("gameclose_mc")) rt_.tweens().slide(*panel, panel->x, kCloseOutY, 2, rt::ease::elasticOut);
     if (!e.currentTarget || e.currentTarget->name != "yes_mc") return;
     if (hud_Timer_) hud_Timer_->reset();

@@ -48,7 +48,7 @@ void GameScreen::listen(const char* path, bool on, void (GameScreen::*fn)(rt::Ev
 }
 
 void GameScreen::start() {
-    for (const char* hidden : {"backHide_mc", "autocomplete_mc", "complete_mc", "Coin_Details_mc"})
+    for (const char* hidden : {"autocomplete_mc", "complete_mc", "Coin_Details_mc"})
         if (rt::Element* e = el(hidden)) e->visible = false;
     addBettingFun();
 }
