@@ -128,6 +128,7 @@ void GameScreen::showResultFigures() {
     rt::Element* panel = el("Coin_Details_mc");
     if (!panel || !panel->visible) return;
     setText("Coin_Details_mc.status_txt", resultRetrying_ ? kReconnecting : "");
+    if (rt::Element* share = el("Coin_Details_mc.FB_SHARE_1")) share->visible = result_.has_value();
     if (!result_) return;
     Game_win = false;
     setText("Coin_Details_mc.coins_txt", rt::to_text(result_->get("winningCoins")));
