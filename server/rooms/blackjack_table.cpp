@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/log.hpp"
+#include "rooms_metrics.hpp"
 
 namespace roomserver {
 
@@ -95,7 +96,8 @@ void BlackjackTable::onRegister(User& u, const std::string& request, const rt::R
         world_.answer(u, "extra_game_card");
         if (everyHandFinished()) dealerPlays();
     } else if (request == "double_bet" && inHand) {
-        if (p.hand->doubleDown(draw()) != bj::Refusal::None) return;
+        if (!p.hand->canDouble()) return;  // asked first: a refused double draws no card
+        p.hand->doubleDown(draw());
         afterDecision(u);
         world_.answer(u, "extra_game_card");
         if (everyHandFinished()) dealerPlays();
@@ -175,6 +177,7 @@ void BlackjackTable::deal() {
         return;
     }
     phase_ = Phase::Playing;
+    metrics::hands_dealt(dealt_.size());
     // Two cards to each player in seat order, then the dealer's up card.
     std::vector<std::pair<bj::Card, bj::Card>> cards;
     for (std::size_t i = 0; i < dealt_.size(); ++i) cards.push_back({draw(), draw()});

@@ -57,6 +57,12 @@ inline std::vector<const char*> schema_statements() {
         " draw_count INTEGER NOT NULL,"
         " verdict TEXT,"
         " moves TEXT)",
+        // Whether a settled solitaire round's deal could have been won, as the solver found it
+        // after the round ("winnable", "not winnable" or "undecided"), and the positions it searched.
+        "CREATE TABLE IF NOT EXISTS solitaire_deal_verdicts ("
+        " round_id TEXT PRIMARY KEY REFERENCES rounds(id),"
+        " verdict TEXT NOT NULL,"
+        " states INTEGER NOT NULL)",
         // An Andar Bahar game's seed, the round whose stakes are on the table (0: none) and
         // the last round settled.
         "CREATE TABLE IF NOT EXISTS andar_bahar_games ("

@@ -14,7 +14,10 @@ using rt::Record;
 using rt::Value;
 
 GameServices::GameServices(Db& db, ServiceOptions options)
-    : db_(db), options_(std::move(options)), hashPool_(options_.hashThreads, options_.hashQueue) {
+    : db_(db),
+      options_(std::move(options)),
+      hashPool_(options_.hashThreads, options_.hashQueue),
+      dealVerdicts_(std::make_unique<DealVerdicts>(db, options_.dealVerdicts)) {
     dummyHash_ = hash_password(new_token(), options_.hashCost);
     if (!options_.now) options_.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
     if (!options_.roundSeed)

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "db.hpp"
+#include "deal_verdicts.hpp"
 #include "fault.hpp"
 #include "hash_pool.hpp"
 #include "runtime/value.hpp"
@@ -41,6 +43,8 @@ struct ServiceOptions {
     std::function<std::uint64_t()> roundSeed;
     /// When set, the seed of every Andar Bahar game (tests); otherwise each gets a fresh one.
     std::string fixedDealSeed;
+    /// The solver's budget for each settled solitaire deal, and how many may wait for it.
+    DealVerdicts::Options dealVerdicts;
 };
 
 /// A hand the room server settled, as it reports it.
@@ -73,6 +77,12 @@ public:
     /// their service since the host started, answered or refused (a look for the host's
     /// operators and tests; no client can ask it).
     std::uint64_t callsReceived(const std::string& path) const;
+    /// The solver's verdicts on settled solitaire deals, worked out in the background.
+    DealVerdicts& dealVerdicts() { return *dealVerdicts_; }
+    /// Whether as many sign-ins wait for a password hash as may (more are answered Busy).
+    bool hashQueueFull() { return hashPool_.waiting() >= options_.hashQueue; }
+    /// Whether "service/method" is one of the calls served.
+    bool serves(const std::string& path) const { return handlers_.count(path) > 0; }
 
 private:
     using Handler = rt::Record (GameServices::*)(const rt::Record&, Caller&);
@@ -129,6 +139,8 @@ private:
     /// One count a service; the keys are fixed at construction, so workers only add.
     std::map<std::string, std::atomic<std::uint64_t>> received_;
     HashPool hashPool_;
+    /// Settled solitaire deals waiting for the solver's verdict.
+    std::unique_ptr<DealVerdicts> dealVerdicts_;
     /// What an unknown name's password is checked against.
     std::string dummyHash_;
 };

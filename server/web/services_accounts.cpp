@@ -4,7 +4,9 @@
 #include "service_fields.hpp"
 #include "services.hpp"
 #include "sign_in_throttle.hpp"
+#include "runtime/log.hpp"
 #include "social_token/social_token.hpp"
+#include "web_metrics.hpp"
 
 namespace web {
 
@@ -65,7 +67,15 @@ Record GameServices::login(const Record& in, Caller& c) {
     std::string pass = text(in, "pass");
     Record wrong = message("Incorrect user name or password");
     auto name = clean_name(text(in, "userName"));
-    if (!name || pass.empty() || pass.size() > kMaxPassBytes) return wrong;
+    auto refused = [&](const char* why, const char* result = "refused") {
+        metrics::sign_in(result);
+        rt::log::info(rt::log::event("sign_in_refused", {{"name", name ? *name : std::string()}, {"address", c.address},
+                                                         {"reason", why}}));
+    };
+    if (!name || pass.empty() || pass.size() > kMaxPassBytes) {
+        refused("malformed");
+        return wrong;
+    }
     std::string account = account_subject(name_key(*name)), address = address_subject(c.address);
     std::int64_t wait = 0;
     db_.transaction([&] {
@@ -73,6 +83,7 @@ Record GameServices::login(const Record& in, Caller& c) {
         if (!c.address.empty()) wait = std::max(wait, throttle::seconds_to_wait(db_, address, now()));
     });
     if (wait > 0) {
+        refused("throttled", "throttled");
         Record answer = message("Too Many Attempts");
         answer.set("retry_after", number(wait));
         return answer;
@@ -95,6 +106,7 @@ Record GameServices::login(const Record& in, Caller& c) {
             throttle::failed(db_, account, throttle::kAccount, now());
             if (!c.address.empty()) throttle::failed(db_, address, throttle::kAddress, now());
         });
+        refused("wrong name or password");
         return wrong;
     }
     Record answer;
@@ -120,6 +132,7 @@ Record GameServices::login(const Record& in, Caller& c) {
     // Outside the serialised work (see bookkeeping()). Should it fail, the caller hears an error
     // while what the sign-in did stays done (a welcome promo credited); signing in again works.
     openSession(player.first, player.second, c);
+    metrics::sign_in("ok");
     return answer;
 }
 

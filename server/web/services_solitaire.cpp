@@ -57,6 +57,8 @@ Record GameServices::gamePlayComplete(const Record& in, Caller& c) {
         if (rows.empty() || rows[0].text(0) != text(in, "game_id")) return;
         answer = settleSolitaire(in, p, round);
     });
+    // Committed: the deal's verdict is worked out later, off this request.
+    if (rt::message_is(answer.get("message"), "solitaire_gamePlayComplete")) dealVerdicts_->submit(text(in, "roundId"));
     return answer;
 }
 
@@ -90,7 +92,6 @@ Record GameServices::settleSolitaire(const Record& in, const Player& p, const st
             refusal = "played faster than the table allows";
     }
     if (!refusal.empty()) {
-        rt::log::info("solitaire round " + round + " refused: " + refusal);
         db_.exec("UPDATE rounds SET state = 'refused', detail = ? WHERE id = ?", {refusal, round});
         db_.exec("UPDATE solitaire_rounds SET verdict = ? WHERE round_id = ?", {refusal, round});
         recordRefusal(p.id, round, refusal, in);

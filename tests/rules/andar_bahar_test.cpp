@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "rules/andar_bahar.hpp"
+#include "support/andar_bahar_model.hpp"
 
 namespace ab = rules::andar_bahar;
 
@@ -108,6 +109,22 @@ TEST(AndarBaharRules, EveryShuffledRoundEndsWithAMatchBeforeTheDeckRunsOut) {
         ab::Deal d = ab::play_out(ab::round_deck(std::string(64, 'c'), round));
         ASSERT_NE(d.winner(), ab::Side::None) << round;
         ASSERT_LE(d.andarCodes().size() + d.baharCodes().size(), 49u) << round;
+    }
+}
+
+// The model shares no code with the deal: the same shuffle, order and sides from it are the
+// rules as told, not the code restated.
+TEST(AndarBaharRules, RoundsDealAsTheModelOfTheRulesDeals) {
+    for (int game = 0; game < 20; ++game) {
+        std::string seed = rt::sha256_hex("game " + std::to_string(game));
+        for (int round = 1; round <= 10; ++round) {
+            ab::Deal d = ab::play_out(ab::round_deck(seed, round));
+            model::AndarBaharRound m = model::deal_andar_bahar(seed, round);
+            EXPECT_EQ(d.joker(), m.joker) << game << "/" << round;
+            EXPECT_EQ(d.andarCodes(), m.andar) << game << "/" << round;
+            EXPECT_EQ(d.baharCodes(), m.bahar) << game << "/" << round;
+            EXPECT_EQ(d.winner() == ab::Side::Bahar, m.baharWon) << game << "/" << round;
+        }
     }
 }
 

@@ -95,6 +95,10 @@ TEST_P(LimitsTest, APayoutPastTheHouseMaximumIsAFailureNeverASuccess) {
     ASSERT_EQ(post_hand_report(server->baseUrl(), hand_json("ann", "limit-1", 1000, 1000, 2000)), 200);
     std::int64_t top = web::rules::kMaxBalance - 10;
     auto db = web::open_storage(config);
+    // Put near the top with a ledger row of its own, so that the ledger still adds up.
+    db->exec("INSERT INTO ledger (player_id, delta, balance_after, reason, ref, at) "
+             "SELECT id, ? - coins, ?, 'test', '', 0 FROM players WHERE name = 'ann'",
+             {top, top});
     db->exec("UPDATE players SET coins = ? WHERE name = 'ann'", {top});
 
     AmfAnswer won = c->call(kAbDeal, ab.win);

@@ -7,11 +7,13 @@
 #include <thread>
 
 #include "rules.hpp"
+#include "rules/andar_bahar.hpp"
 #include "rules/solitaire/replay.hpp"
 #include "security.hpp"
 #include "social_token/social_token.hpp"
 #include "support/andar_bahar_reports.hpp"
 #include "support/service_names.hpp"
+#include "support/solitaire_model.hpp"
 #include "support/solitaire_solver.hpp"
 #include "support/web_fixture.hpp"
 
@@ -82,12 +84,6 @@ protected:
                                            {"round_moves", won ? won_deal().log : std::string()}})
                       .message(),
                   "solitaire_gamePlayComplete");
-    }
-    void expectLedgerBalances() {
-        auto off =
-            sql("SELECT p.name FROM players p WHERE p.coins != (SELECT COALESCE(SUM(delta),0) FROM ledger l WHERE "
-                "l.player_id = p.id)");
-        EXPECT_TRUE(off.empty()) << "balance differs from its ledger for " << off[0];
     }
 };
 
@@ -317,12 +313,15 @@ TEST_P(SolitaireSettlement, ReportsTheReplayContradictsAreRefusedAndRecorded) {
         std::string moves;
         int bonus;
         std::int64_t seconds;
+        const char* because = "";  ///< how the recorded reason starts
     } cases[] = {
         {"complete after a few moves", firstMoves, 0, 200},
         {"complete with no moves at all", "", 0, 200},
         {"a bonus game never won", deal.log, 1, 200},
         {"an impossible move", "1a 1a " + deal.log, 0, 200},
         {"faster than the table allows", deal.log, 0, 3},
+        {"a red card onto a red pile", model::with_illegal_move(deal.seed, 1, deal.log, model::Verdict::PileSameColour),
+         0, 200, "the moves do not replay"},
     };
     for (const auto& k : cases) {
         auto c = newPlayer();
@@ -330,6 +329,7 @@ TEST_P(SolitaireSettlement, ReportsTheReplayContradictsAreRefusedAndRecorded) {
         clockOffset += k.seconds;
         AmfAnswer r = c->call(kComplete, report(round, k.moves, 9, k.bonus));
         EXPECT_EQ(r.message(), "Round Refused") << k.what;
+        EXPECT_TRUE(rt::to_text(r["reason"]).starts_with(k.because)) << k.what << ": " << rt::to_text(r["reason"]);
         EXPECT_EQ(coins(who), 4000) << k.what;
         EXPECT_EQ(sql("SELECT state FROM rounds WHERE id = '" + round + "'"), std::vector<std::string>{"refused"})
             << k.what;
@@ -600,6 +600,21 @@ TEST(SocialKey, AServerWithoutAKeyRefusesSocialSignIns) {
         EXPECT_TRUE(a.fault);
         EXPECT_EQ(rt::to_text(a["faultCode"]), "SocialSignInOff");
     }
+}
+
+TEST(RoomsKey, AServerWithoutAKeyRefusesHandReports) {
+    TempDir d;
+    web::WebConfig config = test_web_config(d.path());
+    config.roomsKey = "";
+    auto server = start_web_host(config);
+    AmfClient c(server->baseUrl() + web::kGatewayPath);
+    c.call(kRegister, Record{{"userName", "ann"}, {"pass", "x"}, {"type", "email"}});
+    c.call(kBlackjack, Record{{"userName", "ann"}, {"bet", 100}, {"type", "bet"}});
+    // A report signed with the empty key is what anyone could forge.
+    for (const std::string& key : {std::string(""), kTestRoomsKey})
+        EXPECT_EQ(post_hand_report(server->baseUrl(), hand_json("ann", "e1", 100, 150, 400), key), 401) << key;
+    server.reset();
+    EXPECT_EQ(sql_rows(config.dataDir / "orvanta.db", "SELECT COUNT(*) FROM dealer_hands")[0], "0");
 }
 
 TEST(SocialKey, IsCreatedOnceAtRandomReadableByItsOwnerOnly) {

@@ -33,6 +33,9 @@ const Soon kComingSoon[] = {{"settings_mc", "Settings Page come Soon !!!"},
                             {"chips_mc", "Free Chips Coming Soon !!!"},
                             {"gift_mc", "Gift Page coming soon !!!"}};
 
+/// Solitaire tables from winnable deals for no coins, or rounds for coins (the default).
+const char* kPractice = "solitaire_practice";
+
 rt::TextField* text(rt::Clip& root, const char* name) {
     return dynamic_cast<rt::TextField*>(root.getChildByName(name));
 }
@@ -69,6 +72,7 @@ MainView::MainView(rt::Clip& root)
     if (auto* t = daily ? daily->childAs<rt::TextField>("Bonus_Time") : nullptr) t->selectable = false;
     if (daily) daily->addEventListener(rt::pointer::CLICK, this, &MainView::Bonus_Click);
     g.lvl_manage.init_hud();
+    showPractice();
 }
 
 MainView::~MainView() {
@@ -114,7 +118,17 @@ void MainView::onButton(rt::Event& e) {
         share_->FB_Invite();
     } else if (name == "Leader_Board") {
         openLeaderBoard();
+    } else if (name == "practice_mc" && rt) {
+        rt->settings().set(kPractice, rt->settings().get(kPractice) == "on" ? "off" : "on");
+        showPractice();
     }
+}
+
+void MainView::showPractice() {
+    rt::Runtime* rt = root_.runtime();
+    rt::Element* button = root_.findPath("hitter_mc.practice_mc");
+    auto* label = button ? button->childAs<rt::TextField>("label") : nullptr;
+    if (rt && label) label->text = rt->settings().get(kPractice) == "on" ? "Practice: on" : "Practice: off";
 }
 
 void MainView::openLeaderBoard() {

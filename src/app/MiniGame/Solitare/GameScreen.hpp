@@ -12,6 +12,7 @@
 #include "MiniGame/Solitare/CardBase.hpp"
 #include "MiniGame/Solitare/SolitaireVariant.hpp"
 #include "common/sound_controller.hpp"
+#include "rules/solitaire/hint.hpp"
 #include "rules/solitaire/move_log.hpp"
 #include "rules/solitaire/round_random.hpp"
 #include "rules/solitaire/table.hpp"
@@ -19,6 +20,7 @@
 #include "runtime/runtime.hpp"
 
 class BonusGame;
+class SolutionReplay;
 
 class GameScreen : public rt::Element {
 public:
@@ -119,6 +121,18 @@ public:
     void checkAutoComplete();
     void askAutoCompleteGame();
 
+    // ---- practice tables ----
+    /// Set in the lobby (setting `solitaire_practice`): winnable deals, no coins.
+    bool practice() const { return practice_; }
+
+    // ---- the deal after the round ----
+    /// Solves the round's deal and puts the verdict on the result panels.
+    void showVerdict();
+    /// A round left before its end: the lobby's message line gets the deal's verdict.
+    void tellVerdictOnLeaving();
+    /// The solver's view of the deal once the round is over (null before).
+    const SolutionReplay* solution() const { return solution_.get(); }
+
     // ---- the bonus game ----
     void showBonusGame();
     /// The bonus game has closed (its panel is gone).
@@ -160,10 +174,23 @@ private:
     static bool atRest(const CardBase& card);
     int listOf(const CardBase& card) const;
     std::size_t indexOf(const CardBase& card) const;
+    /// Lays the cards out at rest as `t` has them (replacing the table).
+    void layOut(const solitaire::Table& t);
+    // practice and the solver
+    void dealPractice();
+    /// A practice table's bet, loss and winnings all show 0.
+    void showPracticeFigures();
+    solitaire::Hint idleHint() const;
+    void onShowSolution(rt::Event& e);
+    void onSolutionStep(rt::Event& e);
+    void onSolutionClose(rt::Event& e);
+    void showSolutionStep();
     // round
     void addBettingFun();
     void onClickBet(rt::Event& e);
     void onClickDeal(rt::Event& e);
+    /// The start request and the bet taken from the balance.
+    void startRound();
     void onCoinAlertOk(rt::Event& e);
     void onStartAnswer(const rt::Record& answer);
     /// The bet buttons and Deal take taps (and look it) or not.
@@ -212,4 +239,8 @@ private:
     std::optional<rt::Record> result_;  ///< the result answer's figures
     bool resultRetrying_ = false;       ///< the result request failed and is made again
     std::shared_ptr<class FaceBook_share> share_;
+    const bool practice_;
+    std::optional<solitaire::Table> dealt_, ended_;  ///< the table as dealt, and as the round left it
+    std::unique_ptr<SolutionReplay> solution_;
+    std::string solutionFrom_;  ///< the result panel the solution was opened from
 };

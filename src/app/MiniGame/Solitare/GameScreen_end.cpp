@@ -56,6 +56,11 @@ void GameScreen::onGameOver(bool won) {
         setText("gameover_mc.coins_txt", std::to_string(static_cast<long long>(totalBet)));
         listen("gameover_mc.ok_btn", true, &GameScreen::gameOverClose);
     }
+    showVerdict();
+    if (practice_) {
+        showPracticeFigures();  // nothing to settle: no coins were staked
+        return;
+    }
     setRootInput(false);
     // The round is settled first: the server grants the level report's award only for a
     // round it has paid or closed.
@@ -200,6 +205,7 @@ void GameScreen::close_game(rt::Event& e) {
     auto keep = shared_from_this();
     if (DEAL) sendResult("incomplete", Globe::self().Game_Time, false, 0);
     stopTimer();
+    tellVerdictOnLeaving();
     postClose();
 }
 

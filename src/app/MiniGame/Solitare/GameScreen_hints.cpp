@@ -13,7 +13,7 @@ constexpr int kPulseLegs = 6;
 }  // namespace
 
 void GameScreen::onShowAutoHint() {
-    solitaire::Hint h = solitaire::find_hint(table_);
+    solitaire::Hint h = idleHint();
     switch (h.kind) {
         case solitaire::Hint::Kind::Card:
         case solitaire::Hint::Kind::Stock: {

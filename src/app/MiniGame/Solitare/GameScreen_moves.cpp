@@ -44,7 +44,7 @@ bool GameScreen::moveRun(CardBase& card, int to, bool animate, bool report) {
         }
     }
     relayout(to, rt::ease::quartOut);
-    if (report && solitaire::is_foundation(to)) {
+    if (report && !practice_ && solitaire::is_foundation(to)) {  // a practice table has no round
         std::array<const CardList*, 7> piles{};
         std::array<const CardList*, 4> found{};
         for (int p = 1; p <= 7; ++p)

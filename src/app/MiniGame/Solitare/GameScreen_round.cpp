@@ -92,7 +92,7 @@ void GameScreen::onClickBet(rt::Event& e) {
 
 void GameScreen::onClickDeal(rt::Event&) {
     Globe& g = Globe::self();
-    if (g.user_coins < totalBet) {
+    if (!practice_ && g.user_coins < totalBet) {
         if (rt::Element* alert = el("Coin_alert")) {
             setText("Coin_alert.msg_txt", "Coins not enough to bet Purchaes coin to Bet");
             alert->visible = true;
@@ -102,18 +102,31 @@ void GameScreen::onClickDeal(rt::Event&) {
         }
         return;
     }
+    armBetting(false);
+    if (practice_) {
+        // A practice table has no round on the server: it is dealt at once, for no coins.
+        beginRound();
+        if (rt::Element* hud = el("topHud_mc")) rt_.tweens().slide(*hud, hud->x, kHudOutY, 0.5);
+        dealPractice();
+        return;
+    }
     // The last round's result goes first: a new start would close that round unpaid.
     if (call_retrying_pending(kResultService)) {
         setText("notice_txt", kReconnecting);
+        armBetting(true);
         return;
     }
+    startRound();
+}
+
+void GameScreen::startRound() {
+    Globe& g = Globe::self();
     std::weak_ptr<GameScreen> self = std::static_pointer_cast<GameScreen>(shared_from_this());
     rt::Record start{{"name", g.userName ? rt::Value(*g.userName) : rt::Value(rt::Null{})},
                      {"game_type", "single"},
                      {"bet_money", totalBet},
                      {"status", "started"},
                      {"game_id", variant.gameId}};
-    armBetting(false);
     // Nothing is dealt before the server has opened the round: with the server away, the
     // Deal waits (and says so) instead of dealing a round that could never pay.
     RetryHandlers h;
@@ -139,10 +152,12 @@ void GameScreen::armBetting(bool on) {
 void GameScreen::beginRound() {
     Globe& g = Globe::self();
     listen("scroller_mc", true, &GameScreen::topHud);
-    DEAL = true;
-    g.user_coins -= static_cast<std::int32_t>(totalBet);
-    setText("topHud_mc.coins_txt", std::to_string(g.user_coins));
-    setText("topHud_mc.gold_txt", std::to_string(g.Gold_Coin));
+    DEAL = !practice_;  // a practice table has no round to report
+    if (!practice_) {
+        g.user_coins -= static_cast<std::int32_t>(totalBet);
+        setText("topHud_mc.coins_txt", std::to_string(g.user_coins));
+        setText("topHud_mc.gold_txt", std::to_string(g.Gold_Coin));
+    }
     if (rt::Element* bar = el("bottomHud_mc")) rt_.tweens().slide(*bar, bar->x, kBetBarOutY, 1);
     if (rt::Element* details = el("gameDetails_mc")) {
         details->y = kDetailsOutY;
