@@ -51,11 +51,16 @@ protected:
         return t ? t->text : "<none>";
     }
     /// Holds a finger on `path` for `frames` frames.
-    void hold(const std::string& path, int frames) {
+    /// Holds the finger on `path` for `ms`, then lifts it.
+    void hold(const std::string& path, double ms) {
         rt::Point p = find(path)->getBounds().center();
         runtime->input().pointerDown(p);
-        runtime->advanceFrames(frames);
+        runtime->advance(ms);
         runtime->input().pointerUp(p);
+    }
+    /// Taps `path` `n` times.
+    void taps(const std::string& path, int n) {
+        for (int i = 0; i < n; ++i) tap(path);
     }
     void tapDeck() {
         tap("cont.card_ref");
@@ -66,15 +71,22 @@ protected:
     std::shared_ptr<Mangatha> table;
 };
 
-TEST_F(TableTest, SteppersMoveAHundredAFrameWithinTheirLimits) {
-    hold("Andar_Bet.plus_mc", 250);
+TEST_F(TableTest, ATapIsOneStepAndAHoldRepeatsSteadilyWithinTheLimits) {
+    tap("Andar_Bet.plus_mc");
+    EXPECT_EQ(table->BetAmnt1, 100);
+    hold("Andar_Bet.plus_mc", 300);  // shorter than the pause before repeating: one step
+    EXPECT_EQ(table->BetAmnt1, 200);
+    hold("Andar_Bet.plus_mc", 950);  // one at once, then one at 0.5, 0.6 ... 0.9 s
+    EXPECT_EQ(table->BetAmnt1, 800);
+    EXPECT_EQ(text("AndarBet_txt"), "800");
+    runtime->advance(1000);  // released: nothing moves on
+    EXPECT_EQ(table->BetAmnt1, 800);
+    hold("Andar_Bet.plus_mc", 30000);
     EXPECT_EQ(table->BetAmnt1, 20000);
     EXPECT_EQ(text("AndarBet_txt"), "20000");
-    runtime->advanceFrames(5);  // released: nothing moves on
-    EXPECT_EQ(table->BetAmnt1, 20000);
-    hold("Bahar_Bet.plus_mc", 1);
+    tap("Bahar_Bet.plus_mc");
     EXPECT_EQ(table->BetAmnt2, 100);
-    hold("Bahar_Bet.minus_mc", 5);
+    taps("Bahar_Bet.minus_mc", 3);
     EXPECT_EQ(table->BetAmnt2, 0);
     EXPECT_EQ(text("BaharBet_txt"), "0");
 }
@@ -93,7 +105,7 @@ TEST_F(TableTest, DealChecksTheBalanceThenTheStakes) {
     runtime->advance(2100);
     EXPECT_DOUBLE_EQ(find("Coin_alert")->y, -750);
     // No stake at all, even with no coins: the no-stake popup.
-    hold("Andar_Bet.minus_mc", 200);
+    hold("Andar_Bet.minus_mc", 30000);
     g.user_coins = 0;
     tap("deal_mc");
     EXPECT_TRUE(find("Bet_Popup")->visible);
@@ -101,20 +113,20 @@ TEST_F(TableTest, DealChecksTheBalanceThenTheStakes) {
     EXPECT_FALSE(find("Bet_Popup")->visible);
     // Exactly the balance: accepted, the deck shows and the controls stop reacting.
     g.user_coins = 500;
-    hold("Andar_Bet.plus_mc", 5);
+    taps("Andar_Bet.plus_mc", 5);
     tap("deal_mc");
     EXPECT_EQ(g.user_coins, 0);
     EXPECT_EQ(text("topHud_mc.coin_txt"), "0");
     EXPECT_FALSE(find("deal_mc")->visible);
     EXPECT_FALSE(find("Max_Bet1")->visible);
     for (rt::Element* c : g.cardArray) EXPECT_TRUE(c->visible);
-    hold("Andar_Bet.plus_mc", 3);
+    taps("Andar_Bet.plus_mc", 3);
     EXPECT_EQ(table->BetAmnt1, 500);
 }
 
 TEST_F(TableTest, TheJokerThenBaharThenAndarUntilTheRankMatches) {
     Globe& g = Globe::self();
-    hold("Bahar_Bet.plus_mc", 2);
+    taps("Bahar_Bet.plus_mc", 2);
     tap("deal_mc");
     // The deck is dealt from its end: joker club_7, then spade_3 to Bahar, heart_7 to Andar.
     g.soltaireCards = rules::andar_bahar::fresh_deck();
@@ -143,7 +155,7 @@ TEST_F(TableTest, TheJokerThenBaharThenAndarUntilTheRankMatches) {
 }
 
 TEST_F(TableTest, OnlyTheTopCardOfThePileDeals) {
-    hold("Bahar_Bet.plus_mc", 2);
+    taps("Bahar_Bet.plus_mc", 2);
     tap("deal_mc");
     runtime->sound().clearPlayed();
     rt::Element* lower = Globe::self().cardArray.front();  // card 1, at the bottom of the pile
@@ -242,7 +254,7 @@ TEST_F(TableTest, AnAnswerWhoseDealIsNoRoundLeavesTheTablesOwnShuffle) {
 }
 
 TEST_F(TableTest, AJokerAnswerOfTwoShowsTheStatusPanelForAWhile) {
-    hold("Bahar_Bet.plus_mc", 2);
+    taps("Bahar_Bet.plus_mc", 2);
     tap("deal_mc");
     tapDeck();
     table->cards->joker_response(rt::Record{{"message", "2"}});

@@ -2,6 +2,8 @@
 
 #include "MiniGame/Mankatha/table_parts.hpp"
 #include "common/call_once.hpp"
+#include "common/Amfcall.hpp"
+#include "common/call_retrying.hpp"
 #include "common/sound_controller.hpp"
 #include "rules/awards.hpp"
 #include "runtime/bar_clip.hpp"
@@ -12,6 +14,9 @@ using namespace table_parts;
 namespace ab = rules::andar_bahar;
 
 namespace {
+/// How long a win report is made again before Play Again comes without its answer.
+constexpr double kWinReportGiveUpMs = 30 * 1000;
+
 rt::Runtime* app_runtime() {
     rt::Clip* r = Globe::self().realStage;
     return r ? r->runtime() : nullptr;
@@ -218,9 +223,21 @@ void Card::settle() {
     amfData.set("loss", bahar ? stakes_.andarText : stakes_.baharText);
     amfData.set("andarCards", texts(Acards));
     amfData.set("baharCards", texts(Bcards));
+    // The win report is made again through a blink of the server; Play Again comes with its
+    // answer, or once the report is given up (the lobby button is there all along).
     auto self = std::static_pointer_cast<Card>(shared_from_this());
-    call_once("palvena/palvena_manpattan/manpattanDeal", amfData,
-              [self](const rt::Record& a) { self->win_response(a); });
+    RetryHandlers h;
+    h.answered = [self](const rt::Record& a) {
+        set_text(part("gover_mc.notice_txt"), "");
+        self->win_response(a);
+    };
+    h.retrying = [] { set_text(part("gover_mc.notice_txt"), kReconnecting); };
+    h.gaveUp = [self] {
+        set_text(part("gover_mc.notice_txt"), Amfcall::kServerDownNotice);
+        self->rank_response(false);
+    };
+    call_retrying("palvena/palvena_manpattan/manpattanDeal", amfData, std::move(h),
+                  RetryPolicy{.giveUpAfterMs = kWinReportGiveUpMs});
 }
 
 void Card::win_response(const rt::Record& answer) {

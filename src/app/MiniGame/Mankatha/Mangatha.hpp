@@ -46,15 +46,22 @@ public:
     void play_Again(rt::Event& e);
     void closeGame(rt::Event& e);
     void close_OK(rt::Event& e);
+    /// The game-over panel's Lobby button.
+    void toLobby(rt::Event& e);
 
 private:
     Mangatha() = default;
     void open();
     void attachStakes();
+    /// Back to the lobby: the table's cards go, and the lobby is told to close the game.
+    void leaveTable();
     void startStepping(int code);
     void stopStepping();
     void showStake(int side_code);
+    /// The balance on the top bar and beside Deal, where it stays in view while staking.
+    void showBalance();
 
     std::int64_t round_ = 1;
-    bool stepping_ = false;
+    std::uint64_t holdCall_ = 0;       ///< the pause before a held stepper repeats
+    std::unique_ptr<rt::Timer> repeat_;  ///< a held stepper's steady steps
 };
