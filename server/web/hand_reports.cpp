@@ -78,7 +78,8 @@ RoomsAnswer take_rooms_request(GameServices& services, const std::string& key, c
         return {401, R"({"error":"no rooms key"})"};
     }
     if (!rt::same_digest(rt::hmac_sha256_hex(key, body), signature)) {
-        rt::log::error("room server request refused: the signature does not match the rooms key");
+        // Within the refusal quota: forged requests cannot flood the log.
+        services.logRefusal(rt::log::event("rooms_request_refused", {{"why", "the signature does not match"}}));
         return {401, R"({"error":"bad signature"})"};
     }
     auto doc = nlohmann::json::parse(body, nullptr, false);

@@ -103,6 +103,8 @@ inline std::vector<const char*> schema_statements() {
         " amount INTEGER NOT NULL,"
         " at INTEGER NOT NULL,"
         " PRIMARY KEY (hand_id, step))",
+        // A new player's key is checked against it (a foreign key): without it, a whole scan.
+        "CREATE INDEX IF NOT EXISTS blackjack_stakes_player ON blackjack_stakes(player_id)",
         // Failed sign-ins per subject ("account:<name key>", "address:<ip>"); see sign_in_throttle.hpp.
         "CREATE TABLE IF NOT EXISTS sign_in_failures ("
         " subject TEXT PRIMARY KEY,"
@@ -118,6 +120,17 @@ inline std::vector<const char*> schema_statements() {
         " moves INTEGER NOT NULL,"
         " time_left INTEGER NOT NULL,"
         " at INTEGER NOT NULL)",
+        // Every lookup a request makes goes through one of these, so its cost does not grow with
+        // the history kept. A player's open rounds are found by state: the settled ones, however
+        // many, are never read on the way.
+        "CREATE INDEX IF NOT EXISTS rounds_player_open ON rounds(player_id, game, state)",
+        "CREATE INDEX IF NOT EXISTS piles_round ON piles(round_id)",
+        // The leaderboard reads the first rows of this and stops.
+        "CREATE INDEX IF NOT EXISTS players_coins ON players(coins DESC, name)",
+        // A player's rows, for whoever looks into an account (and so that a player row is
+        // never checked against whole tables for rows that point at it).
+        "CREATE INDEX IF NOT EXISTS dealer_hands_player ON dealer_hands(player_id)",
+        "CREATE INDEX IF NOT EXISTS refused_reports_player ON refused_reports(player_id)",
     };
 }
 }  // namespace web

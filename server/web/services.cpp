@@ -59,7 +59,10 @@ void GameServices::migrateNameKeys() {
             if (!db_.query("SELECT 1 FROM players WHERE name_key = ?", {key}).empty()) key += "\x01" + r.text(0);
             db_.exec("UPDATE players SET name_key = ? WHERE id = ?", {key, r.integer(0)});
         }
-        db_.exec("CREATE UNIQUE INDEX IF NOT EXISTS players_name_key ON players(name_key)");
+        // Not "players_name_key": PostgreSQL gives that name to the index behind the UNIQUE of
+        // `name`, and IF NOT EXISTS would then leave the keys unindexed and not unique there.
+        // (SQLite databases made before keep their old index of that name beside this one.)
+        db_.exec("CREATE UNIQUE INDEX IF NOT EXISTS players_name_key_unique ON players(name_key)");
     });
 }
 

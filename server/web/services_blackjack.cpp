@@ -144,7 +144,7 @@ HandBooking GameServices::settleDealerHand(const DealerHand& h) {
     });
     if (out.result == HandBooking::Refused) {
         metrics::refused_report("blackjack");
-        rt::log::error(rt::log::event("report_refused", {{"game", "blackjack"}, {"hand", h.hand}, {"why", out.why}}));
+        logRefusal(rt::log::event("report_refused", {{"game", "blackjack"}, {"hand", h.hand}, {"why", out.why}}));
     }
     return out;
 }

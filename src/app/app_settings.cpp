@@ -38,6 +38,9 @@ void define_app_settings(rt::Settings& s) {
              "embedded web host, for scripted plays: the seed of every Andar Bahar game (64 hex digits)");
     s.define("server_round_seed", "",
              "embedded web host, for scripted plays: the seed every solitaire round is dealt from (a number)");
+    s.define("status_line", "off",
+             "on: the bottom-left status line shows the app's progress texts (a developer's aid); off: only "
+             "the notices a player needs");
     s.define("solitaire_practice", "off", "on: solitaire tables deal only winnable deals, for no coins");
     s.define("art_dir", rt::installed_or("art", ORVANTA_ART_DIR), "folder of the app's own art");
     s.define("room_config", rt::installed_or("config.xml", ORVANTA_ROOM_CONFIG),

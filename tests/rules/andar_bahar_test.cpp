@@ -5,6 +5,7 @@
 
 #include "rules/andar_bahar.hpp"
 #include "support/andar_bahar_model.hpp"
+#include "rules/awards.hpp"
 
 namespace ab = rules::andar_bahar;
 
@@ -129,3 +130,19 @@ TEST(AndarBaharRules, RoundsDealAsTheModelOfTheRulesDeals) {
 }
 
 }  // namespace
+
+TEST(AndarBaharAward, OnlyStakesAtRiskEarnExperience) {
+    struct Case {
+        const char* what;
+        std::int64_t won, lost, award;
+    } cases[] = {
+        {"the winning side only", 300, 0, 30},
+        {"the losing side only", 0, 200, 10},
+        {"both sides, more on the winner", 300, 200, 40},
+        {"both sides, more on the loser", 100, 20000, 40},
+        {"both sides alike: nothing at risk", 200, 200, 10},
+        {"stakes the table does not take", 1, 1, 0},
+        {"one side below the table's minimum", 50, 200, 10},
+    };
+    for (const auto& k : cases) EXPECT_EQ(rules::andar_bahar_award(k.won, k.lost), k.award) << k.what;
+}

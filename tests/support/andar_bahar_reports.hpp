@@ -6,8 +6,10 @@
 #include "runtime/value.hpp"
 #include "support/andar_bahar_model.hpp"
 
-/// The reports an honest app sends for round `round` of an Andar Bahar game, with the given
-/// stakes, dealt from the game's seed by the model of the rules (not the servers' own deal).
+/// The reports an honest app sends for round `round` of an Andar Bahar game with the given
+/// stakes: the joker report (no joker: the server deals it) and the win report of the round
+/// as the game's seed deals it, by the model of the rules (not the servers' own deal); a test
+/// reads the seed from the host's storage, since no answer carries it.
 struct AbReports {
     rt::Record joker, win;
     bool baharWon = false;
@@ -18,7 +20,6 @@ inline AbReports honest_round(const std::string& id, const std::string& seed, in
     r.baharWon = deal.baharWon;
     r.joker = rt::Record{{"userName", "ann"},
                          {"manpattanGameId", id},
-                         {"joker", deal.joker},
                          {"status", "joker"},
                          {"andarBahar", "Andar-" + std::to_string(andar) + "~Bahar-" + std::to_string(bahar)},
                          {"totalBet", andar + bahar},
@@ -28,6 +29,7 @@ inline AbReports honest_round(const std::string& id, const std::string& seed, in
     for (const auto& code : deal.bahar) b.push_back(code);
     r.win = r.joker;
     r.win.set("status", "win")
+        .set("joker", deal.joker)
         .set("winAmount", 2 * (r.baharWon ? bahar : andar))
         .set("loss", std::to_string(r.baharWon ? andar : bahar))
         .set("andarCards", a)

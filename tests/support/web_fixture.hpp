@@ -179,6 +179,11 @@ protected:
         out.push_back(row.substr(start));
         return out;
     }
+    /// The seed the host keeps for Andar Bahar game `game` (no answer carries it).
+    std::string dealSeed(const rt::Value& game) {
+        auto r = sql("SELECT seed FROM andar_bahar_games WHERE round_id = '" + rt::to_text(game) + "'");
+        return r.empty() ? std::string() : r[0];
+    }
     /// Registers `name` on `c` (which then holds its session).
     AmfAnswer registerPlayer(AmfClient& c, const std::string& name,
                              const std::string& pass = "5f4dcc3b5aa765d61d8327deb882cf99") {

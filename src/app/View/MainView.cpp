@@ -14,8 +14,8 @@ struct TilePlace {
 };
 const TilePlace kTiles[] = {{"Card_1", -27, 90, -1200, 90},        {"Card_3", 176, 90, -900, 90},
                             {"Andar_Bahar", 392, 90, -600, 90},    {"Black_Jack", 574, 90, -300, 90},
-                            {"Rummy_mc", 800, 90, 60, 110},        {"CasinoWar_mc", 1000, 90, 300, 110},
-                            {"IndianFlush_mc", 1200, 90, 540, 110}};
+                            {"Rummy_mc", 800, 90, 60, 90},         {"CasinoWar_mc", 1000, 90, 300, 90},
+                            {"IndianFlush_mc", 1200, 90, 540, 90}};
 const char* kGameTaps[] = {"solitare_mc", "solitare3_mc", "mangatha_mc", "blackjack_mc"};
 
 struct Soon {

@@ -71,7 +71,7 @@ void Amfcall::onReply(const rt::HttpResponse& r, const std::string& path) {
     if (!r.ok()) {
         rt::log::info("gateway call " + path +
                       " failed: " + (r.error.empty() ? "HTTP " + std::to_string(r.status) : r.error));
-        write_status(kServerDownNotice);
+        write_status(kServerDownNotice, StatusFor::Player);
         failed();
         return;
     }

@@ -40,7 +40,7 @@ GameScreen::GameScreen(rt::Runtime& rt, const SolitaireVariant& v)
         addChild(art);
         // The bars and panels lie over the cards, which are the screen's own children: they
         // become the screen's children too, so that they can be put on top of everything.
-        for (const char* name : {"scroller_mc", "topHud_mc", "bottomHud_mc", "backHide_mc", "Coin_alert", "gameover_mc",
+        for (const char* name : {"scroller_mc", "topHud_mc", "bottomHud_mc", "Coin_alert", "gameover_mc",
                                  "complete_mc", "Coin_Details_mc", "autocomplete_mc", "gameclose_mc", "solution_mc"})
             if (rt::Element* e = art->findDescendant(name)) {
                 auto keep = e->shared_from_this();
@@ -330,7 +330,7 @@ void GameScreen::layOut(const solitaire::Table& t) {
 }
 
 void GameScreen::showTableOnly() {
-    for (const char* hidden : {"bottomHud_mc", "topHud_mc", "backHide_mc", "autocomplete_mc", "complete_mc",
+    for (const char* hidden : {"bottomHud_mc", "topHud_mc", "autocomplete_mc", "complete_mc",
                                "Coin_Details_mc", "gameover_mc", "gameclose_mc", "Coin_alert"})
         if (rt::Element* e = findDescendant(hidden)) e->visible = false;
     if (auto* d = findDescendant("gameDetails_mc")) d->visible = true;

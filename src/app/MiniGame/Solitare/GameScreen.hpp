@@ -16,6 +16,7 @@
 #include "rules/solitaire/move_log.hpp"
 #include "rules/solitaire/round_random.hpp"
 #include "rules/solitaire/table.hpp"
+#include "rules/table_limits.hpp"
 #include "runtime/input.hpp"
 #include "runtime/runtime.hpp"
 
@@ -99,11 +100,14 @@ public:
     void showTableOnly();
 
     // ---- the round ----
-    const double minimumBet = 100, maximumBet = 1000;
+    const double minimumBet = static_cast<double>(rules::kSolitaireBet.min),
+                 maximumBet = static_cast<double>(rules::kSolitaireBet.max);
     double totalBet = 100;
     static constexpr unsigned gamePlaySec = 600;
     int gameTime = 600;
     bool DEAL = false;
+    /// The round's result request (asked again until answered; a new Deal waits for it).
+    static constexpr const char* kResultService = "palvena/palvena_game_play/gamePlayComplete";
     bool Game_win = false;
     bool closegame = false;
     /// Shows the screen in its betting state (called once it is on the stage).
@@ -190,7 +194,11 @@ private:
     /// The start request and the bet taken from the balance.
     void startRound();
     void onCoinAlertOk(rt::Event& e);
-    void onStartAnswer(const rt::Record& answer, bool failed);
+    void onStartAnswer(const rt::Record& answer);
+    /// The bet buttons and Deal take taps (and look it) or not.
+    void armBetting(bool on);
+    /// The server opened the round: the bet is taken, the bars leave, the clock starts.
+    void beginRound();
     void dealAfterStart();
     void startTimer();
     void onTimerRunning(rt::Event& e);
@@ -198,7 +206,9 @@ private:
     void hudTimer(rt::Event& e);
     void showFigures();
     void sendResult(const std::string& status, int timeFinish, bool thenLevel, int award);
-    void onResultAnswer(const rt::Record& answer, bool failed);
+    void onResultAnswer(const rt::Record& answer);
+    /// The result panel shows the server's figures, or that the result is still being asked.
+    void showResultFigures();
     void restart_again(rt::Event& e);
     void Coin_ok(rt::Event& e);
     void gameOverClose(rt::Event& e);
@@ -226,9 +236,11 @@ private:
     int dealFrames_ = -1;
     std::uint64_t layoutCall_ = 0, enableCall_ = 0, gameOverCall_ = 0;
     bool gameOverPending_ = false, over_ = false, timeUpInBonus_ = false;
+    bool bonusOpened_ = false;  ///< the star's bonus game has opened this round
     std::unique_ptr<rt::Timer> timer_, hud_Timer_;
     int timer_count = 0;
     std::optional<rt::Record> result_;  ///< the result answer's figures
+    bool resultRetrying_ = false;       ///< the result request failed and is made again
     std::shared_ptr<class FaceBook_share> share_;
     const bool practice_;
     std::optional<solitaire::Table> dealt_, ended_;  ///< the table as dealt, and as the round left it

@@ -34,7 +34,6 @@ void GameScreen::onShowSolution(rt::Event& e) {
     if (!solution_ || !e.currentTarget || !e.currentTarget->parent()) return;
     solutionFrom_ = e.currentTarget->parent()->name;
     if (rt::Element* panel = el(solutionFrom_)) panel->visible = false;
-    if (rt::Element* cover = el("backHide_mc")) cover->visible = false;
     ended_ = table_;
     solution_->rewind();
     showSolutionStep();
@@ -67,10 +66,6 @@ void GameScreen::onSolutionClose(rt::Event&) {
     listen("solution_mc.close_btn", false, &GameScreen::onSolutionClose);
     if (rt::Element* bar = el("solution_mc")) bar->visible = false;
     if (ended_) layOut(*ended_);
-    if (rt::Element* cover = el("backHide_mc")) {
-        bringToFront(cover);
-        cover->visible = true;
-    }
     if (rt::Element* panel = el(solutionFrom_)) {
         bringToFront(panel);
         panel->visible = true;
