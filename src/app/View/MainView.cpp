@@ -58,8 +58,8 @@ MainView::MainView(rt::Clip& root)
     }
     const std::pair<const char*, std::string> figures[] = {{"name_txt", g.userName.value_or("")},
                                                            {"level_txt", std::to_string(g.user_level)},
-                                                           {"coins_txt", std::to_string(g.user_coins)},
-                                                           {"gold_txt", std::to_string(g.Gold_Coin)}};
+                                                           {"coins_txt", Globe::coinsText(g.user_coins)},
+                                                           {"gold_txt", Globe::coinsText(g.Gold_Coin)}};
     for (const auto& [name, value] : figures)
         if (auto* t = text(root, name)) {
             t->text = value;
@@ -183,10 +183,10 @@ void MainView::closeLauncherGame() {
 }
 
 void MainView::showGold() {
-    if (auto* t = text(root_, "gold_txt")) t->text = std::to_string(Globe::self().Gold_Coin);
+    if (auto* t = text(root_, "gold_txt")) t->text = Globe::coinsText(Globe::self().Gold_Coin);
 }
 
 void MainView::onCoins(DataEvent& e) {
     if (!rt::message_is(e.customData.get("message"), "coin balance")) return;
-    if (auto* t = text(root_, "coins_txt")) t->text = std::to_string(Globe::self().user_coins);
+    if (auto* t = text(root_, "coins_txt")) t->text = Globe::coinsText(Globe::self().user_coins);
 }

@@ -57,10 +57,10 @@ void Mangatha::open() {
         if (g.FB_LOG && g.FB_ImageURL) image->load(*g.FB_ImageURL);
     }
     for (const char* p : {"gover_mc", "Bet_Popup", "Hattrick_win"}) set_visible(part(p), false);
-    const std::pair<const char*, std::string> hud[] = {{"topHud_mc.coin_txt", std::to_string(g.user_coins)},
+    const std::pair<const char*, std::string> hud[] = {{"topHud_mc.coin_txt", Globe::coinsText(g.user_coins)},
                                                        {"topHud_mc.name_txt", g.userName.value_or("")},
                                                        {"topHud_mc.level_txt", std::to_string(g.user_level)},
-                                                       {"topHud_mc.gold_txt", std::to_string(g.Gold_Coin)}};
+                                                       {"topHud_mc.gold_txt", Globe::coinsText(g.Gold_Coin)}};
     for (const auto& [path, value] : hud) set_text(part(path), value);
     show_bar_step(part("topHud_mc.loader_mc"), g.percentage);
     for (const char* p : {"AndarBet_txt", "BaharBet_txt", "topHud_mc.coin_txt", "topHud_mc.name_txt",
@@ -197,8 +197,8 @@ void Mangatha::DEAL(rt::Event&) {
     betting_ = false;
     set_visible(part("Max_Bet1"), false);
     set_visible(part("Max_Bet2"), false);
-    g.user_coins -= static_cast<std::int32_t>(total);
-    set_text(part("topHud_mc.coin_txt"), std::to_string(g.user_coins));
+    g.user_coins -= static_cast<std::int64_t>(total);
+    set_text(part("topHud_mc.coin_txt"), Globe::coinsText(g.user_coins));
     Remove_Functions();
     if (cards) cards->setStakes({BetAmnt1, BetAmnt2, *a, *b});
     for (rt::Element* c : g.cardArray) c->visible = true;
@@ -269,7 +269,7 @@ void Mangatha::play_Again(rt::Event&) {
     set_text(part("AndarBet_txt"), "0");
     set_text(part("BaharBet_txt"), "0");
     set_visible(part("deal_mc"), true);
-    set_text(part("topHud_mc.coin_txt"), std::to_string(g.user_coins));
+    set_text(part("topHud_mc.coin_txt"), Globe::coinsText(g.user_coins));
     on("gover_mc.pagain_mc", rt::pointer::CLICK, this, &Mangatha::play_Again, false);
     attachStakes();
     set_visible(part("gover_mc"), false);

@@ -47,10 +47,10 @@ MainView::MainView(Model& mdl, Controller& ctr)
     } else {
         show(part("topHud_mc.image"), g.FB_LOG);
     }
-    setText(part("topHud_mc.coins_txt"), std::to_string(g.user_coins));
+    setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
     setText(part("topHud_mc.name_txt"), g.userName.value_or(""));
     setText(part("topHud_mc.level_txt"), std::to_string(g.user_level));
-    setText(part("topHud_mc.gold_txt"), std::to_string(g.Gold_Coin));
+    setText(part("topHud_mc.gold_txt"), Globe::coinsText(g.Gold_Coin));
     if (auto* bar = dynamic_cast<rt::Clip*>(part("topHud_mc.loader_mc"))) bar->gotoAndStop(g.percentage);
 
     showTotals(false);
@@ -124,7 +124,7 @@ void MainView::showSplitTotal(bool on) {
 }
 
 void MainView::showCoins() {
-    setText(chairPart("coins_txt"), std::to_string(Globe::self().user_coins));
+    setText(chairPart("coins_txt"), Globe::coinsText(Globe::self().user_coins));
 }
 
 void MainView::start_blackJack() {
@@ -165,7 +165,7 @@ void MainView::sitinChair(rt::Event& e) {
     Globe& g = Globe::self();
     show(chair(), true);
     setText(part("topHud_mc.name_txt"), g.userName.value_or(""));
-    setText(part("topHud_mc.coins_txt"), std::to_string(g.user_coins));
+    setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
     setText(part("Bet_Amount.Bet_coin"), "100");
     for (const char* b : kPlayButtons) showPlay(b, false);
     arm(part("Bet_Amount.minus_mc"), &MainView::BET_COINS);
@@ -194,10 +194,10 @@ void MainView::betEvent(rt::Event&) {
     Globe& g = Globe::self();
     if (g.user_coins > 500 && g.user_coins > Bet_Amt) {
         disarm(chairPart("max_mc"), &MainView::betEvent);
-        g.user_coins -= static_cast<std::int32_t>(Bet_Amt);
+        g.user_coins -= static_cast<std::int64_t>(Bet_Amt);
         GameVars::self().my_bet = static_cast<std::int32_t>(Bet_Amt);
         showCoins();
-        setText(part("topHud_mc.coins_txt"), std::to_string(g.user_coins));
+        setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
         if (!timer_stopped)
             _ctr.registerUser();
         else

@@ -66,8 +66,8 @@ void MainView::showResult(rt::Event&) {
     if (panel && panel->parent()) panel->parent()->bringToFront(panel);
     draggable(panel, true);
     arm(part("win_mc.ok_btn"), &MainView::restartGame);
-    setText(part("topHud_mc.coins_txt"), std::to_string(g.user_coins));
-    setText(stagePart("coins_txt"), std::to_string(g.user_coins));
+    setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
+    setText(stagePart("coins_txt"), Globe::coinsText(g.user_coins));
     call_once("palvena/palvena_blackjack/blackDetails",
               {{"userName", g.userName ? rt::Value(*g.userName) : rt::Value(rt::Null{})},
                {"blackjackGameId", g.roundStr.value_or("")},
@@ -81,7 +81,7 @@ void MainView::win_response(const rt::Record&) {
     Globe::self().lvl_manage.award(award, [](bool ok) {
         if (!ok || !table()) return;  // the player may have left meanwhile
         Globe& g = Globe::self();
-        setText(part("topHud_mc.gold_txt"), std::to_string(g.Gold_Coin));
+        setText(part("topHud_mc.gold_txt"), Globe::coinsText(g.Gold_Coin));
         if (auto* bar = dynamic_cast<rt::Clip*>(part("topHud_mc.loader_mc"))) bar->gotoAndStop(g.percentage);
     });
 }
