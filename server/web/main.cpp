@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
     cli.add_option("--social-key-file", social_key_file, "file holding the key shared with the social network");
     cli.add_option("--rooms-key-file", rooms_key_file,
                    "file holding the key the room server signs its hand reports with (none: no reports taken)");
+    cli.add_option("--trusted-proxy", config.trustedProxies,
+                   "address of a reverse proxy whose X-Forwarded-For header names the client (repeatable)");
     cli.add_flag("--fast-hash", fast_hash, "cheap password hashing (tests only)");
     cli.add_flag("-v,--verbose", verbose, "debug lines in the log");
     CLI11_PARSE(cli, argc, argv);

@@ -14,13 +14,15 @@ using rt::Record;
 using rt::Value;
 
 GameServices::GameServices(Db& db, ServiceOptions options)
-    : db_(db), options_(std::move(options)), hashPool_(options_.hashThreads, options_.hashQueue) {
+    : db_(db), options_(std::move(options)), hashPool_(options_.hashThreads, options_.hashQueue),
+      hashBudget_(options_.hashesPerAddress) {
     dummyHash_ = hash_password(new_token(), options_.hashCost);
     if (!options_.now) options_.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
     if (!options_.roundSeed)
         options_.roundSeed = [] { return std::stoull(new_token().substr(0, 16), nullptr, 16); };
     handlers_ = {
         {"palvena/palvena_login/login", &GameServices::login},
+        {"palvena/palvena_login/logout", &GameServices::logout},
         {"palvena/palvena_registration/user_registration", &GameServices::registration},
         {"palvena/palvena_collectBonus/collectBonus", &GameServices::collectBonus},
         {"palvena/palvena_levelup/levelUp", &GameServices::levelUp},
@@ -34,6 +36,26 @@ GameServices::GameServices(Db& db, ServiceOptions options)
     };
     for (const auto& [path, handler] : handlers_) received_[path];
     migrateNameKeys();
+    migrateSessionOrder();
+}
+
+void GameServices::migrateSessionOrder() {
+    // Sessions opened before the column existed count as the oldest (0).
+    auto has_column = [&] {
+        try {
+            db_.transaction([&] { db_.query("SELECT opened_seq FROM sessions LIMIT 0"); });
+            return true;
+        } catch (const DbError&) {
+            return false;
+        }
+    };
+    if (has_column()) return;
+    try {
+        db_.transaction([&] { db_.exec("ALTER TABLE sessions ADD COLUMN opened_seq BIGINT NOT NULL DEFAULT 0"); });
+    } catch (const DbError&) {
+        // Another host sharing the database added it first.
+        if (!has_column()) throw;
+    }
 }
 
 void GameServices::migrateNameKeys() {

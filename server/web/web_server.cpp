@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "db.hpp"
+#include "client_address.hpp"
 #include "gateway.hpp"
 #include "runtime/log.hpp"
 #include "hand_reports.hpp"
@@ -91,6 +92,7 @@ std::optional<std::string> WebServer::start() {
     opts.hashCost = config_.hashCost;
     opts.socialKey = config_.socialKey;
     opts.hashThreads = config_.hashThreads;
+    opts.hashesPerAddress = config_.hashesPerAddress;
     opts.now = config_.now;
     opts.roundSeed = config_.roundSeed;
     opts.fixedDealSeed = config_.fixedDealSeed;
@@ -150,8 +152,9 @@ net::HttpResponse WebServer::answer(const net::HttpRequest& req, const std::stri
 
 net::HttpResponse WebServer::gatewayAnswer(const net::HttpRequest& req, const std::string& peer) {
     const std::string& body = req.body();
+    const std::string client = client_address(peer, std::string(req["X-Forwarded-For"]), config_.trustedProxies);
     GatewayReply reply =
-        gateway_->handle(rt::Bytes(body.begin(), body.end()), std::string(req[http::field::cookie]), peer);
+        gateway_->handle(rt::Bytes(body.begin(), body.end()), std::string(req[http::field::cookie]), client);
     net::HttpResponse res = net::make_response(req, static_cast<http::status>(reply.status), reply.contentType,
                                                std::string(reply.body.begin(), reply.body.end()));
     if (!reply.sessionToken.empty())

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "security.hpp"
 
@@ -35,12 +36,17 @@ struct WebConfig {
     std::size_t maxBody = 1 << 20;
     /// Password hashes at once (0: one a core).
     std::size_t hashThreads = 0;
+    /// Hashes one client address may have running or waiting at once.
+    std::size_t hashesPerAddress = 4;
     /// Threads that only move bytes; they never wait on storage.
     int ioThreads = 2;
     /// Threads that answer calls: they wait on storage and on password hashing, and a group
     /// commit gathers what they have in hand, so there are many.
     int workers = 256;
     std::size_t maxConnections = 20000;
+    /// Reverse proxies whose X-Forwarded-For names the client (exact addresses); none: the
+    /// connection's own address is the client's.
+    std::vector<std::string> trustedProxies;
     std::chrono::milliseconds idleTimeout{5000};
     std::chrono::milliseconds headerTimeout{5000};
     std::chrono::milliseconds bodyTimeout{10000};

@@ -15,6 +15,12 @@ void define_app_settings(rt::Settings& s) {
     s.define("ad_sdk", "simulated", "advertising network on this platform: simulated (in-app advert panel) or off");
     s.define("ad_seconds", "5", "simulated advertising: seconds an advert runs before it can be closed");
     s.define("ad_reward", "5", "simulated advertising: network currency earned by watching an advert");
+    s.define("secret_store", "auto",
+             "where the remembered password is kept: auto (the desktop's secret store when one is running, "
+             "else a file only the user can read) or file");
+    s.define("launch_step_seconds", "10",
+             "how long each step of a game launch (room server connect, zone login, lobby join, art "
+             "download without new bytes) may take before the player is sent back to the lobby");
     s.define("push_sdk", "simulated", "push service on this platform: simulated or off");
     s.define("push_app_id", "4f1c2a9e-7b3d-4c8e-9a12-5d6e7f809a1b", "push service application id");
     s.define("push_sender_number", "104938572610", "push sender number (12 digits)");

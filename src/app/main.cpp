@@ -8,6 +8,7 @@
 #include "app_settings.hpp"
 #include "embedded_clock.hpp"
 #include "orvanta_app.hpp"
+#include "runtime/desktop_secret_store.hpp"
 #include "runtime/headless/headless_backend.hpp"
 #include "runtime/log.hpp"
 #include "runtime/script_driver.hpp"
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(config.dataDir, ec);
     rt::log::setFile((config.dataDir / "orvanta.log").string());
+    if (runtime.settings().get("secret_store") != "file")
+        if (auto desktop = rt::desktop_secret_store(config.dataDir)) runtime.storage().useSecretStore(std::move(desktop));
+    rt::log::info("the remembered password is kept in the " + runtime.storage().secretStore().kind());
 
     // The simulated social network and the embedded web host share a key made for this player.
     if (runtime.settings().get("social_key").empty()) {
