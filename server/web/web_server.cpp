@@ -113,6 +113,12 @@ std::optional<std::string> WebServer::start() {
     // Calls wait on storage: they run on the workers, never on the I/O threads.
     http_ = std::make_unique<net::HttpServer>(hc, [this](net::HttpRequest&& req, const std::string& peer,
                                                          net::Respond respond) {
+        if (config_.stallAssets && req.method() == http::verb::get &&
+            std::string_view(req.target().data(), req.target().size()).starts_with(kAssetsPrefix)) {
+            std::lock_guard lock(stalledMutex_);
+            stalled_.push_back(std::move(respond));
+            return;
+        }
         asio::post(*workers_, [this, req = std::move(req), peer, respond = std::move(respond)] {
             respond(answer(req, peer));
         });
@@ -151,6 +157,8 @@ net::HttpResponse WebServer::answer(const net::HttpRequest& req, const std::stri
 }
 
 net::HttpResponse WebServer::gatewayAnswer(const net::HttpRequest& req, const std::string& peer) {
+    if (gatewayCalls_.fetch_add(1) < config_.refuseFirstCalls)
+        return net::make_response(req, http::status::service_unavailable, "text/plain", "away");
     const std::string& body = req.body();
     const std::string client = client_address(peer, std::string(req["X-Forwarded-For"]), config_.trustedProxies);
     GatewayReply reply =
@@ -182,6 +190,10 @@ void WebServer::purgeSessions() {
 void WebServer::stop() {
     if (purge_) asio::post(purge_->get_executor(), [this] { purge_->cancel(); });
     if (http_) http_->stop();
+    {
+        std::lock_guard lock(stalledMutex_);
+        stalled_.clear();
+    }
     // The I/O threads are gone; what the workers still answer is dropped with its connection.
     if (workers_) workers_->join();
 }

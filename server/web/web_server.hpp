@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +62,12 @@ struct WebConfig {
     /// Tests and scripted plays only: every Andar Bahar game gets this seed (64 hex digits)
     /// instead of a fresh random one.
     std::string fixedDealSeed;
+    /// Tests and scripted plays only: asset requests are taken and never answered (a host
+    /// that stalls), so that a client's time limit can be seen at work.
+    bool stallAssets = false;
+    /// Tests and scripted plays only: the first this many gateway calls are answered 503, as
+    /// if the game server were away.
+    std::size_t refuseFirstCalls = 0;
 };
 
 class Db;
@@ -98,6 +106,10 @@ private:
     std::unique_ptr<boost::asio::thread_pool> workers_;
     std::unique_ptr<boost::asio::steady_timer> purge_;  ///< on a strand of the workers
     std::unique_ptr<net::HttpServer> http_;
+    /// The answers stallAssets holds back, dropped unsent at shutdown.
+    std::mutex stalledMutex_;
+    std::vector<net::Respond> stalled_;
+    std::atomic<std::size_t> gatewayCalls_{0};
     int port_ = 0;
 };
 

@@ -43,6 +43,15 @@ void define_app_settings(rt::Settings& s) {
              "embedded web host, for scripted plays: the seed of every Andar Bahar game (64 hex digits)");
     s.define("server_round_seed", "",
              "embedded web host, for scripted plays: the seed every solitaire round is dealt from (a number)");
+    s.define("server_stall_assets", "",
+             "embedded web host, for scripted plays: \"true\" takes art package requests and never answers them");
+    s.define("server_away_calls", "",
+             "embedded web host, for scripted plays: the first N server calls are answered as if it were away");
+    s.define("server_data_dir", "",
+             "embedded web host: the folder of its database (empty: `server` in the player's data folder)");
+    s.define("room_silent", "",
+             "tests: \"true\" puts a port that takes connections and never answers in place of the embedded room "
+             "server");
     s.define("art_dir", ORVANTA_ART_DIR, "folder of the app's own art");
     s.define("room_config", ORVANTA_ROOM_CONFIG,
              "the room server's configuration file (config.xml); the embedded room server writes its own");

@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     // Declared first so that it stops last, after the game's own connections to it are closed.
     std::unique_ptr<web::WebServer> embedded;
     std::unique_ptr<roomserver::RoomsServer> embeddedRooms;
+    std::unique_ptr<SilentPort> silentRooms;
     rt::Runtime runtime(config);
     std::unique_ptr<EmbeddedClock> clock;
     define_app_settings(runtime.settings());
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
             wc.now = [at] { return at; };
         }
         wc.fixedDealSeed = runtime.settings().get("server_deal_seed");
+        wc.stallAssets = runtime.settings().get("server_stall_assets") == "true";
+        wc.refuseFirstCalls = static_cast<std::size_t>(std::max(0, runtime.settings().getInt("server_away_calls")));
+        if (const std::string& dir = runtime.settings().get("server_data_dir"); !dir.empty()) wc.dataDir = dir;
         const std::string& roundSeed = runtime.settings().get("server_round_seed");
         if (!roundSeed.empty()) {
             std::uint64_t n = std::strtoull(roundSeed.c_str(), nullptr, 10);
@@ -120,6 +124,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         embeddedRooms = std::move(rooms.server);
+        silentRooms = std::move(rooms.silent);
     }
 
     std::optional<rt::ScriptDriver> script;

@@ -66,7 +66,7 @@ TEST_F(BlackjackLinkTest, ARoomServerThatIsDownBringsThePlayerBack) {
     toLobby(1, 1);  // nothing listens on either port
     tap("hitter_mc.blackjack_mc");
     runtime->advanceFrames(10);
-    expectBackInLobby("Blackjack is not available now. Please try again later.");
+    expectBackInLobby("Blackjack is not available (the room server cannot be reached). Try again later.");
 }
 
 TEST_F(BlackjackLinkTest, AConnectionLostAtTheTableBringsThePlayerBack) {

@@ -6,6 +6,7 @@
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/text_field.hpp"
+#include "sign_out.hpp"
 
 namespace {
 struct TilePlace {
@@ -102,6 +103,7 @@ void MainView::onButton(rt::Event& e) {
     Globe& g = Globe::self();
     if (name == "back_mc") {
         armButtons(false);
+        sign_out::run();
         root_.gotoAndStop(1);
     } else if (name == "solitare_mc" && rt) {
         openSolitaire(Solitare_init(*rt), solitare_main);
