@@ -41,8 +41,9 @@ public:
     void drain() override {
         asio::post(socket_.get_executor(), [self = shared_from_this()] {
             self->draining_ = true;
-            // Nothing in hand is lost by closing now; a request being handled gets its answer first.
-            if (self->state_ != State::Busy) self->close();
+            // Only a connection with nothing begun is closed now: a request being read is read
+            // (under its deadlines) and answered, like one being handled.
+            if (self->state_ == State::Waiting && !self->inputArrived()) self->close();
         });
     }
 
@@ -52,7 +53,7 @@ private:
 
     void awaitRequest() {
         state_ = State::Waiting;
-        if (draining_) return close();
+        if (draining_ && !inputArrived()) return close();
         if (buffer_.size() > 0) return readHeader();  // the next request is already here
         arm(config().idleTimeout);
         socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](error_code ec) {
@@ -138,6 +139,12 @@ private:
         res.keep_alive(false);
         res.prepare_payload();
         send(std::move(res));
+    }
+
+    /// Whether bytes of a next request are here (read or waiting in the socket).
+    bool inputArrived() {
+        error_code ec;
+        return buffer_.size() > 0 || (socket_.is_open() && socket_.available(ec) > 0);
     }
 
     void arm(std::chrono::milliseconds after) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/log.hpp"
+#include "rooms_metrics.hpp"
 
 namespace roomserver {
 
@@ -175,6 +176,7 @@ void BlackjackTable::deal() {
         return;
     }
     phase_ = Phase::Playing;
+    metrics::hands_dealt(dealt_.size());
     // Two cards to each player in seat order, then the dealer's up card.
     std::vector<std::pair<bj::Card, bj::Card>> cards;
     for (std::size_t i = 0; i < dealt_.size(); ++i) cards.push_back({draw(), draw()});

@@ -1,51 +1,73 @@
 // orvanta-rooms: the room server the blackjack tables are dealt by.
 
 #include <CLI/CLI.hpp>
-#include <csignal>
 #include <fstream>
 #include <iostream>
-#include <thread>
 
+#include "admin_server.hpp"
 #include "rooms_server.hpp"
 #include "runtime/log.hpp"
-
-namespace {
-volatile std::sig_atomic_t g_stop = 0;
-}
+#include "server_log.hpp"
+#include "server_settings.hpp"
+#include "stop_signal.hpp"
 
 int main(int argc, char** argv) {
     roomserver::RoomsConfig c;
     std::string fixed_shoe, key_file;
-    bool verbose = false;
     CLI::App cli{"orvanta-rooms: zones, the lobby room and blackjack table rooms for Orvanta."};
-    cli.add_option("--host", c.host, "address to listen on")->capture_default_str();
-    cli.add_option("--port", c.port, "room-protocol TCP port (0: any free port)")->capture_default_str();
-    cli.add_option("--http-port", c.httpPort, "HTTP tunnel port (0: any free port, -1: none)")->capture_default_str();
-    cli.add_option("--web-host", c.webHost, "web host to report settled hands to (http://host:port)");
-    cli.add_option("--report-key-file", key_file, "file holding the key shared with the web host for hand reports");
+    ops::CommonSettings common;
+    common.stopGraceMs = static_cast<int>(c.stopGraceMs);
+    ops::add_common_settings(cli, common, "orvanta-rooms", 9181);
+    cli.add_option("--host", c.host, "address to listen on")->capture_default_str()->check(ops::ip_address());
+    cli.add_option("--port", c.port, "room-protocol TCP port (0: any free port)")
+        ->capture_default_str()
+        ->check(ops::port_number());
+    cli.add_option("--http-port", c.httpPort, "HTTP tunnel port (0: any free port, -1: none)")
+        ->capture_default_str()
+        ->check(ops::port_number(true));
+    cli.add_option("--web-host", c.webHost, "web host to report settled hands to (http://host:port)")
+        ->check(ops::http_address());
+    cli.add_option("--report-key-file", key_file, "file holding the key shared with the web host for hand reports")
+        ->check(CLI::ExistingFile);
     cli.add_option("--report-retry-max-ms", c.reports.maxDelayMs,
                    "longest wait between resends of a hand report the web host did not take")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::Range(500.0, 3600000.0));
     cli.add_option("--report-queue-hands", c.reports.maxHands,
                    "most hands kept waiting for the web host; past it the oldest are dropped")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::Range(std::size_t{1}, std::size_t{10000000}));
     cli.add_option("--zone", c.world.zone, "zone name")->capture_default_str();
-    cli.add_option("--tables", c.world.tables, "table rooms made at start")->capture_default_str();
-    cli.add_option("--max-tables", c.world.maxTables, "most table rooms this server holds")->capture_default_str();
-    cli.add_option("--decks", c.table.decks, "decks in a shoe (1 to 8)")->capture_default_str();
+    cli.add_option("--tables", c.world.tables, "table rooms made at start")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 100000));
+    cli.add_option("--max-tables", c.world.maxTables, "most table rooms this server holds")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 100000));
+    cli.add_option("--decks", c.table.decks, "decks in a shoe")->capture_default_str()->check(CLI::Range(1, 8));
     cli.add_option("--penetration", c.table.penetration, "share of the shoe dealt before a shuffle")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::Range(0.1, 0.95));
     cli.add_option("--bet-window-ms", c.table.betWindowMs, "after a first bet, how long the others may bet")
-        ->capture_default_str();
-    cli.add_option("--turn-ms", c.table.turnMs, "how long a hand may wait for a decision")->capture_default_str();
-    cli.add_option("--idle-ms", c.idleMs, "close a connection silent this long")->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::Range(100.0, 600000.0));
+    cli.add_option("--turn-ms", c.table.turnMs, "how long a hand may wait for a decision")
+        ->capture_default_str()
+        ->check(CLI::Range(1000.0, 3600000.0));
+    cli.add_option("--idle-ms", c.idleMs, "close a connection silent this long")
+        ->capture_default_str()
+        ->check(CLI::Range(1000.0, 3600000.0));
     cli.add_option("--max-connections", c.maxConnections, "connections held at once on each port; more are closed")
         ->capture_default_str()
         ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}));
     cli.add_option("--fixed-shoe", fixed_shoe, "tests: cards dealt first, as \"suit:rank ...\"");
-    cli.add_flag("-v,--verbose", verbose, "debug lines");
     CLI11_PARSE(cli, argc, argv);
-    rt::log::setLevel(verbose ? rt::log::Level::Debug : rt::log::Level::Info);
+    if (c.world.tables > c.world.maxTables) {
+        std::cerr << "--tables: " << c.world.tables << " is more than --max-tables (" << c.world.maxTables << ")\n";
+        return 2;
+    }
+    ops::use_server_log(common.verbose);
+    c.stopGraceMs = common.stopGraceMs;
 
     if (!fixed_shoe.empty()) {
         auto cards = bj::parse_cards(fixed_shoe);
@@ -66,17 +88,24 @@ int main(int argc, char** argv) {
         std::cerr << "--web-host needs --report-key-file\n";
         return 2;
     }
+    ops::block_stop_signals();  // before any thread starts: only the wait below takes them
     roomserver::RoomsServer server(c);
     if (auto err = server.start()) {
+        std::cerr << *err << "\n";
+        return 1;
+    }
+    ops::AdminServer admin(common.admin, [&server] { return server.unready(); });
+    if (auto err = admin.start()) {
         std::cerr << *err << "\n";
         return 1;
     }
     std::cout << "orvanta-rooms on " << c.host << ":" << server.port();
     if (c.httpPort >= 0) std::cout << ", HTTP tunnel on port " << server.httpPort();
     std::cout << std::endl;
-    std::signal(SIGINT, [](int) { g_stop = 1; });
-    std::signal(SIGTERM, [](int) { g_stop = 1; });
-    while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (admin.port() > 0) std::cout << "admin on http://" << common.admin.host << ":" << admin.port() << std::endl;
+    std::string signal = ops::wait_for_stop_signal();
+    rt::log::info(rt::log::event("stop_requested", {{"signal", signal}}));
     server.stop();
+    admin.stop();
     return 0;
 }

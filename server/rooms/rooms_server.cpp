@@ -7,6 +7,7 @@
 #include "asio_clock.hpp"
 #include "http_server.hpp"
 #include "http_tunnel.hpp"
+#include "runtime/log.hpp"
 #include "socket_session.hpp"
 #include "tcp_server.hpp"
 #include "web_reporter.hpp"
@@ -85,6 +86,23 @@ std::optional<std::string> RoomsServer::start() {
         if (auto err = impl_->tunnel.start()) return err;  // before the world's thread runs
     if (auto err = impl_->sockets.start()) return err;
     running_ = true;
+    using prometheus::MetricType;
+    auto read = [this](const char* name, const char* help, MetricType type, std::function<double()> f) {
+        readings_.push_back(std::make_unique<ops::Reading>(name, help, type, std::move(f)));
+    };
+    const ReportCounts& counts = impl_->reporter.counts();
+    read("orvanta_rooms_report_queue", "Hand reports waiting for the web host", MetricType::Gauge,
+         [&counts] { return static_cast<double>(counts.unsent.load()); });
+    read("orvanta_rooms_reports_delivered_total", "Hand reports the web host took", MetricType::Counter,
+         [&counts] { return static_cast<double>(counts.delivered.load()); });
+    read("orvanta_rooms_reports_refused_total", "Hand reports the web host refused as bad (dropped)",
+         MetricType::Counter, [&counts] { return static_cast<double>(counts.refused.load()); });
+    read("orvanta_rooms_reports_overflowed_total", "Hand reports dropped because too many waited",
+         MetricType::Counter, [&counts] { return static_cast<double>(counts.overflowed.load()); });
+    read("orvanta_rooms_open_connections", "Room-protocol and tunnel connections open", MetricType::Gauge, [this] {
+        return static_cast<double>(impl_->sockets.connections() + (impl_->http ? impl_->http->connections() : 0));
+    });
+    read("orvanta_rooms_users", "Users logged in", MetricType::Gauge, [this] { return static_cast<double>(users()); });
     if (!tunnelled) return std::nullopt;
     net::HttpConfig hc = HttpTunnel::httpConfig();
     hc.tcp = tcp_config(impl_->config, impl_->config.httpPort);
@@ -92,9 +110,17 @@ std::optional<std::string> RoomsServer::start() {
     return impl_->http->start();
 }
 
+std::optional<std::string> RoomsServer::unready() const {
+    if (!running_) return "stopping";
+    if (impl_->reporter.counts().unsent >= impl_->config.reports.maxHands) return "hand reports' queue full";
+    return std::nullopt;
+}
+
 void RoomsServer::stop() {
     if (!running_) return;
     running_ = false;
+    rt::log::info(rt::log::event("stop_begun", {{"users", std::to_string(users())},
+                                                {"connections", std::to_string(impl_->sockets.connections())}}));
     // The tunnel's requests in hand are answered on the world's thread: it runs until they are.
     if (impl_->http) impl_->http->stop();
     // Its sessions end there too, after every request the HTTP server handed over.
@@ -106,6 +132,11 @@ void RoomsServer::stop() {
     });
     ended.get_future().wait();
     impl_->sockets.stop();
+    readings_.clear();
+    const ReportCounts& c = impl_->reporter.counts();
+    rt::log::info(rt::log::event("stop_ended", {{"reports_delivered", std::to_string(c.delivered.load())},
+                                                {"reports_unsent", std::to_string(c.unsent.load())},
+                                                {"reports_refused", std::to_string(c.refused.load())}}));
 }
 
 int RoomsServer::port() const {

@@ -3,12 +3,15 @@
 // the HTTP tunnel's sessions and the reports to the web host, so nothing in the world is ever
 // locked; the tunnel's HTTP is read and written on a thread of its own.
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "blackjack_table.hpp"
+#include "metrics.hpp"
 #include "web_reporter.hpp"
 #include "world.hpp"
 
@@ -52,11 +55,14 @@ public:
     std::size_t users() const;
     /// What became of the hand reports so far.
     const ReportCounts& reportCounts() const;
+    /// nullopt when it can take players now, else why not (stopping, the hand reports' queue full).
+    std::optional<std::string> unready() const;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    bool running_ = false;
+    std::vector<std::unique_ptr<ops::Reading>> readings_;
+    std::atomic<bool> running_{false};  ///< read by the readiness probe from its own thread
 };
 
 }  // namespace roomserver

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "rooms/protocol.hpp"
+#include "rooms_metrics.hpp"
 #include "runtime/log.hpp"
 #include "runtime/sha256.hpp"
 
@@ -58,13 +59,18 @@ WebReporter::~WebReporter() {
 }
 
 void WebReporter::report(std::vector<HandReport> hands, std::function<void()> done) {
+    for (const auto& h : hands) {
+        metrics::hand_settled();
+        rt::log::info(rt::log::event("hand_settled", {{"hand", h.handId}, {"player", h.player}, {"room", h.room},
+                                                      {"bet", std::to_string(h.baseStake)},
+                                                      {"staked", std::to_string(h.staked)},
+                                                      {"returned", std::to_string(h.returned)},
+                                                      {"outcome", h.outcome}}));
+    }
     if (hands.empty() || to_.host.empty() || stopped_) {
-        for (const auto& h : hands) {
-            if (stopped_)
+        if (stopped_)
+            for (const auto& h : hands)
                 rt::log::error("rooms: hand report not sent, the server is stopping: " + describe(h));
-            else
-                rt::log::debug("rooms: " + describe(h));
-        }
         boost::asio::post(io_, std::move(done));
         return;
     }

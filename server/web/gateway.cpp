@@ -1,7 +1,10 @@
 #include "gateway.hpp"
 
+#include <chrono>
+
 #include "amf/remoting.hpp"
 #include "runtime/log.hpp"
+#include "web_metrics.hpp"
 
 namespace web {
 
@@ -50,6 +53,9 @@ GatewayReply Gateway::handle(const rt::Bytes& body, const std::string& cookies, 
         std::string method = slash == std::string::npos ? target : target.substr(slash + 1);
         amf::Message out;
         out.response = "null";
+        const auto began = std::chrono::steady_clock::now();
+        const std::string label = services_.serves(service + "/" + method) ? service + "/" + method : "unknown";
+        const char* outcome = "ok";
         try {
             if (!m.body.is_list()) throw Fault("BadRequest", "the body must be a list of arguments");
             const auto& args = m.body.as_list();
@@ -59,15 +65,19 @@ GatewayReply Gateway::handle(const rt::Bytes& body, const std::string& cookies, 
             out.target = m.response + "/onResult";
             out.body = rt::Value(std::move(result));
         } catch (const Fault& f) {
-            rt::log::info("gateway: " + target + " refused: " + f.what());
+            outcome = "fault";
+            rt::log::info(rt::log::event("call_refused", {{"call", label}, {"fault", f.code}, {"why", f.what()}}));
             out.target = m.response + "/onStatus";
             out.body = rt::Value(rt::Record{{"faultCode", f.code}, {"faultString", f.what()}, {"faultDetail", ""}});
         } catch (const std::exception& e) {
-            rt::log::error("gateway: " + target + " failed: " + e.what());
+            outcome = "error";
+            rt::log::error(rt::log::event("call_failed", {{"call", label}, {"why", e.what()}}));
             out.target = m.response + "/onStatus";
             out.body = rt::Value(rt::Record{
                 {"faultCode", "ServerError"}, {"faultString", "the server could not answer"}, {"faultDetail", ""}});
         }
+        metrics::call(label, outcome,
+                      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
         answer.messages.push_back(std::move(out));
     }
     reply.sessionToken = caller.openedToken;

@@ -37,9 +37,7 @@ inline std::vector<const char*> schema_statements() {
         "CREATE TABLE IF NOT EXISTS sessions ("
         " token_hash TEXT PRIMARY KEY,"
         " player_id INTEGER NOT NULL REFERENCES players(id),"
-        " expires_at INTEGER NOT NULL,"
-        // The order a player's sessions were opened in: the oldest is trimmed first.
-        " opened_seq BIGINT NOT NULL DEFAULT 0)",
+        " expires_at INTEGER NOT NULL)",
         // The periodic purge finds the expired sessions without reading them all.
         "CREATE INDEX IF NOT EXISTS sessions_expiry ON sessions(expires_at)",
         "CREATE TABLE IF NOT EXISTS rounds ("

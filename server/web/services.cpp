@@ -36,26 +36,6 @@ GameServices::GameServices(Db& db, ServiceOptions options)
     };
     for (const auto& [path, handler] : handlers_) received_[path];
     migrateNameKeys();
-    migrateSessionOrder();
-}
-
-void GameServices::migrateSessionOrder() {
-    // Sessions opened before the column existed count as the oldest (0).
-    auto has_column = [&] {
-        try {
-            db_.transaction([&] { db_.query("SELECT opened_seq FROM sessions LIMIT 0"); });
-            return true;
-        } catch (const DbError&) {
-            return false;
-        }
-    };
-    if (has_column()) return;
-    try {
-        db_.transaction([&] { db_.exec("ALTER TABLE sessions ADD COLUMN opened_seq BIGINT NOT NULL DEFAULT 0"); });
-    } catch (const DbError&) {
-        // Another host sharing the database added it first.
-        if (!has_column()) throw;
-    }
 }
 
 void GameServices::migrateNameKeys() {

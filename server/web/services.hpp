@@ -78,6 +78,10 @@ public:
     /// their service since the host started, answered or refused (a look for the host's
     /// operators and tests; no client can ask it).
     std::uint64_t callsReceived(const std::string& path) const;
+    /// Whether as many sign-ins wait for a password hash as may (more are answered Busy).
+    bool hashQueueFull() { return hashPool_.waiting() >= options_.hashQueue; }
+    /// Whether "service/method" is one of the calls served.
+    bool serves(const std::string& path) const { return handlers_.count(path) > 0; }
 
 private:
     using Handler = rt::Record (GameServices::*)(const rt::Record&, Caller&);
@@ -110,7 +114,6 @@ private:
     /// Gives every player the case-folded key of its name and makes that key unique (databases
     /// made before the key existed get the column and the keys here).
     void migrateNameKeys();
-    void migrateSessionOrder();
     std::optional<Player> findPlayer(const std::string& where, const std::vector<Param>& params);
     Player requirePlayer(const Caller& c, const rt::Record& in, const char* name_field);
     /// `name` must be a clean name whose key no player holds.

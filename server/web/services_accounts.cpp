@@ -4,7 +4,9 @@
 #include "service_fields.hpp"
 #include "services.hpp"
 #include "sign_in_throttle.hpp"
+#include "runtime/log.hpp"
 #include "social_token/social_token.hpp"
+#include "web_metrics.hpp"
 
 namespace web {
 
@@ -69,12 +71,21 @@ Record GameServices::login(const Record& in, Caller& c) {
     std::string pass = text(in, "pass");
     Record wrong = message("Incorrect user name or password");
     auto name = clean_name(text(in, "userName"));
-    if (!name || pass.empty() || pass.size() > kMaxPassBytes) return wrong;
+    auto refused = [&](const char* why, const char* result = "refused") {
+        metrics::sign_in(result);
+        rt::log::info(rt::log::event("sign_in_refused", {{"name", name ? *name : std::string()}, {"address", c.address},
+                                                         {"reason", why}}));
+    };
+    if (!name || pass.empty() || pass.size() > kMaxPassBytes) {
+        refused("malformed");
+        return wrong;
+    }
     const throttle::Subjects subjects(name_key(*name), c.address);
     // Counted before the hash runs: simultaneous guesses meet the bound one after another would.
     std::int64_t wait = 0;
     db_.transaction([&] { wait = throttle::reserve(db_, subjects, now()); });
     if (wait > 0) {
+        refused("throttled", "throttled");
         Record answer = message("Too Many Attempts");
         answer.set("retry_after", number(wait));
         return answer;
@@ -94,7 +105,10 @@ Record GameServices::login(const Record& in, Caller& c) {
         stale = ok && needs_rehash(stored, options_.hashCost);
         if (stale) fresh = hash_password(pass, options_.hashCost);
     });
-    if (!ok) return wrong;
+    if (!ok) {
+        refused("wrong name or password");
+        return wrong;
+    }
     Record answer;
     std::pair<std::int64_t, std::string> player;
     db_.transaction([&] {
@@ -118,6 +132,7 @@ Record GameServices::login(const Record& in, Caller& c) {
     // Outside the serialised work (see bookkeeping()). Should it fail, the caller hears an error
     // while what the sign-in did stays done (a welcome promo credited); signing in again works.
     openSession(player.first, player.second, c);
+    metrics::sign_in("ok");
     return answer;
 }
 

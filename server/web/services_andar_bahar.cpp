@@ -3,7 +3,9 @@
 #include "rules/andar_bahar.hpp"
 #include "runtime/json_value.hpp"
 #include "service_fields.hpp"
+#include "runtime/log.hpp"
 #include "services.hpp"
+#include "web_metrics.hpp"
 
 namespace web {
 
@@ -101,6 +103,10 @@ void GameServices::recordRefusal(std::int64_t player, const std::string& game, c
                                  const Record& in) {
     db_.exec("INSERT INTO refused_reports (player_id, round_id, reason, report, at) VALUES (?, ?, ?, ?, ?)",
              {player, game, why, bounded_dump(in), now()});
+    const char* kind = game.starts_with("sol-") ? "solitaire" : "andar_bahar";  // the ids' prefixes
+    metrics::refused_report(kind);
+    rt::log::info(rt::log::event("report_refused", {{"game", kind}, {"player", std::to_string(player)},
+                                                    {"round", game}, {"why", why}}));
 }
 
 Record GameServices::andarBaharJoker(const Player& p, const Record& in, const std::string& game) {

@@ -4,6 +4,7 @@
 #include "runtime/log.hpp"
 #include "service_fields.hpp"
 #include "services.hpp"
+#include "web_metrics.hpp"
 
 namespace web {
 
@@ -47,8 +48,9 @@ Record GameServices::blackDetails(const Record& in, Caller& c) {
                 db_.exec("INSERT INTO refused_reports (player_id, round_id, reason, report, at) VALUES (?, ?, ?, ?, ?)",
                          {p.id, id, std::string("blackjack: no settled hand behind the win"),
                           "winMoney " + text(in, "winMoney"), now()});
-                rt::log::info("blackjack win report refused for player " + std::to_string(p.id) + ", round '" + id +
-                              "': no settled hand behind it");
+                metrics::refused_report("blackjack");
+                rt::log::info(rt::log::event("report_refused", {{"game", "blackjack"}, {"player", std::to_string(p.id)},
+                                                                {"round", id}, {"why", "no settled hand behind the win"}}));
                 return;
             }
             std::int64_t paid = std::min(*win, hand[0].integer(1));

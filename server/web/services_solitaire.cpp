@@ -90,7 +90,6 @@ Record GameServices::settleSolitaire(const Record& in, const Player& p, const st
             refusal = "played faster than the table allows";
     }
     if (!refusal.empty()) {
-        rt::log::info("solitaire round " + round + " refused: " + refusal);
         db_.exec("UPDATE rounds SET state = 'refused', detail = ? WHERE id = ?", {refusal, round});
         db_.exec("UPDATE solitaire_rounds SET verdict = ? WHERE round_id = ?", {refusal, round});
         recordRefusal(p.id, round, refusal, in);

@@ -1,6 +1,7 @@
 // SQLite with group commit: one writer thread runs the queued transactions together, each in a
 // savepoint of its own, and commits them with one sync; reads run on connections of their own
 // (WAL lets them read beside the writer).
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -10,6 +11,7 @@
 #include "db.hpp"
 #include "schema.hpp"
 #include "sqlite_conn.hpp"
+#include "web_metrics.hpp"
 
 namespace web {
 
@@ -60,7 +62,7 @@ public:
 
     void transaction(const std::function<void()>& work) override {
         if (onWriter()) return nested(work);
-        Job job{&work, {}};
+        Job job{&work, {}, std::chrono::steady_clock::now()};
         auto done = job.done.get_future();
         {
             std::lock_guard lock(mutex_);
@@ -74,6 +76,7 @@ private:
     struct Job {
         const std::function<void()>* work;
         std::promise<void> done;
+        std::chrono::steady_clock::time_point queued;
     };
 
     /// A read connection taken from the pool for one statement.
@@ -169,6 +172,8 @@ private:
             } catch (...) {
             }
         }
+        metrics::commit(group.size(),
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - group.front()->queued).count());
         for (std::size_t i = 0; i < group.size(); ++i) {
             if (errors[i])
                 group[i]->done.set_exception(errors[i]);

@@ -17,8 +17,11 @@
 #include "hand_reports.hpp"
 #include "http_server.hpp"
 #include "rooms/protocol.hpp"
+#include "schema_versions.hpp"
 #include "services.hpp"
+#include "sqlite_backup.hpp"
 #include "url_path.hpp"
+#include "web_metrics.hpp"
 
 namespace fs = std::filesystem;
 namespace asio = boost::asio;
@@ -70,10 +73,19 @@ bool is_picture_path(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<Db> open_storage(const WebConfig& config) {
-    if (!config.postgres.empty()) return open_postgres(config.postgres);
-    std::error_code ec;
-    fs::create_directories(config.dataDir, ec);
-    return open_sqlite((config.dataDir / "orvanta.db").string());
+    std::unique_ptr<Db> db;
+    if (!config.postgres.empty()) {
+        db = open_postgres(config.postgres);
+    } else {
+        std::error_code ec;
+        if (fs::create_directories(config.dataDir, ec))
+            fs::permissions(config.dataDir, fs::perms::owner_all, fs::perm_options::replace, ec);
+        std::string file = (config.dataDir / "orvanta.db").string();
+        make_private_file(file);  // before SQLite makes it (its -wal and -shm take its mode)
+        db = open_sqlite(file);
+    }
+    migrate_schema(*db, !config.postgres.empty());
+    return db;
 }
 
 WebServer::WebServer(WebConfig config) : config_(std::move(config)) {}
@@ -111,6 +123,7 @@ std::optional<std::string> WebServer::start() {
     hc.bodyTimeout = config_.bodyTimeout;
     hc.bodyLimit = config_.maxBody;
     // Calls wait on storage: they run on the workers, never on the I/O threads.
+    hc.tcp.stopGrace = config_.stopGrace;
     http_ = std::make_unique<net::HttpServer>(hc, [this](net::HttpRequest&& req, const std::string& peer,
                                                          net::Respond respond) {
         if (config_.stallAssets && req.method() == http::verb::get &&
@@ -119,13 +132,25 @@ std::optional<std::string> WebServer::start() {
             stalled_.push_back(std::move(respond));
             return;
         }
+        ++inHand_;
         asio::post(*workers_, [this, req = std::move(req), peer, respond = std::move(respond)] {
-            respond(answer(req, peer));
+            net::HttpResponse res = answer(req, peer);
+            if (cut_) {
+                // Past the stop grace: whatever this request did stays done, and nobody hears of it.
+                ++cutAnswers_;
+                rt::log::error(rt::log::event("answer_cut", {{"path", std::string(req.target())}, {"address", peer},
+                                                             {"status", std::to_string(res.result_int())}}));
+            }
+            respond(std::move(res));
+            --inHand_;
         });
     });
     if (auto err = http_->start()) return err;
     port_ = http_->port();
-    rt::log::info("web host listening on " + baseUrl());
+    connectionsReading_ = std::make_unique<ops::Reading>(
+        "orvanta_web_open_connections", "Connections open on the players' port", prometheus::MetricType::Gauge,
+        [this] { return static_cast<double>(connections()); });
+    rt::log::info(rt::log::event("listening", {{"url", baseUrl()}}));
     return std::nullopt;
 }
 
@@ -141,6 +166,9 @@ net::HttpResponse WebServer::answer(const net::HttpRequest& req, const std::stri
         if (req.method() == http::verb::post && *path == rooms::proto::kHandReportPath) {
             int status = take_hand_report(*services_, config_.roomsKey, req.body(),
                                           std::string(req[rooms::proto::kSignatureHeader]));
+            metrics::hand_report(status);
+            if (status >= 300)
+                rt::log::info(rt::log::event("hand_report_refused", {{"address", peer}, {"status", std::to_string(status)}}));
             return net::make_response(req, static_cast<http::status>(status), "text/plain", "");
         }
         if (req.method() == http::verb::get && path->starts_with(kAssetsPrefix))
@@ -167,7 +195,8 @@ net::HttpResponse WebServer::gatewayAnswer(const net::HttpRequest& req, const st
                                                std::string(reply.body.begin(), reply.body.end()));
     if (!reply.sessionToken.empty())
         res.set(http::field::set_cookie,
-                std::string(kSessionCookie) + "=" + reply.sessionToken + "; Path=/; HttpOnly; SameSite=Strict");
+                std::string(kSessionCookie) + "=" + reply.sessionToken + "; Path=/; HttpOnly; SameSite=Strict" +
+                    (config_.secureCookie ? "; Secure" : ""));
     return res;
 }
 
@@ -187,15 +216,42 @@ void WebServer::purgeSessions() {
     });
 }
 
+std::optional<std::string> WebServer::unready() {
+    if (stopping_) return "stopping";
+    if (!db_ || !services_) return "not started";
+    try {
+        db_->query("SELECT 1");
+    } catch (const std::exception& e) {
+        return std::string("storage unreachable: ") + e.what();
+    }
+    if (services_->hashQueueFull()) return "sign-in queue full";
+    return std::nullopt;
+}
+
 void WebServer::stop() {
+    if (!http_ || stopping_.exchange(true)) return;
+    const auto began = std::chrono::steady_clock::now();
+    const std::size_t inHand = inHand_, open = http_->connections();
+    rt::log::info(rt::log::event("stop_begun", {{"requests_in_hand", std::to_string(inHand)},
+                                                {"connections", std::to_string(open)},
+                                                {"grace_ms", std::to_string(config_.stopGrace.count())}}));
     if (purge_) asio::post(purge_->get_executor(), [this] { purge_->cancel(); });
-    if (http_) http_->stop();
     {
+        // What stallAssets held back is never answered: let go of it first.
         std::lock_guard lock(stalledMutex_);
         stalled_.clear();
     }
-    // The I/O threads are gone; what the workers still answer is dropped with its connection.
+    // Stops accepting, lets every connection finish the exchange in hand (up to the grace).
+    http_->stop();
+    // The I/O threads are gone; an answer the workers still make reaches nobody (each is logged).
+    cut_ = true;
+    const std::size_t unanswered = inHand_;
     if (workers_) workers_->join();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    rt::log::info(rt::log::event("stop_ended", {{"answered", std::to_string(inHand - std::min(inHand, unanswered))},
+                                                {"cut", std::to_string(unanswered)},
+                                                {"cut_after_work", std::to_string(cutAnswers_.load())},
+                                                {"ms", std::to_string(ms.count())}}));
 }
 
 }  // namespace web

@@ -1,6 +1,7 @@
 #pragma once
 // orvanta-server: the app's web host. The AMF gateway and the asset files, over HTTP.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "metrics.hpp"
 #include "security.hpp"
 
 namespace boost::asio {
@@ -52,6 +54,11 @@ struct WebConfig {
     std::chrono::milliseconds idleTimeout{5000};
     std::chrono::milliseconds headerTimeout{5000};
     std::chrono::milliseconds bodyTimeout{10000};
+    /// On stop, how long the requests in hand may take to be answered before they are cut.
+    std::chrono::milliseconds stopGrace{10000};
+    /// The players reach this host through HTTPS (a TLS-terminating proxy): the session cookie
+    /// is marked Secure, so a browser never sends it in the clear.
+    bool secureCookie = false;
     /// How often expired sessions are removed.
     std::chrono::milliseconds sessionPurgeInterval{10 * 60 * 1000};
     /// Seconds since the epoch; empty: the wall clock. (The headless game puts its own
@@ -83,8 +90,12 @@ public:
     /// Opens the storage, binds and starts serving on threads of its own. Gives an error
     /// text when it could not.
     std::optional<std::string> start();
-    /// Answers the calls in hand, closes every connection and waits for the workers.
+    /// Takes no new connection, answers the requests in hand (waiting up to the stop grace), closes
+    /// every connection and waits for the workers; logs what it answered and what it cut.
     void stop();
+    /// nullopt when it can do its work now, else why not: stopping, storage unreachable, the
+    /// password hashes' queue full.
+    std::optional<std::string> unready();
     int port() const { return port_; }
     /// Connections open now.
     std::size_t connections() const;
@@ -110,7 +121,14 @@ private:
     std::mutex stalledMutex_;
     std::vector<net::Respond> stalled_;
     std::atomic<std::size_t> gatewayCalls_{0};
+    std::unique_ptr<ops::Reading> connectionsReading_;
     int port_ = 0;
+    /// Requests handed to the workers and not yet answered.
+    std::atomic<std::size_t> inHand_{0};
+    std::atomic<bool> stopping_{false};
+    /// Set once the stop grace is over: an answer made after it reaches nobody.
+    std::atomic<bool> cut_{false};
+    std::atomic<std::size_t> cutAnswers_{0};
 };
 
 /// The file under `root` that `relative` names, or nullopt when it would leave `root`, is

@@ -1,6 +1,7 @@
 #include "app_settings.hpp"
 
 #include "package_digests.hpp"
+#include "runtime/install_paths.hpp"
 
 void define_app_settings(rt::Settings& s) {
     s.define("web_host", "",
@@ -52,8 +53,8 @@ void define_app_settings(rt::Settings& s) {
     s.define("room_silent", "",
              "tests: \"true\" puts a port that takes connections and never answers in place of the embedded room "
              "server");
-    s.define("art_dir", ORVANTA_ART_DIR, "folder of the app's own art");
-    s.define("room_config", ORVANTA_ROOM_CONFIG,
+    s.define("art_dir", rt::installed_or("art", ORVANTA_ART_DIR), "folder of the app's own art");
+    s.define("room_config", rt::installed_or("config.xml", ORVANTA_ROOM_CONFIG),
              "the room server's configuration file (config.xml); the embedded room server writes its own");
     s.define("room_fixed_shoe", "",
              "tests: the embedded room server deals these cards first, as \"suit:rank ...\" (empty: shuffled)");

@@ -10,8 +10,10 @@
 #include "orvanta_app.hpp"
 #include "runtime/desktop_secret_store.hpp"
 #include "runtime/headless/headless_backend.hpp"
+#include "runtime/install_paths.hpp"
 #include "runtime/log.hpp"
 #include "runtime/script_driver.hpp"
+#include "version/version.hpp"
 #include "runtime/sdl/window_backend.hpp"
 #include "embedded_rooms.hpp"
 #include "social_token/social_token.hpp"
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
     cli.add_flag("-v,--verbose", verbose, "write debug lines to the log");
     cli.add_option("--table", table, "open a table at once: solitaire1 or solitaire3");
     cli.add_option("--seed", seed, "fix the random source (a reproducible deal)");
+    cli.set_version_flag("--version", std::string("orvanta ") + orvanta::version());
     cli.footer("Settings (key = default):\n" + defaults.helpText());
     CLI11_PARSE(cli, argc, argv);
 
@@ -84,7 +87,7 @@ int main(int argc, char** argv) {
     if (runtime.settings().get("web_host").empty()) {
         web::WebConfig wc;
         wc.dataDir = config.dataDir / "server";
-        wc.assetsDir = ORVANTA_ASSETS_DIR;
+        wc.assetsDir = rt::installed_or("lumvex_assets", ORVANTA_ASSETS_DIR);
         wc.socialKey = runtime.settings().get("social_key");
         wc.roomsKey = embedded_rooms_key(config.dataDir / "server");
         wc.ioThreads = 1;  // one player: a small host

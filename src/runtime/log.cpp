@@ -16,7 +16,45 @@ namespace {
 std::atomic<Level> g_level = Level::Info;
 int g_fd = -1;
 std::mutex g_mutex;  // the servers log from their own threads
+std::function<void(Level, const std::string&)> g_sink;
 }  // namespace
+
+void setSink(std::function<void(Level, const std::string&)> sink) {
+    std::lock_guard lock(g_mutex);
+    g_sink = std::move(sink);
+}
+
+std::string event(std::string_view name, std::initializer_list<std::pair<std::string_view, std::string>> fields) {
+    std::string out(name);
+    for (const auto& [key, value] : fields) {
+        out += ' ';
+        out += key;
+        out += '=';
+        bool plain = !value.empty() && std::all_of(value.begin(), value.end(), [](unsigned char c) {
+            return c > ' ' && c != '"' && c != '\\' && c != '=' && c < 0x7f;
+        });
+        if (plain) {
+            out += value;
+            continue;
+        }
+        out += '"';
+        for (unsigned char c : value) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += static_cast<char>(c);
+            } else if (c < ' ' || c == 0x7f) {
+                static const char* hex = "0123456789abcdef";
+                out += "\\x";
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            } else {
+                out += static_cast<char>(c);  // UTF-8 passes as it is
+            }
+        }
+        out += '"';
+    }
+    return out;
+}
 
 void setLevel(Level l) {
     g_level = l;
@@ -40,7 +78,10 @@ void write(Level l, const std::string& line) {
     static const char* names[] = {"error", "info", "debug"};
     std::string out = std::string("[") + names[static_cast<int>(l)] + "] " + line + "\n";
     std::lock_guard lock(g_mutex);
-    std::fputs(out.c_str(), stderr);
+    if (g_sink)
+        g_sink(l, line);
+    else
+        std::fputs(out.c_str(), stderr);
     if (g_fd >= 0) {
         ssize_t ignored = ::write(g_fd, out.data(), out.size());
         (void)ignored;

@@ -1,8 +1,10 @@
 #include "runtime/settings.hpp"
 
+#include <charconv>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "runtime/json_text.hpp"
 
 namespace rt {
 
@@ -25,6 +27,14 @@ int Settings::getInt(const std::string& key) const {
     }
 }
 
+namespace {
+bool whole_number(const std::string& s) {
+    long long n = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+}
+}  // namespace
+
 bool Settings::set(const std::string& key, const std::string& value) {
     auto it = entries_.find(key);
     if (it == entries_.end()) return false;
@@ -32,20 +42,31 @@ bool Settings::set(const std::string& key, const std::string& value) {
     return true;
 }
 
+std::optional<std::string> Settings::assign(const std::string& key, const std::string& value) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return "unknown setting '" + key + "' (see --help)";
+    // A setting whose default is a whole number takes only whole numbers: "abc" would read as 0.
+    if (whole_number(it->second.default_value) && !whole_number(value))
+        return "setting '" + key + "': '" + value + "' is not a whole number";
+    it->second.value = value;
+    return std::nullopt;
+}
+
 std::optional<std::string> Settings::apply(const std::string& assignment) {
     auto eq = assignment.find('=');
     if (eq == std::string::npos || eq == 0) return "expected key=value, got '" + assignment + "'";
-    std::string key = assignment.substr(0, eq);
-    if (!set(key, assignment.substr(eq + 1))) return "unknown setting '" + key + "' (see --help)";
-    return std::nullopt;
+    return assign(assignment.substr(0, eq), assignment.substr(eq + 1));
 }
 
 std::optional<std::string> Settings::loadFile(const std::filesystem::path& file) {
     std::ifstream in(file);
     if (!in) return std::nullopt;
-    auto j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return file.string() + ": not a JSON object";
-    for (auto it = j.begin(); it != j.end(); ++it) {
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    auto j = parse_json_text(text, error);
+    if (!j) return file.string() + ": " + error;
+    if (!j->is_object()) return file.string() + ": not a JSON object (expected { \"key\": value, ... })";
+    for (auto it = j->begin(); it != j->end(); ++it) {
         std::string v;
         if (it->is_string())
             v = it->get<std::string>();
@@ -53,7 +74,7 @@ std::optional<std::string> Settings::loadFile(const std::filesystem::path& file)
             v = it->dump();
         else
             return file.string() + ": setting '" + it.key() + "' must be text or a number";
-        if (!set(it.key(), v)) return file.string() + ": unknown setting '" + it.key() + "'";
+        if (auto err = assign(it.key(), v)) return file.string() + ": " + *err;
     }
     return std::nullopt;
 }

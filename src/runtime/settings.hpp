@@ -19,6 +19,9 @@ public:
     int getInt(const std::string& key) const;
     /// Sets a declared setting; false for an unknown key.
     bool set(const std::string& key, const std::string& value);
+    /// Sets a declared setting from outside (file or command line): an unknown key, or text for
+    /// a setting whose default is a whole number, gives an error text.
+    std::optional<std::string> assign(const std::string& key, const std::string& value);
     /// Applies "key=value"; gives an error text, or nullopt on success.
     std::optional<std::string> apply(const std::string& assignment);
     /// Reads a JSON object of key → text or number. A missing file is fine; gives an error text
