@@ -109,7 +109,8 @@ class FileSecretStore final : public SecretStore {
 public:
     explicit FileSecretStore(fs::path dir) : dir_(std::move(dir)) {}
     std::optional<std::string> read(const std::string& key) const override {
-        const Value& v = load().get(key);
+        const Record r = load();
+        const Value& v = r.get(key);
         if (!v.is_string()) return std::nullopt;
         return v.as_string();
     }
