@@ -1,10 +1,14 @@
 // Connected players per core and the round trip of a table action on the room server, over
 // loopback. The server runs in a child process on its one thread; this process holds every
 // player's connection on one Asio thread and sends table actions at a steady rate.
-// Usage: rooms_bench [players=1000,10000] [actions-per-second=2000] [seconds=5] [lobby-share=0]
+// Usage: rooms_bench [players=1000,10000] [actions-per-second=0] [seconds=5] [lobby-share=0]
+//                    [server-cpus] [client-cpus]
+// actions-per-second 0: rising rates, from 500 a second, until the server falls behind; says
+// where the round trip's p99 passed 2 ms (saturation) and where answers fell behind.
 // lobby-share: the part of the players who, as the app does, enter the lobby after the login and
 // stay there (looking at the table list); the others take a seat at once.
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,6 +84,9 @@ struct Load {
     std::vector<std::unique_ptr<Player>> players;
     std::vector<double> rttUs;
     bool measuring = false;
+    /// Acks that arrived before the end of the sending window: what the server kept up with.
+    Clock::time_point windowEnd;
+    std::size_t inWindow = 0;
     std::size_t errors = 0;
 
     void send(Player& p, rt::Record m) {
@@ -107,8 +114,10 @@ struct Load {
                 int seq = rt::to_int(m->get("seq"));
                 auto it = p.sentAt.find(seq);
                 if (it != p.sentAt.end()) {
-                    if (measuring)
+                    if (measuring) {
                         rttUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - it->second).count());
+                        if (Clock::now() <= windowEnd) ++inWindow;
+                    }
                     p.sentAt.erase(it);
                 }
                 p.acked = std::max(p.acked, seq);
@@ -175,13 +184,56 @@ long rss_kib() {
     _exit(0);
 }
 
-void run(int players, double rate, double seconds, double lobbyShare) {
+struct Step {
+    double answered = 0, p50Ms = 0, p99Ms = 0;
+};
+
+/// Sends actions at `rate` a second for `seconds`, a hit from one seated player after another.
+Step steady_actions(Load& load, const std::vector<Player*>& atTables, double rate, double seconds) {
+    load.rttUs.clear();
+    load.inWindow = 0;
+    load.measuring = true;
+    auto start = Clock::now();
+    load.windowEnd = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    std::size_t sent = 0;
+    static std::size_t next = 0;
+    while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
+        double due = std::chrono::duration<double>(Clock::now() - start).count() * rate;
+        while (static_cast<double>(sent) < due) {
+            Player& p = *atTables[next++ % atTables.size()];
+            load.send(p, {{"op", "ext"}, {"cmd", "register_user_request"}, {"room", p.table},
+                          {"params", rt::Record{{"request", "give extra card"}, {"my_bet", 100}}}});
+            ++sent;
+        }
+        load.io.run_for(std::chrono::microseconds(200));
+    }
+    load.settle(10);
+    load.measuring = false;
+    Step s;
+    s.answered = static_cast<double>(load.inWindow) / seconds;
+    s.p50Ms = percentile(load.rttUs, 0.50) / 1000;
+    s.p99Ms = percentile(load.rttUs, 0.99) / 1000;
+    return s;
+}
+
+/// Pins this process to the CPUs of a list like "2" or "2-3".
+void pin(const std::string& list) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    auto dash = list.find('-');
+    int from = std::stoi(list.substr(0, dash)), to = dash == std::string::npos ? from : std::stoi(list.substr(dash + 1));
+    for (int c = from; c <= to; ++c) CPU_SET(c, &set);
+    sched_setaffinity(0, sizeof set, &set);
+}
+
+void run(int players, double rate, double seconds, double lobbyShare, const std::string& serverCpus) {
     int up[2], down[2];
     if (pipe(up) != 0 || pipe(down) != 0) return;
     pid_t child = fork();
     if (child == 0) {
         close(up[0]);
         close(down[1]);
+        if (!serverCpus.empty()) pin(serverCpus);
         serve(players, up[1], down[0]);
     }
     close(up[1]);
@@ -215,6 +267,7 @@ void run(int players, double rate, double seconds, double lobbyShare) {
         if (i % 500 == 499) load.io.poll();
     }
     bool seated = load.settle(120);
+    auto runStart = t0;
     double joinSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
     // Every table deals: each seat bets.
     for (Player* p : atTables)
@@ -222,19 +275,27 @@ void run(int players, double rate, double seconds, double lobbyShare) {
                        {"params", rt::Record{{"request", "this is my bet"}, {"my_bet", 100}}}});
     load.settle(60);
 
-    // Steady actions: a hit from a player after player, at `rate` a second, every player connected.
-    load.measuring = true;
-    auto start = Clock::now();
-    std::size_t sent = 0, next = 0;
-    while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
-        double due = std::chrono::duration<double>(Clock::now() - start).count() * rate;
-        while (static_cast<double>(sent) < due) {
-            Player& p = *atTables[next++ % atTables.size()];
-            load.send(p, {{"op", "ext"}, {"cmd", "register_user_request"}, {"room", p.table},
-                          {"params", rt::Record{{"request", "give extra card"}, {"my_bet", 100}}}});
-            ++sent;
+    // Steady actions: a hit from a player after player at `rate` a second, every player
+    // connected; with no rate given, rising rates until the p99 passes 2 ms (saturation).
+    std::vector<double> rates{rate};
+    if (rate <= 0) {
+        rates.clear();
+        for (double r = 500; r <= 1e6; r *= 1.5) rates.push_back(r);
+    }
+    // The first rate whose p99 passes 2 ms, and the first the server cannot keep up with.
+    double p99Past = 0;
+    for (double r : rates) {
+        auto step = steady_actions(load, atTables, r, seconds);
+        std::cout << "  " << players << " players, " << static_cast<long>(r) << " actions/s asked, "
+                  << static_cast<long>(step.answered) << "/s answered in time: round trip p50 " << step.p50Ms << " ms, p99 "
+                  << step.p99Ms << " ms\n";
+        if (rate > 0) break;
+        if (step.p99Ms > 2 && p99Past == 0) p99Past = r;
+        if (step.answered < 0.95 * r || step.p50Ms > 100) {
+            std::cout << players << " players: p99 past 2 ms from " << static_cast<long>(p99Past)
+                      << " actions/s; answers fall behind at " << static_cast<long>(r) << " actions/s\n";
+            break;
         }
-        load.io.run_for(std::chrono::microseconds(200));
     }
     load.settle(10);
     close(down[1]);
@@ -242,13 +303,12 @@ void run(int players, double rate, double seconds, double lobbyShare) {
     (void)!read(up[0], used, sizeof used);
     waitpid(child, nullptr, 0);
 
-    double p50 = percentile(load.rttUs, 0.50), p99 = percentile(load.rttUs, 0.99);
     std::cout << players << " players";
     if (lobbyShare > 0) std::cout << " (" << players - atTables.size() << " in the lobby)";
     std::cout << (seated ? "" : " (not all seated!)") << ": seated in " << joinSeconds
-              << " s; " << load.rttUs.size() << " actions at " << rate << "/s: round trip p50 " << p50 / 1000
-              << " ms, p99 " << p99 / 1000 << " ms; server CPU " << used[0] << " s over the whole run ("
-              << 100 * used[0] / (joinSeconds + seconds + 1) << "% of one core on average), peak memory "
+              << " s; server CPU " << used[0] << " s over the whole run ("
+              << 100 * used[0] / std::chrono::duration<double>(Clock::now() - runStart).count()
+              << "% of one core on average), peak memory "
               << used[1] / 1024 << " MiB; errors " << load.errors << "\n";
 }
 
@@ -261,10 +321,12 @@ int main(int argc, char** argv) {
         std::stringstream in(argv[1]);
         for (std::string n; std::getline(in, n, ',');) counts.push_back(std::stoi(n));
     }
-    double rate = argc > 2 ? std::stod(argv[2]) : 2000;
+    double rate = argc > 2 ? std::stod(argv[2]) : 0;
     double seconds = argc > 3 ? std::stod(argv[3]) : 5;
     double lobbyShare = argc > 4 ? std::clamp(std::stod(argv[4]), 0.0, 0.9) : 0.0;
+    std::string serverCpus = argc > 5 ? argv[5] : "", clientCpus = argc > 6 ? argv[6] : "";
     std::signal(SIGPIPE, SIG_IGN);
-    for (int n : counts) run(n, rate, seconds, lobbyShare);
+    if (!clientCpus.empty()) pin(clientCpus);
+    for (int n : counts) run(n, rate, seconds, lobbyShare, serverCpus);
     return 0;
 }

@@ -1,19 +1,24 @@
-// The web host under load, in one run: levelUp and sign-in at 1 to 1,000 keep-alive clients
-// (requests/s, p50, p99) on SQLite and, when ORVANTA_TEST_PG names a database, PostgreSQL; then
-// 10,000 idle connections held while one client keeps calling, with the resident memory.
-// Loopback only. Usage: server_bench [seconds-per-step=2]
+// The web host under load, measured from outside: the real orvanta-server runs in a process of
+// its own pinned to one set of CPUs, the clients here on another, every figure repeated (min /
+// median / max of requests/s, median p99). Sign-in uses the real password hash. A growth step
+// runs the same bet, piles report and leaderboard at each size of history, so that a cost that
+// grows with it shows. SQLite, and PostgreSQL when ORVANTA_TEST_PG names a database.
+// Loopback only.
 
-#include <libpq-fe.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <libpq-fe.h>
 #include <netinet/in.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
-#include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -24,10 +29,15 @@
 #include <iomanip>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "amf/remoting.hpp"
 #include "db.hpp"
+#include "gateway.hpp"
+#include "player_name.hpp"
+#include "security.hpp"
+#include "support/child_process.hpp"
 #include "web_server.hpp"
 
 namespace {
@@ -36,6 +46,75 @@ namespace asio = boost::asio;
 namespace http = boost::beast::http;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
+using Request = http::request<http::string_body>;
+
+const char* kHashName = "argon2id t=2 m=19 MiB (the real one)";
+constexpr int kPlayers = 1000;
+
+struct Options {
+    std::string serverBin = ORVANTA_SERVER_BIN;
+    std::string serverCpus = "0-3", clientCpus = "4-7";
+    double seconds = 2;
+    int repeats = 3;
+    std::vector<long> history{0, 1000000, 10000000};
+    std::vector<std::string> dropIndexes;
+    bool postgresOnly = false, sqliteOnly = false;
+    /// The steps to run: levelUp, sign-in, idle, growth (empty: all).
+    std::vector<std::string> only;
+    bool runs(const std::string& step) const {
+        return only.empty() || std::find(only.begin(), only.end(), step) != only.end();
+    }
+};
+
+cpu_set_t cpu_list(const std::string& list) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::stringstream in(list);
+    std::string part;
+    while (std::getline(in, part, ',')) {
+        auto dash = part.find('-');
+        int from = std::stoi(part.substr(0, dash)),
+            to = dash == std::string::npos ? from : std::stoi(part.substr(dash + 1));
+        for (int c = from; c <= to; ++c) CPU_SET(c, &set);
+    }
+    return set;
+}
+
+// --- the server, in a process of its own -------------------------------------------------
+
+/// The real server, pinned to its CPUs (a child takes the affinity of the thread that forks it).
+class ServerProcess {
+public:
+    ServerProcess(const Options& o, const std::vector<std::string>& storageArgs, const std::filesystem::path& log) {
+        std::vector<std::string> args{o.serverBin, "--port", "0", "--assets", log.parent_path().string()};
+        args.insert(args.end(), storageArgs.begin(), storageArgs.end());
+        cpu_set_t mine, cpus = cpu_list(o.serverCpus);
+        sched_getaffinity(0, sizeof mine, &mine);
+        sched_setaffinity(0, sizeof cpus, &cpus);
+        child_ = std::make_unique<ChildProcess>(args, log);
+        sched_setaffinity(0, sizeof mine, &mine);
+        port_ = child_->portAfter("listening on");
+        if (port_ == 0) throw std::runtime_error("the server did not start: " + child_->stderrText());
+    }
+    ~ServerProcess() {
+        child_->signal(SIGTERM);
+        child_->wait();
+    }
+    int port() const { return port_; }
+    long residentKb() const {
+        std::ifstream in("/proc/" + std::to_string(child_->pid()) + "/status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        return 0;
+    }
+
+private:
+    std::unique_ptr<ChildProcess> child_;
+    int port_ = 0;
+};
+
+// --- clients -----------------------------------------------------------------------------
 
 std::string amf_call(const std::string& path, const rt::Record& r) {
     amf::Packet p;
@@ -44,8 +123,8 @@ std::string amf_call(const std::string& path, const rt::Record& r) {
     return std::string(b.begin(), b.end());
 }
 
-http::request<http::string_body> post(const std::string& body, const std::string& cookie) {
-    http::request<http::string_body> req{http::verb::post, web::kGatewayPath, 11};
+Request post(const std::string& body, const std::string& cookie) {
+    Request req{http::verb::post, web::kGatewayPath, 11};
     req.set(http::field::host, "127.0.0.1");
     req.set(http::field::content_type, "application/x-amf");
     if (!cookie.empty()) req.set(http::field::cookie, cookie);
@@ -54,25 +133,10 @@ http::request<http::string_body> post(const std::string& body, const std::string
     return req;
 }
 
-/// Registers `name` over a plain blocking connection; gives the session cookie.
-std::string register_player(int port, const std::string& name) {
-    asio::io_context io;
-    tcp::socket s(io);
-    s.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
-    http::write(s, post(amf_call("palvena/palvena_registration/user_registration",
-                                 rt::Record{{"userName", name}, {"pass", "bench-pass"}, {"type", "email"}}),
-                        ""));
-    boost::beast::flat_buffer buf;
-    http::response<http::string_body> res;
-    http::read(s, buf, res);
-    std::string cookie(res[http::field::set_cookie]);
-    return cookie.substr(0, cookie.find(';'));
-}
-
 /// One keep-alive client calling in a loop until told to stop, timing every call.
 class Caller : public std::enable_shared_from_this<Caller> {
 public:
-    Caller(asio::io_context& io, int port, http::request<http::string_body> req, const std::atomic<bool>& stop)
+    Caller(asio::io_context& io, int port, Request req, const std::atomic<bool>& stop)
         : socket_(io), port_(port), req_(std::move(req)), stop_(stop) {}
     void start() {
         socket_.async_connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port_)},
@@ -83,6 +147,7 @@ public:
     }
     std::vector<double> latencies;
     int failed = 0, refused = 0;
+    std::string lastBody;
 
 private:
     void next() {
@@ -91,23 +156,22 @@ private:
         http::async_write(socket_, req_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
             if (ec) return void(++self->failed);
             self->res_ = {};
-            http::async_read(self->socket_, self->buf_, self->res_,
-                             [self](boost::system::error_code ec, std::size_t) {
-                                 if (ec || self->res_.result() != http::status::ok) return void(++self->failed);
-                                 // A refusal (a fault answer) is no served call: counted apart.
-                                 if (self->res_.body().find("/onResult") == std::string::npos) {
-                                     ++self->refused;
-                                     return self->next();
-                                 }
-                                 self->latencies.push_back(
-                                     std::chrono::duration<double, std::milli>(Clock::now() - self->began_).count());
-                                 self->next();
-                             });
+            http::async_read(self->socket_, self->buf_, self->res_, [self](boost::system::error_code ec, std::size_t) {
+                if (ec || self->res_.result() != http::status::ok) return void(++self->failed);
+                // A refusal (a fault answer) is no served call: counted apart.
+                if (self->res_.body().find("/onResult") == std::string::npos) {
+                    ++self->refused;
+                    return self->next();
+                }
+                self->latencies.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - self->began_).count());
+                self->next();
+            });
         });
     }
     tcp::socket socket_;
     int port_;
-    http::request<http::string_body> req_;
+    Request req_;
     const std::atomic<bool>& stop_;
     boost::beast::flat_buffer buf_;
     http::response<http::string_body> res_;
@@ -115,12 +179,12 @@ private:
 };
 
 struct Figures {
-    double perSecond = 0, p50 = 0, p99 = 0;
+    double perSecond = 0, p99 = 0;
     int failed = 0, refused = 0;
 };
 
 /// Runs one request per client in a loop for `seconds`.
-Figures load(int port, const std::vector<http::request<http::string_body>>& requests, double seconds) {
+Figures load(int port, const std::vector<Request>& requests, double seconds) {
     asio::io_context io;
     std::atomic<bool> stop{false};
     std::vector<std::shared_ptr<Caller>> callers;
@@ -145,25 +209,163 @@ Figures load(int port, const std::vector<http::request<http::string_body>>& requ
     if (all.empty()) return f;
     std::sort(all.begin(), all.end());
     f.perSecond = static_cast<double>(all.size()) / secs;
-    f.p50 = all[all.size() / 2];
     f.p99 = all[static_cast<std::size_t>(0.99 * static_cast<double>(all.size() - 1))];
     return f;
 }
 
-long resident_kb() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return 0;
+/// `load` `repeats` times; prints min / median / max.
+void measure(const std::string& what, int port, const std::vector<Request>& reqs, const Options& o) {
+    std::vector<Figures> runs;
+    for (int i = 0; i < o.repeats; ++i) runs.push_back(load(port, reqs, o.seconds));
+    std::sort(runs.begin(), runs.end(), [](const Figures& a, const Figures& b) { return a.perSecond < b.perSecond; });
+    const Figures& mid = runs[runs.size() / 2];
+    int failed = 0, refused = 0;
+    for (const auto& r : runs) failed += r.failed, refused += r.refused;
+    std::cout << "  " << std::left << std::setw(12) << what << std::right << std::setw(5) << reqs.size() << " clients"
+              << "   req/s min " << std::setw(7) << static_cast<long>(runs.front().perSecond) << " median "
+              << std::setw(7) << static_cast<long>(mid.perSecond) << " max " << std::setw(7)
+              << static_cast<long>(runs.back().perSecond) << "   p99 " << std::fixed << std::setprecision(2)
+              << std::setw(8) << mid.p99 << " ms" << (failed ? "   FAILED " + std::to_string(failed) : "")
+              << (refused ? "   refused " + std::to_string(refused) : "") << std::endl;
 }
 
-void print(const std::string& what, int clients, const Figures& f) {
-    std::cout << "  " << std::left << std::setw(8) << what << std::right << std::setw(6) << clients << " clients "
-              << std::setw(9) << static_cast<long>(f.perSecond) << " req/s   p50 " << std::fixed << std::setprecision(2)
-              << std::setw(7) << f.p50 << " ms   p99 " << std::setw(7) << f.p99 << " ms"
-              << (f.failed ? "   FAILED " + std::to_string(f.failed) : "")
-              << (f.refused ? "   refused " + std::to_string(f.refused) : "") << std::endl;
+// --- storage -----------------------------------------------------------------------------
+
+/// Writes straight to the storage while no server runs: players with real password hashes and
+/// open sessions, and the history of the growth step.
+class Seeder {
+public:
+    Seeder(const web::WebConfig& c, bool postgres) : db_(web::open_storage(c)), postgres_(postgres) {}
+
+    /// kPlayers players "bench<i>", each with a session; gives their cookies.
+    std::vector<std::string> players() {
+        std::string hash = web::hash_password("bench-pass", web::HashCost::Interactive);
+        std::vector<std::string> cookies;
+        db_->transaction([&] {
+            for (int i = 0; i < kPlayers; ++i) {
+                std::string name = "bench" + std::to_string(i), token = web::new_token();
+                auto id = db_->query(
+                                 "INSERT INTO players (name, name_key, pass_hash, coins, promo_given, created_at) "
+                                 "VALUES (?, ?, ?, 1000000000, 1, 0) RETURNING id",
+                                 {name, web::name_key(name), hash})
+                              .at(0)
+                              .integer(0);
+                db_->exec("INSERT INTO sessions (token_hash, player_id, expires_at) VALUES (?, ?, ?)",
+                          {web::token_digest(token), id, std::int64_t{4000000000}});
+                // levelUp grants only what play has earned: plenty.
+                db_->exec("INSERT INTO xp_allowance (player_id, amount) VALUES (?, 1000000000000)", {id});
+                cookies.push_back(std::string(web::kSessionCookie) + "=" + token);
+            }
+        });
+        return cookies;
+    }
+
+    /// Settled history up to `rounds` rounds (each with a piles report) and rounds/10 more
+    /// players, spread over the bench players.
+    void growTo(long rounds) {
+        auto count = [&](const char* table) {
+            return db_->query(std::string("SELECT COUNT(*) FROM ") + table).at(0).integer(0);
+        };
+        long have = count("piles");
+        if (rounds <= have) return;
+        std::string series = postgres_ ? "generate_series(?::bigint, ?::bigint) AS c(x)" : "c";
+        std::string with =
+            postgres_ ? "" : "WITH RECURSIVE c(x) AS (SELECT ? UNION ALL SELECT x + 1 FROM c WHERE x < ?) ";
+        std::vector<web::Param> range{std::int64_t{have + 1}, std::int64_t{rounds}};
+        db_->exec(with +
+                      "INSERT INTO rounds (id, player_id, game, bet, state, detail, created_at) "
+                      "SELECT 'old-' || x, 1 + x % " +
+                      std::to_string(kPlayers) + ", 'solitaire_1_card', 1, 'complete', 'moves 100', 0 FROM " + series,
+                  range);
+        db_->exec(with +
+                      "INSERT INTO piles (round_id, foundations, open_card, moves, time_left, at) "
+                      "SELECT 'old-' || x, '1,2,3,4', 1, 10, 300, 0 FROM " +
+                      series,
+                  range);
+        std::vector<web::Param> people{std::int64_t{have / 10 + 1}, std::int64_t{rounds / 10}};
+        db_->exec(with +
+                      "INSERT INTO players (name, name_key, coins, created_at) "
+                      "SELECT 'old' || x, 'old' || x, x % 1000000, 0 FROM " +
+                      series,
+                  people);
+        if (postgres_) db_->exec("ANALYZE");
+    }
+
+    void dropIndexes(const std::vector<std::string>& names) {
+        for (const auto& n : names) db_->exec("DROP INDEX IF EXISTS " + n);
+    }
+
+private:
+    std::unique_ptr<web::Db> db_;
+    bool postgres_;
+};
+
+// --- steps -------------------------------------------------------------------------------
+
+std::vector<Request> requests(int clients, const std::vector<std::string>& cookies,
+                              const std::function<std::string(const std::string& player)>& body) {
+    std::vector<Request> out;
+    for (int i = 0; i < clients; ++i)
+        out.push_back(post(body("bench" + std::to_string(i)), cookies[static_cast<std::size_t>(i)]));
+    return out;
+}
+
+/// Opens a solitaire round for each of the first `clients` players; gives their round ids.
+std::vector<std::string> open_rounds(int port, int clients, const std::vector<std::string>& cookies) {
+    std::vector<std::string> ids;
+    asio::io_context io;
+    tcp::socket s(io);
+    s.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+    for (int i = 0; i < clients; ++i) {
+        http::write(
+            s, post(amf_call("palvena/palvena_game_play/gamePlay", rt::Record{{"name", "bench" + std::to_string(i)},
+                                                                              {"bet_money", 1},
+                                                                              {"game_id", "solitaire_1_card"}}),
+                    cookies[static_cast<std::size_t>(i)]));
+        boost::beast::flat_buffer buf;
+        http::response<http::string_body> res;
+        http::read(s, buf, res);
+        auto at = res.body().find("sol-");
+        ids.push_back(at == std::string::npos ? "" : res.body().substr(at, 24));
+    }
+    return ids;
+}
+
+std::string levelUp(const std::string& p) {
+    return amf_call("palvena/palvena_levelup/levelUp", rt::Record{{"userName", p}, {"xp", 1}});
+}
+
+/// The bet, piles report and leaderboard at 32 clients.
+void growth_step(int port, const std::vector<std::string>& cookies, const Options& o) {
+    const int clients = 32;
+    measure("bet", port,
+            requests(clients, cookies,
+                     [](const std::string& p) {
+                         return amf_call("palvena/palvena_game_play/gamePlay",
+                                         rt::Record{{"name", p}, {"bet_money", 1}, {"game_id", "solitaire_1_card"}});
+                     }),
+            o);
+    // A round takes one report a card: past 52 the answer is "Piles Not Updated", reached by the
+    // same lookups without the insert.
+    std::vector<std::string> rounds = open_rounds(port, clients, cookies);
+    int i = 0;
+    measure("piles", port,
+            requests(clients, cookies,
+                     [&](const std::string& p) {
+                         return amf_call("palvena/palvena_piles_update/pilesUpdate",
+                                         rt::Record{{"name", p},
+                                                    {"roundId", rounds[static_cast<std::size_t>(i++)]},
+                                                    {"foundation1", "1"},
+                                                    {"openCard", 1},
+                                                    {"moves", 1},
+                                                    {"time", 300}});
+                     }),
+            o);
+    measure(
+        "leaderBoard", port,
+        requests(clients, cookies,
+                 [](const std::string&) { return amf_call("palvena/palvena_leaderBoard/leaderBoard", rt::Record{}); }),
+        o);
 }
 
 /// Holds `n` idle connections to `port` from a child process (each process has its own
@@ -174,7 +376,6 @@ std::pair<pid_t, int> hold_idle(int port, int n, int& release_fd) {
     pid_t pid = fork();
     if (pid == 0) {
         // Only plain system calls from here: the parent has threads.
-        // Our copies of the parent's ends go, or the release read would never see its end.
         close(ready[0]);
         close(release[1]);
         sockaddr_in at{};
@@ -201,99 +402,101 @@ std::pair<pid_t, int> hold_idle(int port, int n, int& release_fd) {
     return {pid, opened};
 }
 
-/// Holds `n` idle connections while one client calls levelUp; prints the cost.
-void idle_step(web::WebServer& server, const http::request<http::string_body>& call, int n, double seconds) {
-    long before = resident_kb();
+void idle_step(const ServerProcess& server, const std::vector<std::string>& cookies, const Options& o) {
+    const int n = 10000;
+    long before = server.residentKb();
     int release = -1;
     auto [pid, opened] = hold_idle(server.port(), n, release);
     if (pid < 0) return;
-    // Let the server take them all in.
-    for (int i = 0; i < 100 && server.connections() < static_cast<std::size_t>(opened); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    long held = resident_kb();
-    Figures f = load(server.port(), {call}, seconds);
-    std::cout << "  " << server.connections() - 1 << " of " << n << " idle connections held: resident "
-              << before / 1024 << " MB -> " << held / 1024 << " MB ("
-              << (held - before) * 1024 / std::max(1, opened) << " bytes each)\n";
-    print("levelUp", 1, f);
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // let the server take them in
+    long held = server.residentKb();
+    std::cout << "  " << opened << " idle connections held: server resident " << before / 1024 << " MB -> "
+              << held / 1024 << " MB (" << (held - before) * 1024 / std::max(1, opened) << " bytes each)\n";
+    measure("levelUp", server.port(), requests(1, cookies, levelUp), o);
     close(release);
     waitpid(pid, nullptr, 0);
 }
 
-void run_backend(const std::string& name, web::WebConfig c, double seconds) {
-    c.hashCost = web::HashCost::Minimal;  // sign-in here measures the server, not the hash
-    c.idleTimeout = std::chrono::seconds(60);
-    web::WebServer server(c);
-    if (auto err = server.start()) {
-        std::cerr << name << ": " << *err << "\n";
-        return;
-    }
-    const int most = 1000;
-    // One more player for the idle step, whose session the sign-in steps leave alone.
-    std::vector<std::string> cookies(most + 1);
+void run_backend(const std::string& name, const web::WebConfig& c, const std::vector<std::string>& storageArgs,
+                 const Options& o, const std::filesystem::path& dir) {
+    Seeder seeder(c, !c.postgres.empty());
+    std::vector<std::string> cookies = seeder.players();
+    seeder.dropIndexes(o.dropIndexes);
+    std::cout << name << " (full durability):" << std::endl;
     {
-        // Side by side, so that the registrations share commits.
-        std::vector<std::thread> threads;
-        for (int t = 0; t < 100; ++t)
-            threads.emplace_back([&, t] {
-                for (int i = t; i < most; i += 100)
-                    cookies[static_cast<std::size_t>(i)] = register_player(server.port(), "bench" + std::to_string(i));
-            });
-        for (auto& t : threads) t.join();
-        cookies[most] = register_player(server.port(), "bench-idle");
+        ServerProcess server(o, storageArgs, dir / "server.log");
+        for (int clients : {1, 32, 1000})
+            if (o.runs("levelUp")) measure("levelUp", server.port(), requests(clients, cookies, levelUp), o);
+        for (int clients : {1, 32, 1000})
+            if (o.runs("sign-in"))
+                measure("sign-in", server.port(),
+                        requests(clients, cookies,
+                                 [](const std::string& p) {
+                                     return amf_call("palvena/palvena_login/login",
+                                                     rt::Record{{"userName", p}, {"pass", "bench-pass"}});
+                                 }),
+                        o);
+        if (o.runs("idle")) idle_step(server, cookies, o);
     }
-    // levelUp grants only what play has earned: give every player plenty.
-    web::open_storage(c)->exec("UPDATE xp_allowance SET amount = 1000000000");
-    web::open_storage(c)->exec(
-        "INSERT INTO xp_allowance (player_id, amount) SELECT id, 1000000000 FROM players "
-        "WHERE id NOT IN (SELECT player_id FROM xp_allowance)");
-    std::cout << name << " (full durability):\n";
-    for (const char* what : {"levelUp", "sign-in"}) {
-        for (int clients : {1, 8, 32, 128, 1000}) {
-            std::vector<http::request<http::string_body>> reqs;
-            for (int i = 0; i < clients; ++i) {
-                std::string player = "bench" + std::to_string(i);
-                std::string body =
-                    std::string(what) == "levelUp"
-                        ? amf_call("palvena/palvena_levelup/levelUp", rt::Record{{"userName", player}, {"xp", 1}})
-                        : amf_call("palvena/palvena_login/login",
-                                   rt::Record{{"userName", player}, {"pass", "bench-pass"}});
-                reqs.push_back(post(body, cookies[static_cast<std::size_t>(i)]));
-            }
-            print(what, clients, load(server.port(), reqs, seconds));
-        }
+    for (long rounds : o.runs("growth") ? o.history : std::vector<long>{}) {
+        auto began = Clock::now();
+        seeder.growTo(rounds);
+        seeder.dropIndexes(o.dropIndexes);
+        std::cout << " history of " << rounds << " rounds, " << rounds << " piles reports, " << rounds / 10
+                  << " more players (written in "
+                  << static_cast<long>(std::chrono::duration<double>(Clock::now() - began).count())
+                  << " s):" << std::endl;
+        ServerProcess server(o, storageArgs, dir / "server.log");
+        growth_step(server.port(), cookies, o);
     }
-    idle_step(server,
-              post(amf_call("palvena/palvena_levelup/levelUp", rt::Record{{"userName", "bench-idle"}, {"xp", 1}}),
-                   cookies[most]),
-              10000, seconds);
-    server.stop();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    double seconds = argc > 1 ? std::stod(argv[1]) : 2.0;
+    Options o;
+    CLI::App cli{"server_bench: the web host under load, out of process and pinned"};
+    cli.add_option("--server", o.serverBin, "the orvanta-server to run")->capture_default_str();
+    cli.add_option("--server-cpus", o.serverCpus, "CPUs the server is pinned to")->capture_default_str();
+    cli.add_option("--client-cpus", o.clientCpus, "CPUs the clients are pinned to")->capture_default_str();
+    cli.add_option("--seconds", o.seconds, "seconds each measurement runs")->capture_default_str();
+    cli.add_option("--repeats", o.repeats, "measurements of each figure")->capture_default_str();
+    cli.add_option("--history", o.history, "sizes of history for the growth step")->delimiter(',');
+    cli.add_option("--drop-indexes", o.dropIndexes, "indexes to drop after writing (to measure a server without them)")
+        ->delimiter(',');
+    cli.add_option("--only", o.only, "steps to run: levelUp, sign-in, idle, growth (default: all)")->delimiter(',');
+    cli.add_flag("--sqlite-only", o.sqliteOnly, "leave PostgreSQL out");
+    cli.add_flag("--postgres-only", o.postgresOnly, "leave SQLite out");
+    CLI11_PARSE(cli, argc, argv);
     // The server's end of 10,000 idle connections, and 1,000 clients with theirs.
     rlimit lim{};
     getrlimit(RLIMIT_NOFILE, &lim);
     lim.rlim_cur = lim.rlim_max;
     setrlimit(RLIMIT_NOFILE, &lim);
+    cpu_set_t clients = cpu_list(o.clientCpus);
+    sched_setaffinity(0, sizeof clients, &clients);
+    std::cout << "server_bench: " << o.serverBin << " pinned to CPUs " << o.serverCpus << ", clients on "
+              << o.clientCpus << "; " << o.repeats << " runs of " << o.seconds << " s for each figure; password hash "
+              << kHashName << "; " << kPlayers << " players" << std::endl;
     auto dir = std::filesystem::temp_directory_path() / ("orvanta-bench-" + std::to_string(::getpid()));
-    web::WebConfig c;
-    c.dataDir = dir;
-    c.assetsDir = dir;
-    run_backend("SQLite", c, seconds);
-    if (const char* pg = std::getenv("ORVANTA_TEST_PG"); pg && *pg) {
+    std::filesystem::create_directories(dir);
+    if (!o.postgresOnly) {
+        web::WebConfig c;
+        c.dataDir = dir / "sqlite";
+        run_backend("SQLite", c, {"--data", c.dataDir.string()}, o, dir);
+    }
+    const char* pg = std::getenv("ORVANTA_TEST_PG");
+    if (pg && *pg && !o.sqliteOnly) {
         // A schema of its own, dropped again at the end.
         std::string schema = "bench" + std::to_string(::getpid());
         PGconn* admin = PQconnectdb(pg);
         PQclear(PQexec(admin, ("CREATE SCHEMA " + schema).c_str()));
+        web::WebConfig c;
         c.postgres = std::string(pg) + " options='-csearch_path=" + schema + "'";
-        run_backend("PostgreSQL", c, seconds);
+        run_backend("PostgreSQL", c, {"--data", (dir / "unused").string(), "--postgres", c.postgres}, o, dir);
         PQclear(PQexec(admin, ("DROP SCHEMA " + schema + " CASCADE").c_str()));
         PQfinish(admin);
-    } else {
+    } else if (!o.sqliteOnly) {
         std::cout << "PostgreSQL: set ORVANTA_TEST_PG to a database to measure it too\n";
     }
     std::filesystem::remove_all(dir);

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config ninja-build
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev fonts-dejavu-core
   libcurl4-openssl-dev nlohmann-json3-dev libcli11-dev
-  libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql libsodium-dev libpugixml-dev libboost-dev libicu-dev
+  libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql libsodium-dev libargon2-dev libpugixml-dev libboost-dev libicu-dev
   prometheus-cpp-dev libspdlog-dev
   libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev

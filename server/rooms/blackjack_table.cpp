@@ -96,7 +96,8 @@ void BlackjackTable::onRegister(User& u, const std::string& request, const rt::R
         world_.answer(u, "extra_game_card");
         if (everyHandFinished()) dealerPlays();
     } else if (request == "double_bet" && inHand) {
-        if (p.hand->doubleDown(draw()) != bj::Refusal::None) return;
+        if (!p.hand->canDouble()) return;  // asked first: a refused double draws no card
+        p.hand->doubleDown(draw());
         afterDecision(u);
         world_.answer(u, "extra_game_card");
         if (everyHandFinished()) dealerPlays();

@@ -28,7 +28,7 @@ GatewayReply Gateway::handle(const rt::Bytes& body, const std::string& cookies, 
     try {
         request = amf::decode_packet(body);
     } catch (const amf::DecodeError& e) {
-        rt::log::info(std::string("gateway: malformed request: ") + e.what());
+        services_.logRefusal(std::string("gateway: malformed request: ") + e.what());
         reply.status = 400;
         reply.contentType = "text/plain";
         std::string msg = std::string("malformed AMF: ") + e.what();
@@ -66,7 +66,7 @@ GatewayReply Gateway::handle(const rt::Bytes& body, const std::string& cookies, 
             out.body = rt::Value(std::move(result));
         } catch (const Fault& f) {
             outcome = "fault";
-            rt::log::info(rt::log::event("call_refused", {{"call", label}, {"fault", f.code}, {"why", f.what()}}));
+            services_.logRefusal(rt::log::event("call_refused", {{"call", label}, {"fault", f.code}, {"why", f.what()}}));
             out.target = m.response + "/onStatus";
             out.body = rt::Value(rt::Record{{"faultCode", f.code}, {"faultString", f.what()}, {"faultDetail", ""}});
         } catch (const std::exception& e) {

@@ -28,7 +28,7 @@ bool text(const nlohmann::json& j, const char* key, std::string& out) {
 int take_hand_report(GameServices& services, const std::string& key, const std::string& body,
                      const std::string& signature) {
     if (key.empty() || !rt::same_digest(rt::hmac_sha256_hex(key, body), signature)) {
-        rt::log::info("hand report refused: the signature does not match");
+        services.logRefusal(rt::log::event("hand_report_refused", {{"why", "the signature does not match"}}));
         return 401;
     }
     auto doc = nlohmann::json::parse(body, nullptr, false);

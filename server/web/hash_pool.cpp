@@ -1,9 +1,22 @@
 #include "hash_pool.hpp"
 
+#include <sched.h>
+
+#include "security.hpp"
+
 namespace web {
 
+std::size_t usable_cpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    // The CPUs this process may run on (taskset, a container's share), not all the machine has:
+    // more hashing threads than those only take turns on them.
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 HashPool::HashPool(std::size_t threads, std::size_t queue) : maxQueued_(queue) {
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = usable_cpus();
     for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { serve(); });
 }
 
@@ -34,6 +47,7 @@ std::size_t HashPool::waiting() {
 }
 
 void HashPool::serve() {
+    ReusedHashMemory memory;
     for (;;) {
         std::packaged_task<void()> task;
         {

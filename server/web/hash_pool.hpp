@@ -21,9 +21,12 @@ struct HashPoolFull : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+/// The CPUs this process may run on.
+std::size_t usable_cpus();
+
 class HashPool {
 public:
-    /// `threads` 0: one a core. `queue`: how many may wait beyond those running.
+    /// `threads` 0: one a CPU the process may use. `queue`: how many may wait beyond those running.
     HashPool(std::size_t threads, std::size_t queue);
     ~HashPool();
     HashPool(const HashPool&) = delete;

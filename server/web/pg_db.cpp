@@ -7,6 +7,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <unordered_map>
 
 #include "db.hpp"
 #include "schema.hpp"
@@ -67,17 +68,13 @@ public:
                 text[i] = std::get<std::string>(p);
             values[i] = text[i].c_str();
         }
-        PGresult* r = PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(), nullptr,
-                                   nullptr, 0);
+        const std::string* name = prepared(sql, static_cast<int>(params.size()));
+        PGresult* r = name ? PQexecPrepared(conn_, name->c_str(), static_cast<int>(params.size()), values.data(),
+                                            nullptr, nullptr, 0)
+                           : PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
+                                          nullptr, nullptr, 0);
         std::unique_ptr<PGresult, void (*)(PGresult*)> guard(r, PQclear);
-        ExecStatusType st = PQresultStatus(r);
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-            const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-            std::string code = state ? state : "";
-            // Class 08 and an administrator's termination: the connection is gone.
-            bool lost = !healthy() || code.rfind("08", 0) == 0 || code == "57P01";
-            throw PgError(PQerrorMessage(conn_), code, lost);
-        }
+        check(r);
         if (!rows) return;
         int n = PQntuples(r), cols = PQnfields(r);
         for (int i = 0; i < n; ++i) {
@@ -93,7 +90,42 @@ public:
     }
 
 private:
+    void check(PGresult* r) {
+        ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return;
+        const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        std::string code = state ? state : "";
+        // Class 08 and an administrator's termination: the connection is gone.
+        bool lost = !healthy() || code.rfind("08", 0) == 0 || code == "57P01";
+        throw PgError(PQerrorMessage(conn_), code, lost);
+    }
+
+    /// The name `sql` is prepared under on this connection (prepared on first use), so that the
+    /// server parses and plans each of the services' statements once per connection; nothing
+    /// for statements other than reads and writes of rows (transaction control, schema).
+    const std::string* prepared(const std::string& sql, int params) {
+        bool rowStatement = false;
+        for (const char* verb : {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH"})
+            rowStatement = rowStatement || sql.rfind(verb, 0) == 0;
+        if (!rowStatement) return nullptr;
+        auto it = statements_.find(sql);
+        if (it != statements_.end()) return &it->second;
+        // Services build their SQL from a fixed set of texts; the bound only guards against a
+        // caller that does not.
+        if (statements_.size() >= 256) {
+            PQclear(PQexec(conn_, "DEALLOCATE ALL"));
+            statements_.clear();
+        }
+        std::string name = "s" + std::to_string(++prepares_);
+        PGresult* r = PQprepare(conn_, name.c_str(), sql.c_str(), params, nullptr);
+        std::unique_ptr<PGresult, void (*)(PGresult*)> guard(r, PQclear);
+        check(r);
+        return &statements_.emplace(sql, std::move(name)).first->second;
+    }
+
     PGconn* conn_;
+    std::unordered_map<std::string, std::string> statements_;
+    std::uint64_t prepares_ = 0;
 };
 
 /// How often a transaction is tried before its conflict is given up as a failure.

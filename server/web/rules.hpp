@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rules/awards.hpp"
+
 namespace web::rules {
 
 inline constexpr std::int64_t kStartingCoins = 5000;
@@ -19,10 +21,9 @@ inline constexpr std::int64_t kMaxSessionsPerPlayer = 10;
 inline constexpr std::int64_t kWelcomePromoCoins = 1000;
 /// The most experience one finished game can award (Andar Bahar with both sides staked).
 inline constexpr std::int64_t kMaxAward = 40;
-/// Experience a settled round earns: a won hand (a completed deal) and a lost one (an
-/// incomplete deal). Andar Bahar earns both when one side won and the other lost.
-inline constexpr std::int64_t kWinXp = 30;
-inline constexpr std::int64_t kLossXp = 10;
+/// Experience a settled round earns (the rules library's awards, shared with the app).
+inline constexpr std::int64_t kWinXp = ::rules::kWinXp;
+inline constexpr std::int64_t kLossXp = ::rules::kLossXp;
 
 /// Total experience at which `level` moves up to the next: 100, 300, 600, 1000, ...
 inline std::int64_t xp_for_next_level(std::int64_t level) {

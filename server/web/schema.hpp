@@ -57,6 +57,12 @@ inline std::vector<const char*> schema_statements() {
         " draw_count INTEGER NOT NULL,"
         " verdict TEXT,"
         " moves TEXT)",
+        // Whether a settled solitaire round's deal could have been won, as the solver found it
+        // after the round ("winnable", "not winnable" or "undecided"), and the positions it searched.
+        "CREATE TABLE IF NOT EXISTS solitaire_deal_verdicts ("
+        " round_id TEXT PRIMARY KEY REFERENCES rounds(id),"
+        " verdict TEXT NOT NULL,"
+        " states INTEGER NOT NULL)",
         // An Andar Bahar game's seed, the round whose stakes are on the table (0: none) and
         // the last round settled.
         "CREATE TABLE IF NOT EXISTS andar_bahar_games ("
@@ -103,6 +109,17 @@ inline std::vector<const char*> schema_statements() {
         " moves INTEGER NOT NULL,"
         " time_left INTEGER NOT NULL,"
         " at INTEGER NOT NULL)",
+        // Every lookup a request makes goes through one of these, so its cost does not grow with
+        // the history kept. A player's open rounds are found by state: the settled ones, however
+        // many, are never read on the way.
+        "CREATE INDEX IF NOT EXISTS rounds_player_open ON rounds(player_id, game, state)",
+        "CREATE INDEX IF NOT EXISTS piles_round ON piles(round_id)",
+        // The leaderboard reads the first rows of this and stops.
+        "CREATE INDEX IF NOT EXISTS players_coins ON players(coins DESC, name)",
+        // A player's rows, for whoever looks into an account (and so that a player row is
+        // never checked against whole tables for rows that point at it).
+        "CREATE INDEX IF NOT EXISTS dealer_hands_player ON dealer_hands(player_id)",
+        "CREATE INDEX IF NOT EXISTS refused_reports_player ON refused_reports(player_id)",
     };
 }
 }  // namespace web

@@ -19,6 +19,17 @@ bool verify_password(const std::string& hash, const std::string& pass);
 /// Whether a stored hash was made with other parameters than `cost` makes today.
 bool needs_rehash(const std::string& hash, HashCost cost);
 
+/// While one lives on a thread, that thread's password hashes reuse one block of memory
+/// instead of taking and giving back their tens of megabytes each time (the hash pool's
+/// threads hold one each).
+class ReusedHashMemory {
+public:
+    ReusedHashMemory();
+    ~ReusedHashMemory();
+    ReusedHashMemory(const ReusedHashMemory&) = delete;
+    ReusedHashMemory& operator=(const ReusedHashMemory&) = delete;
+};
+
 /// A fresh random session token (64 hex digits) and the form it is stored in.
 std::string new_token();
 std::string token_digest(const std::string& token);

@@ -38,7 +38,6 @@ inline constexpr std::size_t kMaxSocialIdBytes = 64;
 inline constexpr std::size_t kMaxEmailBytes = 254;
 inline constexpr std::size_t kMaxUrlBytes = 1024;
 inline constexpr std::size_t kMaxShortTextBytes = 32;
-inline constexpr std::size_t kMaxDealDetailBytes = 4096;
 
 /// text(), refused as a bad request when longer than `max` bytes.
 inline std::string bounded(const rt::Record& in, const char* key, std::size_t max) {

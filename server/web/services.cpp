@@ -14,8 +14,11 @@ using rt::Record;
 using rt::Value;
 
 GameServices::GameServices(Db& db, ServiceOptions options)
-    : db_(db), options_(std::move(options)), hashPool_(options_.hashThreads, options_.hashQueue),
-      hashBudget_(options_.hashesPerAddress) {
+    : db_(db),
+      options_(std::move(options)),
+      hashPool_(options_.hashThreads, options_.hashQueue),
+      hashBudget_(options_.hashesPerAddress),
+      dealVerdicts_(std::make_unique<DealVerdicts>(db, options_.dealVerdicts)) {
     dummyHash_ = hash_password(new_token(), options_.hashCost);
     if (!options_.now) options_.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
     if (!options_.roundSeed)
@@ -57,7 +60,10 @@ void GameServices::migrateNameKeys() {
             if (!db_.query("SELECT 1 FROM players WHERE name_key = ?", {key}).empty()) key += "\x01" + r.text(0);
             db_.exec("UPDATE players SET name_key = ? WHERE id = ?", {key, r.integer(0)});
         }
-        db_.exec("CREATE UNIQUE INDEX IF NOT EXISTS players_name_key ON players(name_key)");
+        // Not "players_name_key": PostgreSQL gives that name to the index behind the UNIQUE of
+        // `name`, and IF NOT EXISTS would then leave the keys unindexed and not unique there.
+        // (SQLite databases made before keep their old index of that name beside this one.)
+        db_.exec("CREATE UNIQUE INDEX IF NOT EXISTS players_name_key_unique ON players(name_key)");
     });
 }
 

@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "db.hpp"
+#include "deal_verdicts.hpp"
 #include "fault.hpp"
 #include "hash_pool.hpp"
+#include "refusal_quota.hpp"
 #include "runtime/value.hpp"
 #include "hash_budget.hpp"
 #include "security.hpp"
@@ -46,6 +49,8 @@ struct ServiceOptions {
     std::function<std::uint64_t()> roundSeed;
     /// When set, the seed of every Andar Bahar game (tests); otherwise each gets a fresh one.
     std::string fixedDealSeed;
+    /// The solver's budget for each settled solitaire deal, and how many may wait for it.
+    DealVerdicts::Options dealVerdicts;
 };
 
 /// A hand the room server settled, as it reports it.
@@ -78,6 +83,10 @@ public:
     /// their service since the host started, answered or refused (a look for the host's
     /// operators and tests; no client can ask it).
     std::uint64_t callsReceived(const std::string& path) const;
+    /// The solver's verdicts on settled solitaire deals, worked out in the background.
+    DealVerdicts& dealVerdicts() { return *dealVerdicts_; }
+    /// A log line about a refused call, within the host's quota of such lines.
+    void logRefusal(const std::string& line) { log_refusal(refusalLog_, now(), line); }
     /// Whether as many sign-ins wait for a password hash as may (more are answered Busy).
     bool hashQueueFull() { return hashPool_.waiting() >= options_.hashQueue; }
     /// Whether "service/method" is one of the calls served.
@@ -102,8 +111,10 @@ private:
     rt::Record manpattanDeal(const rt::Record& in, Caller& c);
     rt::Record andarBaharJoker(const Player& p, const rt::Record& in, const std::string& game);
     rt::Record andarBaharWin(const Player& p, const rt::Record& in, const std::string& game);
-    /// Keeps a report the server refused, with why, for whoever looks into the account.
-    void recordRefusal(std::int64_t player, const std::string& game, const std::string& why, const rt::Record& in);
+    /// Keeps a bounded summary of a report the server refused (the service, why, its size and
+    /// first bytes) for whoever looks into the account, within the refusal quota, and logs it.
+    void recordRefusal(const char* service, std::int64_t player, const std::string& game, const std::string& why,
+                       const rt::Record& in);
     rt::Record gamePlay(const rt::Record& in, Caller& c);
     rt::Record gamePlayComplete(const rt::Record& in, Caller& c);
     rt::Record pilesUpdate(const rt::Record& in, Caller& c);
@@ -131,6 +142,8 @@ private:
     /// A free, valid name for a new social account.
     std::string uniqueSocialName(const std::string& profile_name, const std::string& fb_id);
     void openSession(std::int64_t player, const std::string& name, Caller& c);
+    /// Stores a new session of `player`; gives its token.
+    std::string storeSession(std::int64_t player);
     rt::Record figures(const Player& p, const char* req_key, bool with_gold);
     std::string newRoundId(const std::string& prefix);
     std::int64_t now() const { return options_.now(); }
@@ -142,6 +155,10 @@ private:
     std::map<std::string, std::atomic<std::uint64_t>> received_;
     HashPool hashPool_;
     HashBudget hashBudget_;
+    /// Settled solitaire deals waiting for the solver's verdict.
+    std::unique_ptr<DealVerdicts> dealVerdicts_;
+    RefusalQuota refusalRecords_{kRefusalRecords};
+    RefusalQuota refusalLog_{kRefusalLogLines};
     /// What an unknown name's password is checked against.
     std::string dummyHash_;
 };

@@ -15,6 +15,13 @@ using rt::Record;
 using rt::Value;
 
 void GameServices::openSession(std::int64_t player, const std::string& name, Caller& c) {
+    std::string token = storeSession(player);
+    c.openedToken = token;
+    c.playerId = player;
+    c.playerName = name;
+}
+
+std::string GameServices::storeSession(std::int64_t player) {
     std::string token = new_token();
     // Two sign-ins of one player at once may leave one session over the bound for a while;
     // the next sign-in trims it. Nothing is paid from a session's existence.
@@ -30,9 +37,7 @@ void GameServices::openSession(std::int64_t player, const std::string& name, Cal
             "(SELECT COALESCE(MAX(opened_seq), 0) + 1 FROM sessions WHERE player_id = ?))",
             {token_digest(token), player, now() + options_.sessionSeconds, player});
     });
-    c.openedToken = token;
-    c.playerId = player;
-    c.playerName = name;
+    return token;
 }
 
 Record GameServices::logout(const Record& in, Caller& c) {
@@ -143,22 +148,34 @@ Record GameServices::registration(const Record& in, Caller& c) {
         auto name = clean_name(text(in, "userName"));
         if (!name) return message("Invalid User Name");
         if (pass.empty() || pass.size() > kMaxPassBytes) throw Fault("BadRequest", "pass is missing or too long");
-        Record answer = message("UserName already Exists");
         // A taken name is answered before any hashing: asking for one costs the server nothing.
-        if (findPlayer("name_key = ?", {name_key(*name)})) return answer;
+        if (findPlayer("name_key = ?", {name_key(*name)})) return message("UserName already Exists");
         std::string hash;
         hashed(c.address, [&] { hash = hash_password(pass, options_.hashCost); });
+        Record answer;
+        std::int64_t id = 0;
+        std::string token;
         db_.transaction([&] {
+            // A transaction run again starts over: what its first try answered does not stand.
+            answer = message("UserName already Exists");
+            token.clear();
             if (findPlayer("name_key = ?", {name_key(*name)})) return;
-            std::int64_t id = createPlayer(*name, hash, {});
+            id = createPlayer(*name, hash, {});
             auto p = findPlayer("id = ?", {id});
             // Inside: a new account and its first session stand or fall together, or a retry
             // would be told the name is taken.
-            openSession(id, *name, c);
+            token = storeSession(id);
             answer = figures(*p, "req_xp", false);
             answer.set("message", "Successfully inserted");
             answer.set("userName", *name);  // trimmed: the name the calls that follow must give
         });
+        // Only a committed account answers with its session: a transaction that failed threw
+        // past here, and the caller gets no cookie for an account that is not there.
+        if (!token.empty()) {
+            c.openedToken = token;
+            c.playerId = id;
+            c.playerName = *name;
+        }
         return answer;
     }
     if (type == "fb") {

@@ -1,11 +1,12 @@
-// Andar Bahar: game id, stakes at the joker report, the win report.
+// Andar Bahar: game id, stakes at the joker report (whose answer deals the round), the win
+// report. The seed never leaves the host: a card reaches the app only once its stakes are in.
 #include "rules.hpp"
 #include "rules/andar_bahar.hpp"
+#include "rules/awards.hpp"
+#include "rules/table_limits.hpp"
 #include "runtime/json_value.hpp"
 #include "service_fields.hpp"
-#include "runtime/log.hpp"
 #include "services.hpp"
-#include "web_metrics.hpp"
 
 namespace web {
 
@@ -32,6 +33,12 @@ std::optional<std::pair<std::int64_t, std::int64_t>> stakes(const std::string& s
         return std::nullopt;
     }
 }
+/// Stakes the table takes: each side empty or within its limits, and something staked.
+bool table_takes(std::int64_t andar, std::int64_t bahar) {
+    auto side = [](std::int64_t s) { return s == 0 || ::rules::kAndarBaharSide.allows(s); };
+    return side(andar) && side(bahar) && andar + bahar > 0;
+}
+constexpr const char* kDealService = "palvena/palvena_manpattan/manpattanDeal";
 }  // namespace
 
 Record GameServices::manpattanGameStart(const Record& in, Caller& c) {
@@ -44,10 +51,9 @@ Record GameServices::manpattanGameStart(const Record& in, Caller& c) {
         db_.exec("INSERT INTO rounds (id, player_id, game, state, created_at) VALUES (?, ?, 'andarbahar', 'open', ?)",
                  {id, p.id, now()});
         db_.exec("INSERT INTO andar_bahar_games (round_id, seed) VALUES (?, ?)", {id, seed});
+        // Every round of this game is shuffled from the seed, kept here alone.
         answer = message("Round Id");
         answer.set("manpattanGameId", id);
-        // Every round of this game is shuffled from it, so the server can deal any round again.
-        answer.set("seed", seed);
     });
     return answer;
 }
@@ -84,11 +90,6 @@ std::optional<std::int64_t> round_of(const Record& in) {
     if (!r || *r < 1 || *r > 1000000) return std::nullopt;
     return r;
 }
-/// The report as kept for a refusal: its first few kilobytes are enough to see what was tried.
-std::string bounded_dump(const Record& in) {
-    std::string all = rt::to_json(Value(in)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return all.size() <= kMaxDealDetailBytes ? all : all.substr(0, kMaxDealDetailBytes) + "...";
-}
 bool same_codes(const Value& reported, const std::vector<std::string>& dealt) {
     if (!reported.is_list()) return false;
     const rt::List& list = reported.as_list();
@@ -99,29 +100,16 @@ bool same_codes(const Value& reported, const std::vector<std::string>& dealt) {
 }
 }  // namespace
 
-void GameServices::recordRefusal(std::int64_t player, const std::string& game, const std::string& why,
-                                 const Record& in) {
-    db_.exec("INSERT INTO refused_reports (player_id, round_id, reason, report, at) VALUES (?, ?, ?, ?, ?)",
-             {player, game, why, bounded_dump(in), now()});
-    const char* kind = game.starts_with("sol-") ? "solitaire" : "andar_bahar";  // the ids' prefixes
-    metrics::refused_report(kind);
-    rt::log::info(rt::log::event("report_refused", {{"game", kind}, {"player", std::to_string(player)},
-                                                    {"round", game}, {"why", why}}));
-}
-
 Record GameServices::andarBaharJoker(const Player& p, const Record& in, const std::string& game) {
     auto g = load_game(db_, game);
     auto round = round_of(in);
     auto st = stakes(text(in, "andarBahar"));
     auto total = whole(in, "totalBet");
-    if (!st || !total || *total != st->first + st->second || *total <= 0 || *total > rules::kMaxBet)
-        return message("0");
+    // Stakes the table does not offer are refused as a bet the player cannot make: nothing taken.
+    if (!st || !total || *total != st->first + st->second || !table_takes(st->first, st->second))
+        return message("2");
     if (!g || !round || *round <= std::max(g->dealt, g->settled)) {
-        recordRefusal(p.id, game, "joker report for a round that cannot be dealt now", in);
-        return message("0");
-    }
-    if (text(in, "joker") != ab::round_deck(g->seed, *round).back()) {
-        recordRefusal(p.id, game, "joker differs from the round's deal", in);
+        recordRefusal(kDealService, p.id, game, "joker report for a round that cannot be dealt now", in);
         return message("0");
     }
     if (!moveCoins(p.id, -*total, "andar bahar stake", game)) return message("2");
@@ -129,7 +117,14 @@ Record GameServices::andarBaharJoker(const Player& p, const Record& in, const st
     db_.exec("UPDATE rounds SET pending_andar = ?, pending_bahar = ?, state = 'dealt' WHERE id = ?",
              {st->first, st->second, game});
     db_.exec("UPDATE andar_bahar_games SET dealt_round = ? WHERE round_id = ?", {*round, game});
-    return message("1");
+    // The stakes are in: the round's cards may now be shown, the joker and then the sides'.
+    ab::Deal deal = ab::play_out(ab::round_deck(g->seed, *round));
+    rt::List cards;
+    for (const std::string& card : deal.dealt()) cards.push_back(card);
+    Record answer = message("1");
+    answer.set("joker", deal.joker());
+    answer.set("cards", std::move(cards));
+    return answer;
 }
 
 Record GameServices::andarBaharWin(const Player& p, const Record& in, const std::string& game) {
@@ -137,7 +132,7 @@ Record GameServices::andarBaharWin(const Player& p, const Record& in, const std:
     auto round = round_of(in);
     auto win = whole(in, "winAmount");
     if (!g || !round || g->dealt == 0 || *round != g->dealt || !win) {
-        recordRefusal(p.id, game, "win report for a round whose stakes are not on the table", in);
+        recordRefusal(kDealService, p.id, game, "win report for a round whose stakes are not on the table", in);
         return message("0");
     }
     auto rows = db_.query("SELECT pending_andar, pending_bahar FROM rounds WHERE id = ?", {game});
@@ -148,11 +143,11 @@ Record GameServices::andarBaharWin(const Player& p, const Record& in, const std:
     // The deal, not the report, decides: the side, the cards and the amount must all agree.
     if (*win != 2 * won_stake || text(in, "joker") != deal.joker() ||
         !same_codes(in.get("andarCards"), deal.andarCodes()) || !same_codes(in.get("baharCards"), deal.baharCodes())) {
-        recordRefusal(p.id, game, "win report contradicts the round's deal", in);
+        recordRefusal(kDealService, p.id, game, "win report contradicts the round's deal", in);
         return message("0");
     }
     if (*win > 0) credit(p.id, *win, "andar bahar win", game);
-    allowExperience(p.id, (lost_stake > 0 ? rules::kLossXp : 0) + (won_stake > 0 ? rules::kWinXp : 0));
+    allowExperience(p.id, ::rules::andar_bahar_award(won_stake, lost_stake));
     Record detail{{"round", number(*round)},
                   {"joker", deal.joker()},
                   {"winner", bahar_won ? "bahar" : "andar"},

@@ -3,7 +3,7 @@
 #include "rules.hpp"
 #include "rules/solitaire/replay.hpp"
 #include "rules/solitaire/round_clock.hpp"
-#include "runtime/log.hpp"
+#include "rules/table_limits.hpp"
 #include "service_fields.hpp"
 #include "services.hpp"
 
@@ -23,11 +23,14 @@ Record GameServices::gamePlay(const Record& in, Caller& c) {
     std::string game = text(in, "game_id");
     if (game != "solitaire_1_card" && game != "solitaire_3_card") throw Fault("BadRequest", "unknown game_id");
     auto bet = whole(in, "bet_money");
-    if (!bet || *bet <= 0 || *bet > rules::kMaxBet)
-        throw Fault("BadRequest", "bet_money must be a whole number from 1 to " + std::to_string(rules::kMaxBet));
     Record answer;
     db_.transaction([&] {
         Player p = requirePlayer(c, in, "name");
+        // A bet the table does not offer is refused as one the player cannot make: nothing taken.
+        if (!bet || !::rules::kSolitaireBet.allows(*bet)) {
+            answer = message("You Dont Have Enough Coins To Bet");
+            return;
+        }
         std::string id = newRoundId("sol-");
         closeOpenRounds(p.id, game);
         if (!moveCoins(p.id, -*bet, "solitaire bet", id)) {
@@ -57,6 +60,8 @@ Record GameServices::gamePlayComplete(const Record& in, Caller& c) {
         if (rows.empty() || rows[0].text(0) != text(in, "game_id")) return;
         answer = settleSolitaire(in, p, round);
     });
+    // Committed: the deal's verdict is worked out later, off this request.
+    if (rt::message_is(answer.get("message"), "solitaire_gamePlayComplete")) dealVerdicts_->submit(text(in, "roundId"));
     return answer;
 }
 
@@ -92,18 +97,16 @@ Record GameServices::settleSolitaire(const Record& in, const Player& p, const st
     if (!refusal.empty()) {
         db_.exec("UPDATE rounds SET state = 'refused', detail = ? WHERE id = ?", {refusal, round});
         db_.exec("UPDATE solitaire_rounds SET verdict = ? WHERE round_id = ?", {refusal, round});
-        recordRefusal(p.id, round, refusal, in);
+        recordRefusal("palvena/palvena_game_play/gamePlayComplete", p.id, round, refusal, in);
         Record refused = message("Round Refused");
         refused.set("reason", refusal);
         return refused;
     }
 
     bool complete = claimsComplete && replay.complete;
-    // The host's own clock: ten minutes, stopped for each bonus game (at most 30 s each).
-    std::int64_t left = std::clamp<std::int64_t>(
-        solitaire::kRoundSeconds + 30 * static_cast<std::int64_t>(replay.bonusGames) - elapsed, 0,
-        solitaire::kRoundSeconds);
-    std::int64_t minutes = std::min<std::int64_t>(claimedMinutes, solitaire::minutes_left(static_cast<int>(left)));
+    // The host's own clock: ten minutes from the start, stopped once if the star was laid bare.
+    int left = solitaire::seconds_left(elapsed, replay.bonusGames > 0);
+    std::int64_t minutes = std::min<std::int64_t>(claimedMinutes, solitaire::minutes_left(left));
     auto result = rules::solitaire_result(bet, complete, minutes, complete && replay.bonusWon ? 1 : 0);
     if (result.total() > 0) credit(p.id, result.total(), "solitaire result", round);
     bool timedOut = !complete && claimedMinutes == 0 && elapsed + 1 >= solitaire::kRoundSeconds;

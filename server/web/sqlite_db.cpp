@@ -26,6 +26,10 @@ public:
         writer_.raw("PRAGMA journal_mode=WAL");
         // FULL: a transaction that was answered survives a crash or power loss.
         writer_.raw("PRAGMA synchronous=FULL");
+        // The writer's page cache holds the upper levels of every index however long the history
+        // grows (the default 2 MiB does not at ten million rounds, and each insert then reads its
+        // path down again).
+        writer_.raw("PRAGMA cache_size=-65536");
         for (const char* stmt : schema_statements()) writer_.raw(stmt);
         thread_ = std::thread([this] { writeLoop(); });
     }
@@ -103,17 +107,21 @@ private:
 
     bool onWriter() const { return writing_ == this; }
 
+    /// A statement of the writer's transaction control, kept prepared: each request takes a
+    /// savepoint and its release, on the one thread every write waits for.
+    void control(const char* sql) { writer_.run(sql, {}, nullptr); }
+
     /// A transaction inside one already open on the writer: a savepoint of its own.
     void nested(const std::function<void()>& work) {
-        writer_.raw("SAVEPOINT nested");
+        control("SAVEPOINT nested");
         try {
             work();
         } catch (...) {
-            writer_.raw("ROLLBACK TO nested");
-            writer_.raw("RELEASE nested");
+            control("ROLLBACK TO nested");
+            control("RELEASE nested");
             throw;
         }
-        writer_.raw("RELEASE nested");
+        control("RELEASE nested");
     }
 
     void writeLoop() {
@@ -138,22 +146,22 @@ private:
         std::vector<std::exception_ptr> errors(group.size());
         std::exception_ptr lost;  // set when the whole transaction is gone
         try {
-            writer_.raw("BEGIN IMMEDIATE");
+            control("BEGIN IMMEDIATE");
         } catch (...) {
             lost = std::current_exception();
         }
         for (std::size_t i = 0; i < group.size() && !lost; ++i) {
             try {
-                writer_.raw("SAVEPOINT request");
+                control("SAVEPOINT request");
                 (*group[i]->work)();
-                writer_.raw("RELEASE request");
+                control("RELEASE request");
             } catch (...) {
                 errors[i] = std::current_exception();
                 try {
                     // Some failures (out of disk, I/O) make SQLite end the transaction itself.
                     if (writer_.autocommit()) throw DbError("the storage gave up the transaction");
-                    writer_.raw("ROLLBACK TO request");
-                    writer_.raw("RELEASE request");
+                    control("ROLLBACK TO request");
+                    control("RELEASE request");
                 } catch (...) {
                     lost = std::current_exception();
                 }
@@ -161,7 +169,7 @@ private:
         }
         if (!lost) {
             try {
-                writer_.raw("COMMIT");
+                control("COMMIT");
             } catch (...) {
                 lost = std::current_exception();
             }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "metrics.hpp"
+#include "rules.hpp"
 #include "security.hpp"
 
 namespace boost::asio {
@@ -25,6 +26,8 @@ namespace web {
 
 inline const char* kGatewayPath = "/amfphp-2.2.1/Amfphp/index.php";
 inline const char* kAssetsPrefix = "/lumvex_assets/";
+/// The longest move log a solitaire result may carry and 16 KiB for the rest of the report.
+inline constexpr std::size_t kMaxRequestBody = rules::kMaxSolitaireLog + 16 * 1024;
 
 struct WebConfig {
     std::string host = "127.0.0.1";
@@ -37,7 +40,9 @@ struct WebConfig {
     std::string socialKey;
     /// The key the room server signs its hand reports with; empty: no reports are taken.
     std::string roomsKey;
-    std::size_t maxBody = 1 << 20;
+    /// The largest request body: a result report with the longest move log the host replays
+    /// fits, and little more.
+    std::size_t maxBody = kMaxRequestBody;
     /// Password hashes at once (0: one a core).
     std::size_t hashThreads = 0;
     /// Hashes one client address may have running or waiting at once.

@@ -53,6 +53,10 @@ void define_app_settings(rt::Settings& s) {
     s.define("room_silent", "",
              "tests: \"true\" puts a port that takes connections and never answers in place of the embedded room "
              "server");
+    s.define("status_line", "off",
+             "on: the bottom-left status line shows the app's progress texts (a developer's aid); off: only "
+             "the notices a player needs");
+    s.define("solitaire_practice", "off", "on: solitaire tables deal only winnable deals, for no coins");
     s.define("art_dir", rt::installed_or("art", ORVANTA_ART_DIR), "folder of the app's own art");
     s.define("room_config", rt::installed_or("config.xml", ORVANTA_ROOM_CONFIG),
              "the room server's configuration file (config.xml); the embedded room server writes its own");

@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     config.seed = seed ? seed : static_cast<std::uint64_t>(std::random_device{}());
     // Declared first so that it stops last, after the game's own connections to it are closed.
     std::unique_ptr<web::WebServer> embedded;
+    std::optional<web::WebConfig> embeddedConfig;
     std::unique_ptr<roomserver::RoomsServer> embeddedRooms;
     std::unique_ptr<SilentPort> silentRooms;
     rt::Runtime runtime(config);
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         runtime.settings().set("web_host", embedded->baseUrl());
+        wc.port = embedded->port();  // a restart comes back where the game looks for it
+        embeddedConfig = wc;
         auto rooms = start_embedded_rooms(runtime.settings(), config.dataDir, embedded->baseUrl(), wc.roomsKey);
         if (!rooms.server) {
             std::cerr << "cannot start the embedded room server: " << rooms.error << "\n";
@@ -138,6 +141,20 @@ int main(int argc, char** argv) {
             std::cerr << err << "\n";
             return 2;
         }
+        // "server down" and "server up" stop and restart the embedded web host (a blink of
+        // the game server, as a player meets it).
+        script->addCommand("server", [&embedded, &embeddedConfig](const std::string& what) -> std::optional<std::string> {
+            if (!embeddedConfig) return std::string("server down|up needs the embedded web host");
+            if (what == "down") {
+                embedded.reset();  // answers what it holds, then closes every connection
+                return std::nullopt;
+            }
+            if (what != "up") return std::string("server takes down or up, not '" + what + "'");
+            if (embedded) return std::nullopt;
+            embedded = std::make_unique<web::WebServer>(*embeddedConfig);
+            if (auto err = embedded->start()) return "the web host did not start again: " + *err;
+            return std::nullopt;
+        });
     }
     if (auto err = install_app(runtime)) {
         std::cerr << "cannot start: " << err.value() << "\n";

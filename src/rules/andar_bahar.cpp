@@ -1,5 +1,6 @@
 #include "rules/andar_bahar.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -92,6 +93,7 @@ Deal::Step Deal::next() {
     // Alternate from Bahar: the first card after the joker goes to Bahar.
     s.to = andar_.size() < bahar_.size() ? Side::Andar : Side::Bahar;
     (s.to == Side::Andar ? andar_ : bahar_).push_back(code_of(s.card));
+    dealt_.push_back(s.card);
     s.match = rank_of(s.card) == rank_of(joker_);
     if (s.match) winner_ = s.to;
     return s;
@@ -101,6 +103,21 @@ Deal play_out(const std::vector<std::string>& shuffled) {
     Deal d(shuffled);
     while (!d.over()) d.next();
     return d;
+}
+
+std::vector<std::string> deck_dealing(const std::string& joker, const std::vector<std::string>& dealt) {
+    std::vector<std::string> rest = fresh_deck(), top{joker};
+    top.insert(top.end(), dealt.begin(), dealt.end());
+    for (const std::string& card : top) {
+        auto at = std::find(rest.begin(), rest.end(), card);
+        if (at == rest.end()) return {};  // no card, or one named twice
+        rest.erase(at);
+    }
+    std::vector<std::string> deck = rest;
+    deck.insert(deck.end(), top.rbegin(), top.rend());  // dealt from the end
+    Deal d = play_out(deck);
+    if (d.winner() == Side::None || d.dealt() != dealt) return {};
+    return deck;
 }
 
 }  // namespace rules::andar_bahar

@@ -54,17 +54,24 @@ public:
     const std::string& joker() const { return joker_; }
     const std::vector<std::string>& andarCodes() const { return andar_; }
     const std::vector<std::string>& baharCodes() const { return bahar_; }
+    /// The art names dealt after the joker, in deal order.
+    const std::vector<std::string>& dealt() const { return dealt_; }
     Side winner() const { return winner_; }
 
 private:
     std::vector<std::string> deck_;
     std::size_t next_ = 0;  // counted from the end
     std::string joker_;
-    std::vector<std::string> andar_, bahar_;
+    std::vector<std::string> andar_, bahar_, dealt_;
     Side winner_ = Side::None;
 };
 
 /// The whole round, dealt to its end.
 Deal play_out(const std::vector<std::string>& shuffled);
+
+/// A deck that deals `joker` and then `dealt` (the server's deal of a round, after its stakes
+/// were taken), the cards never dealt below them; empty unless the cards are 52 distinct
+/// names and the deal ends exactly on the last of `dealt`, the first to match the joker.
+std::vector<std::string> deck_dealing(const std::string& joker, const std::vector<std::string>& dealt);
 
 }  // namespace rules::andar_bahar

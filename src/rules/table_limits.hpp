@@ -17,8 +17,8 @@ struct StakeLimits {
     }
 };
 
-/// Solitaire: the bet panel's −, +, MIN and MAX.
-inline constexpr StakeLimits kSolitaireBet{100, 1'000, 100};
+/// Solitaire: the bet panel's −, +, MIN and MAX (− and + move the bet by ten).
+inline constexpr StakeLimits kSolitaireBet{100, 1'000, 10};
 
 /// Andar Bahar: each side's stake, when that side is staked at all (an unstaked side is 0);
 /// a hold on + or − moves by one step, MAX puts the most on a side.

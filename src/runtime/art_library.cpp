@@ -73,6 +73,10 @@ void apply_common(Element& e, const json& n) {
     e.visible = flag(n, "visible", e.visible);
     e.mouseEnabled = flag(n, "mouse", e.mouseEnabled);
     e.mouseChildren = flag(n, "mouseChildren", e.mouseChildren);
+    // "modal": "covers" (takes every tap) or "dims" (and dims what lies beneath).
+    std::string modal = str(n, "modal", "");
+    if (modal == "covers") e.modal = Modal::Covers;
+    if (modal == "dims") e.modal = Modal::Dims;
 }
 }  // namespace
 

@@ -37,6 +37,12 @@ public:
     void addGenerator(Generator g) { generators_.push_back(std::move(g)); }
 
     bool has(const std::string& class_name) const;
+    /// The names of every defined class, in order (for checks that walk all the art).
+    std::vector<std::string> classNames() const {
+        std::vector<std::string> out;
+        for (const auto& [name, def] : classes_) out.push_back(name);
+        return out;
+    }
     /// A new element tree for `class_name`, named after the class; null when unknown.
     Element::Ptr build(const std::string& class_name) const;
     /// Builds one node description.

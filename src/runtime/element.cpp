@@ -7,6 +7,11 @@
 
 namespace rt {
 
+namespace {
+/// Half-dark: the table under a panel stays readable, the panel stands out.
+constexpr Color kModalDim{0, 0, 0, 140};
+}  // namespace
+
 Element::Element(std::string n) : name(std::move(n)) {}
 
 Element::~Element() {
@@ -151,17 +156,34 @@ bool Element::hitTestObject(const Element& other) const {
 }
 
 Element* Element::hitTarget(Point p) {
+    bool blocked = false;
+    return hitTarget(p, blocked);
+}
+
+Element* Element::hitTarget(Point p, bool& blocked) {
     if (!visible || maskUses_ > 0) return nullptr;
-    if (mask && !mask->getBounds().contains(p)) return nullptr;
+    if (mask && !mask->getBounds().contains(p)) {
+        if (modal != Modal::None && modalActive()) blocked = true;
+        return nullptr;
+    }
     for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
         if (it->get() == mask) continue;
-        Element* h = (*it)->hitTarget(p);
-        if (!h) continue;
-        if (mouseChildren) return h;
-        if (mouseEnabled) return this;
+        Element* h = (*it)->hitTarget(p, blocked);
+        if (h) {
+            if (mouseChildren) return h;
+            if (mouseEnabled) return this;
+        }
+        if (blocked) return nullptr;
     }
     if (mouseEnabled && hitContent(globalToLocal(p))) return this;
+    if (modal != Modal::None && modalActive()) blocked = true;
     return nullptr;
+}
+
+bool Element::modalActive() const {
+    Stage* s = stage();
+    if (!s || !isShown()) return false;
+    return getBounds().intersects({0, 0, s->width(), s->height()});
 }
 
 bool Element::isShown() const {
@@ -207,6 +229,12 @@ void Element::paintTree(Painter& painter, const Matrix& parent_matrix, double pa
     Matrix m = parent_matrix * localMatrix();
     double a = parent_alpha * std::clamp(alpha, 0.0, 1.0);
     const Tint& t = tint.amount > 0 ? tint : parent_tint;
+    if (modal == Modal::Dims && modalActive()) {
+        // The dimming layer lies under the panel over the whole stage: what is beneath it
+        // shows, darkened, and takes no tap.
+        const Stage* s = stage();
+        painter.fillPolygon({{0, 0}, {s->width(), 0}, {s->width(), s->height()}, {0, s->height()}}, kModalDim);
+    }
     if (mask) painter.pushClip(mask->getBounds());
     paint(painter, m, a, t);
     for (const auto& c : children_) {

@@ -29,6 +29,13 @@ inline const std::string MOVE = "mouseMove";
 inline const std::string ROLL_OUT = "rollOut";
 }  // namespace pointer
 
+/// How an element stands towards what lies beneath it while it is shown on the stage.
+enum class Modal {
+    None,    ///< taps it does not take reach what lies beneath
+    Covers,  ///< takes every tap: nothing beneath it ever reacts (a game table over the lobby)
+    Dims     ///< the same, and a dimming layer is drawn under it over the whole stage (a panel)
+};
+
 /// One node of the display tree. Every element can hold children; subclasses add content.
 class Element : public EventDispatcher, public std::enable_shared_from_this<Element> {
 public:
@@ -49,6 +56,9 @@ public:
     bool mouseEnabled = true;
     /// Whether the children take pointer input; when false, taps on them go to this element.
     bool mouseChildren = true;
+    /// While shown with any part of it on the stage, a modal element ends the search for a
+    /// tap's target: what is drawn above it or inside it may take the tap, nothing beneath it.
+    Modal modal = Modal::None;
     /// Drawing is limited to this element's bounds when set.
     Element* mask = nullptr;
     /// Masks this element with `m` (null: none). A mask that is not a child of the element
@@ -104,8 +114,12 @@ public:
     /// Whether the stage bounds of this element and `other` overlap.
     bool hitTestObject(const Element& other) const;
 
-    /// The element a tap at stage point `p` goes to, honouring visibility and input switches.
+    /// The element a tap at stage point `p` goes to, honouring visibility, input switches and
+    /// modal elements (a tap that a modal element swallows goes to nothing).
     Element* hitTarget(Point p);
+    /// Whether this modal element holds the stage now: it and its ancestors are visible and
+    /// some of it lies on the stage (a panel slid out of view no longer does).
+    bool modalActive() const;
 
     /// Visible here and in every ancestor.
     bool isShown() const;
@@ -129,6 +143,8 @@ protected:
     virtual bool hitContent(Point local) const { return contentBounds().contains(local); }
 
 private:
+    /// `blocked` is set once the search passed a modal element without finding a target.
+    Element* hitTarget(Point p, bool& blocked);
     void detachChild(std::size_t index);
     /// `index` moved into the range where a child of `layer` may lie.
     std::size_t clampToLayer(std::size_t index, int layer) const;

@@ -272,6 +272,11 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         if (!shot) return "screenshots are not available here";
         return shot(file);
     }
+    if (auto added = commands_.find(cmd); added != commands_.end()) {
+        std::string argument;
+        std::getline(in, argument);
+        return added->second(trim(argument));
+    }
     return "unknown command '" + cmd + "' (tap, press, move, release, type, key, wait, expect, shot)";
 }
 

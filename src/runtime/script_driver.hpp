@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +23,13 @@ public:
         std::string error;
     };
 
+    /// A command the program adds to the script language (the rest of the line is its
+    /// argument); gives an error text when it fails.
+    using Command = std::function<std::optional<std::string>(const std::string& argument)>;
+
     ScriptDriver(std::vector<std::string> lines, std::string source_name);
+    /// Adds the command `verb` (such as the app's "server down|up").
+    void addCommand(const std::string& verb, Command command) { commands_[verb] = std::move(command); }
     /// Reads a script file; gives nullopt (and an error text) when it cannot be read.
     static std::optional<ScriptDriver> fromFile(const std::filesystem::path& file, std::string& error);
 
@@ -44,6 +51,7 @@ private:
     std::string source_;
     std::size_t next_ = 0;
     std::optional<Point> pressedAt_;  // where `press` holds the finger down
+    std::map<std::string, Command> commands_;
 };
 
 }  // namespace rt

@@ -51,6 +51,8 @@ void Tweens::begin(Tween& t) {
     t.from.scaleX = e.scaleX;
     t.from.scaleY = e.scaleY;
     t.from.tint = e.tint;
+    t.leftX = e.x;
+    t.leftY = e.y;
     for (auto& other : tweens_) {
         if (other.get() == &t || other->dead || !other->started || other->target != t.target) continue;
         TweenTo& o = other->to;
@@ -74,6 +76,8 @@ void Tweens::apply(Tween& t, double ratio) {
     if (t.to.rotation) e.rotation = ratio >= 1 ? *t.to.rotation : lerp(*t.from.rotation, *t.to.rotation, k);
     if (t.to.scaleX) e.scaleX = ratio >= 1 ? *t.to.scaleX : lerp(*t.from.scaleX, *t.to.scaleX, k);
     if (t.to.scaleY) e.scaleY = ratio >= 1 ? *t.to.scaleY : lerp(*t.from.scaleY, *t.to.scaleY, k);
+    t.leftX = e.x;
+    t.leftY = e.y;
     if (t.to.tint) {
         const Tint& a = *t.from.tint;
         const Tint& b = *t.to.tint;
@@ -86,6 +90,11 @@ void Tweens::apply(Tween& t, double ratio) {
             e.tint.amount = lerp(a.amount, b.amount, k);
         }
     }
+}
+
+bool Tweens::placedElsewhere(const Tween& t) const {
+    const Element& e = *t.target;
+    return t.started && ((t.to.x && e.x != t.leftX) || (t.to.y && e.y != t.leftY));
 }
 
 void Tweens::complete(const std::shared_ptr<Tween>& t) {
@@ -112,7 +121,8 @@ void Tweens::update() {
     auto snapshot = tweens_;
     std::int64_t now = scheduler_.nowUs();
     for (auto& t : snapshot) {
-        if (t->dead) {
+        if (t->dead || placedElsewhere(*t)) {
+            t->dead = true;
             std::erase(tweens_, t);
             continue;
         }

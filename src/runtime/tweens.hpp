@@ -35,7 +35,9 @@ public:
     explicit Tweens(Scheduler& s) : scheduler_(s) {}
 
     /// Starts a tween of `target` towards `to`. A new tween takes over the properties it
-    /// moves from any older tween of the same element when it starts.
+    /// moves from any older tween of the same element when it starts. A tween of the position
+    /// yields to whoever places the element elsewhere while it runs: it stops there, without
+    /// its completion (a panel answered while it slides in stays where its answer put it).
     std::uint64_t to(const Element::Ptr& target, TweenTo to, TweenOptions options);
     /// Shorthand: slide to (x, y).
     std::uint64_t slide(Element& target, double x, double y, double seconds, Ease e = ease::linear,
@@ -57,6 +59,8 @@ private:
         std::uint64_t id;
         Element::Ptr target;
         TweenTo to, from;
+        /// The position this tween left the element at (to notice it was placed elsewhere).
+        double leftX = 0, leftY = 0;
         TweenOptions opt;
         std::int64_t start_us;
         bool started = false;
@@ -64,6 +68,8 @@ private:
     };
     void begin(Tween& t);
     void apply(Tween& t, double ratio);
+    /// Whether something other than this tween moved its element since its last step.
+    bool placedElsewhere(const Tween& t) const;
     void complete(const std::shared_ptr<Tween>& t);
 
     Scheduler& scheduler_;

@@ -118,6 +118,8 @@ void SimulatedAdSdk::show(const std::shared_ptr<AdPlacement>& p, std::weak_ptr<A
         t->text = std::to_string(seconds);
     // Over everything the app shows, on the root clip where scripts find it.
     rt_.stage().children().front()->addChild(panel_);
+    // Above the blocking overlay too: its Close stays tappable while a download runs.
+    panel_->setStackLayer(1);
     countdown_ = std::make_unique<rt::Timer>(rt_.scheduler(), 1000, seconds);
     countdown_->addEventListener(rt::TIMER, this, &SimulatedAdSdk::onTick);
     countdown_->start();

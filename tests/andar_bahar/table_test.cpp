@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "MiniGame/Mankatha/Mangatha.hpp"
 #include "common/status_line.hpp"
+#include "runtime/log.hpp"
 #include "runtime/text_field.hpp"
 #include "support/app_fixture.hpp"
 #include "web_server.hpp"
@@ -18,6 +24,7 @@ class TableTest : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
+        beforeStart();
         start();
         runtime->advanceFrames(1);
         std::ifstream in(fs::path(ORVANTA_ASSETS_DIR) / "android/manpattan/game-1", std::ios::binary);
@@ -38,16 +45,22 @@ protected:
         table.reset();
         AppFixture::TearDown();
     }
+    virtual void beforeStart() {}
     std::string text(const std::string& path) {
         auto* t = dynamic_cast<rt::TextField*>(find(path));
         return t ? t->text : "<none>";
     }
     /// Holds a finger on `path` for `frames` frames.
-    void hold(const std::string& path, int frames) {
+    /// Holds the finger on `path` for `ms`, then lifts it.
+    void hold(const std::string& path, double ms) {
         rt::Point p = find(path)->getBounds().center();
         runtime->input().pointerDown(p);
-        runtime->advanceFrames(frames);
+        runtime->advance(ms);
         runtime->input().pointerUp(p);
+    }
+    /// Taps `path` `n` times.
+    void taps(const std::string& path, int n) {
+        for (int i = 0; i < n; ++i) tap(path);
     }
     void tapDeck() {
         tap("cont.card_ref");
@@ -58,15 +71,22 @@ protected:
     std::shared_ptr<Mangatha> table;
 };
 
-TEST_F(TableTest, SteppersMoveAHundredAFrameWithinTheirLimits) {
-    hold("Andar_Bet.plus_mc", 250);
+TEST_F(TableTest, ATapIsOneStepAndAHoldRepeatsSteadilyWithinTheLimits) {
+    tap("Andar_Bet.plus_mc");
+    EXPECT_EQ(table->BetAmnt1, 100);
+    hold("Andar_Bet.plus_mc", 300);  // shorter than the pause before repeating: one step
+    EXPECT_EQ(table->BetAmnt1, 200);
+    hold("Andar_Bet.plus_mc", 950);  // one at once, then one at 0.5, 0.6 ... 0.9 s
+    EXPECT_EQ(table->BetAmnt1, 800);
+    EXPECT_EQ(text("AndarBet_txt"), "800");
+    runtime->advance(1000);  // released: nothing moves on
+    EXPECT_EQ(table->BetAmnt1, 800);
+    hold("Andar_Bet.plus_mc", 30000);
     EXPECT_EQ(table->BetAmnt1, 20000);
     EXPECT_EQ(text("AndarBet_txt"), "20000");
-    runtime->advanceFrames(5);  // released: nothing moves on
-    EXPECT_EQ(table->BetAmnt1, 20000);
-    hold("Bahar_Bet.plus_mc", 1);
+    tap("Bahar_Bet.plus_mc");
     EXPECT_EQ(table->BetAmnt2, 100);
-    hold("Bahar_Bet.minus_mc", 5);
+    taps("Bahar_Bet.minus_mc", 3);
     EXPECT_EQ(table->BetAmnt2, 0);
     EXPECT_EQ(text("BaharBet_txt"), "0");
 }
@@ -85,7 +105,7 @@ TEST_F(TableTest, DealChecksTheBalanceThenTheStakes) {
     runtime->advance(2100);
     EXPECT_DOUBLE_EQ(find("Coin_alert")->y, -750);
     // No stake at all, even with no coins: the no-stake popup.
-    hold("Andar_Bet.minus_mc", 200);
+    hold("Andar_Bet.minus_mc", 30000);
     g.user_coins = 0;
     tap("deal_mc");
     EXPECT_TRUE(find("Bet_Popup")->visible);
@@ -93,20 +113,20 @@ TEST_F(TableTest, DealChecksTheBalanceThenTheStakes) {
     EXPECT_FALSE(find("Bet_Popup")->visible);
     // Exactly the balance: accepted, the deck shows and the controls stop reacting.
     g.user_coins = 500;
-    hold("Andar_Bet.plus_mc", 5);
+    taps("Andar_Bet.plus_mc", 5);
     tap("deal_mc");
     EXPECT_EQ(g.user_coins, 0);
     EXPECT_EQ(text("topHud_mc.coin_txt"), "0");
     EXPECT_FALSE(find("deal_mc")->visible);
     EXPECT_FALSE(find("Max_Bet1")->visible);
     for (rt::Element* c : g.cardArray) EXPECT_TRUE(c->visible);
-    hold("Andar_Bet.plus_mc", 3);
+    taps("Andar_Bet.plus_mc", 3);
     EXPECT_EQ(table->BetAmnt1, 500);
 }
 
 TEST_F(TableTest, TheJokerThenBaharThenAndarUntilTheRankMatches) {
     Globe& g = Globe::self();
-    hold("Bahar_Bet.plus_mc", 2);
+    taps("Bahar_Bet.plus_mc", 2);
     tap("deal_mc");
     // The deck is dealt from its end: joker club_7, then spade_3 to Bahar, heart_7 to Andar.
     g.soltaireCards = rules::andar_bahar::fresh_deck();
@@ -135,7 +155,7 @@ TEST_F(TableTest, TheJokerThenBaharThenAndarUntilTheRankMatches) {
 }
 
 TEST_F(TableTest, OnlyTheTopCardOfThePileDeals) {
-    hold("Bahar_Bet.plus_mc", 2);
+    taps("Bahar_Bet.plus_mc", 2);
     tap("deal_mc");
     runtime->sound().clearPlayed();
     rt::Element* lower = Globe::self().cardArray.front();  // card 1, at the bottom of the pile
@@ -147,21 +167,94 @@ TEST_F(TableTest, OnlyTheTopCardOfThePileDeals) {
     EXPECT_EQ(table->cards->indexNum, 52);
 }
 
-TEST_F(TableTest, TheServersSeedReplacesTheOpeningShuffleWhileBetting) {
-    const std::string seed(64, 'e');
-    auto before = Globe::self().soltaireCards;
-    table->responseGameId(rt::Record{{"manpattanGameId", "ab-1"}, {"seed", seed}});
-    EXPECT_EQ(Globe::self().roundStr, std::optional<std::string>("ab-1"));
-    EXPECT_EQ(Globe::self().soltaireCards, rules::andar_bahar::round_deck(seed, 1));
-    // Without a usable seed the app keeps its own shuffle; a missing id leaves none.
-    auto mine = Globe::self().soltaireCards;
-    table->responseGameId(rt::Record{{"seed", "not-a-seed"}});
-    EXPECT_EQ(Globe::self().soltaireCards, mine);
-    EXPECT_FALSE(Globe::self().roundStr.has_value());
+// The first tap sends the stakes; the answer, here handed over while the joker is still on
+// its way to its slot, deals the round.
+TEST_F(TableTest, TheJokerReportsAnswerDealsTheRoundCardByCard) {
+    Globe& g = Globe::self();
+    hold("Bahar_Bet.plus_mc", 2);
+    tap("deal_mc");
+    tap("cont.card_ref");
+    auto& deck = *table->cards;
+    EXPECT_FALSE(deck.jokerOpen);
+    deck.joker_response(rt::Record{{"message", "1"}, {"joker", "club_7"}, {"cards", rt::List{"spade_3", "heart_7"}}});
+    runtime->advance(400);
+    EXPECT_TRUE(deck.jokerOpen);
+    EXPECT_EQ(deck.jokerNum, "7");
+    EXPECT_NE(find("cont.club_7"), nullptr);
+    EXPECT_EQ(g.soltaireCards.size(), 52u);
+    tapDeck();
+    tapDeck();
+    EXPECT_EQ(deck.Bcards, std::vector<std::string>{"s3"});
+    EXPECT_EQ(deck.Acards, std::vector<std::string>{"h7"});
+    EXPECT_TRUE(deck.ended());
+    EXPECT_EQ(text("gover_mc.status"), "ANDAR WINS");
+}
+
+/// The table before a game server that takes every call and answers none (the kernel accepts
+/// the connection; nobody reads it), each call failing after a fifth of a second: a call just
+/// made is still waiting for its answer until time passes.
+class SilentServerTableTest : public TableTest {
+protected:
+    void beforeStart() override {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ASSERT_EQ(::listen(listener, 16), 0);
+        socklen_t n = sizeof a;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
+        runtime->settings().set("web_host", "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+        runtime->settings().set("http_timeout_ms", "200");
+    }
+    void TearDown() override {
+        TableTest::TearDown();
+        if (listener >= 0) ::close(listener);
+    }
+    int listener = -1;
+};
+
+TEST_F(SilentServerTableTest, AJokerThatArrivesBeforeTheAnswerWaitsFaceDownInItsSlot) {
+    hold("Bahar_Bet.plus_mc", 2);
+    tap("deal_mc");
+    tap("cont.card_ref");
+    auto& deck = *table->cards;
+    ASSERT_FALSE(deck.dealAnswered());
+    // The joker's move ends before the answer: nothing is turned up, the table takes no taps.
+    rt::Element* joker = Globe::self().cardArray.back();
+    runtime->tweens().killTweensOf(joker);
+    deck.cards_open(*joker);
+    EXPECT_FALSE(deck.jokerOpen);
+    EXPECT_TRUE(joker->visible);
+    EXPECT_FALSE(Globe::self().manga->mouseChildren);
+    deck.joker_response(rt::Record{{"message", "1"}, {"joker", "club_7"}, {"cards", rt::List{"heart_7"}}});
+    EXPECT_TRUE(deck.jokerOpen);
+    EXPECT_EQ(deck.jokerNum, "7");
+    EXPECT_FALSE(joker->visible);
+    EXPECT_TRUE(Globe::self().manga->mouseChildren);
+}
+
+TEST_F(TableTest, AnAnswerWhoseDealIsNoRoundLeavesTheTablesOwnShuffle) {
+    Globe& g = Globe::self();
+    hold("Bahar_Bet.plus_mc", 2);
+    tap("deal_mc");
+    auto own = g.soltaireCards;
+    tap("cont.card_ref");
+    const rt::Record broken[] = {
+        {{"message", "1"}, {"joker", "club_7"}, {"cards", rt::List{"spade_3", "heart_9"}}},  // no match at the end
+        {{"message", "1"}, {"joker", "club_7"}, {"cards", rt::List{"heart_7", "spade_7"}}},  // a match before it
+        {{"message", "1"}, {"joker", "club_7"}, {"cards", rt::List{"club_7"}}},              // the joker twice
+        {{"message", "1"}, {"cards", rt::List{"heart_7"}}},                                  // no joker
+        {{"message", "0"}, {"joker", "club_7"}, {"cards", rt::List{"heart_7"}}},             // not dealt
+    };
+    for (const auto& answer : broken) {
+        table->cards->joker_response(answer);
+        EXPECT_EQ(g.soltaireCards, own) << rt::log::redacted(rt::Value(answer));
+    }
 }
 
 TEST_F(TableTest, AJokerAnswerOfTwoShowsTheStatusPanelForAWhile) {
-    hold("Bahar_Bet.plus_mc", 2);
+    taps("Bahar_Bet.plus_mc", 2);
     tap("deal_mc");
     tapDeck();
     table->cards->joker_response(rt::Record{{"message", "2"}});

@@ -55,7 +55,8 @@ TEST_F(LobbyTest, PageSwitchMovesTheTilesAndHidesTheGameTapAreas) {
     EXPECT_EQ(view->page(), 2);
     EXPECT_EQ(find("Card_1")->x, -1200);
     EXPECT_EQ(find("Rummy_mc")->x, 60);
-    EXPECT_EQ(find("Rummy_mc")->y, 110);
+    for (const char* tile : {"Rummy_mc", "CasinoWar_mc", "IndianFlush_mc"})  // the message line stays clear
+        EXPECT_FALSE(find(tile)->getBounds().intersects(find("msg_txt")->getBounds())) << tile;
     EXPECT_FALSE(find("hitter_mc.solitare_mc")->visible);
     EXPECT_TRUE(find("Back_mc")->visible);
     EXPECT_FALSE(find("Next_mc")->visible);

@@ -5,6 +5,7 @@
 
 #include "MiniGame/Solitare/GameScreen.hpp"
 #include "support/lobby_fixture.hpp"
+#include "support/web_app_fixture.hpp"
 
 namespace {
 
@@ -43,12 +44,24 @@ GameScreen& table_of(rt::Element& holder) {
 
 class OpenGameTest : public LobbyTest {};
 
-TEST_F(OpenGameTest, NothingBeneathAnOpenGameTakesATapWhetherItsInputIsOnOrOff) {
+/// A dealt table needs the server to open its round.
+class DealtGameTest : public WebAppFixture {
+protected:
+    void SetUp() override {
+        WebAppFixture::SetUp();
+        registerByEmail("olga", "pw1");
+        tap("Daily_Bonus.close_mc");  // a new player's first daily bonus opens over the lobby
+        runtime->advance(2500);
+    }
+};
+
+TEST_F(DealtGameTest, NothingBeneathAnOpenGameTakesATapWhetherItsInputIsOnOrOff) {
     tap("hitter_mc.solitare_mc");
     rt::Element* game = root().getChildByName("Solitare_init");
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(leaks(*runtime, *game), std::vector<std::string>{});  // betting
     tap("deal_mc");
+    runtime->advance(100);  // the server opens the round
     GameScreen& screen = table_of(*game);
     ASSERT_FALSE(screen.inputEnabled());  // the deal
     EXPECT_EQ(leaks(*runtime, *game), std::vector<std::string>{});
@@ -60,7 +73,7 @@ TEST_F(OpenGameTest, NothingBeneathAnOpenGameTakesATapWhetherItsInputIsOnOrOff) 
     EXPECT_EQ(leaks(*runtime, *game), std::vector<std::string>{});
 }
 
-TEST_F(OpenGameTest, TappingTheWasteRightAfterTheStockKeepsTheGameInProgress) {
+TEST_F(DealtGameTest, TappingTheWasteRightAfterTheStockKeepsTheGameInProgress) {
     tap("hitter_mc.solitare_mc");
     auto game = root().getChildByName("Solitare_init")->shared_from_this();
     tap("deal_mc");
@@ -141,9 +154,11 @@ TEST_F(OverlayTest, TheBlockingOverlayCoversAnOpenGame) {
     find("block_mc")->visible = true;
     rt::Element& block = *find("block_mc");
     for (rt::Point p : grid()) {
+        // The overlay's own parts take a tap, or it is swallowed: nothing beneath it reacts.
         rt::Element* hit = runtime->stage().hitTarget(p);
-        EXPECT_TRUE(inside(hit, block)) << p.x << "," << p.y << " -> " << (hit ? hit->pathName() : "nothing");
-        if (!inside(hit, block)) break;
+        bool covered = !hit || inside(hit, block);
+        EXPECT_TRUE(covered) << p.x << "," << p.y << " -> " << hit->pathName();
+        if (!covered) break;
     }
 }
 

@@ -100,6 +100,8 @@ TEST_F(SignInFlowTest, ARefusedRememberedSignInBringsTheFormBackWithTheName) {
 
 TEST_F(SignInFlowTest, SigningOutEndsTheSessionAndForgetsThePassword) {
     registerByEmail("ann", "right");
+    tap("Daily_Bonus.close_mc");  // the new player's first bonus lies over the lobby
+    runtime->advance(2500);
     tap("hitter_mc.back_mc");
     runtime->advance(1000);
     ASSERT_EQ(root().currentFrame(), 1);

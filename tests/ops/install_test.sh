@@ -31,11 +31,11 @@ port_in() {
 }
 
 for b in orvanta-server orvanta-rooms orvanta; do
-  "$prefix/bin/$b" --version | grep -q "^$b " || fail "$b --version"
+  "$prefix/bin/$b" --version | grep "^$b " >/dev/null || fail "$b --version"
 done
-"$prefix/bin/orvanta-server" --help | grep -q "$prefix/share/orvanta/lumvex_assets" \
+"$prefix/bin/orvanta-server" --help | grep "$prefix/share/orvanta/lumvex_assets" >/dev/null \
   || fail "the installed web host does not default to the installed assets"
-"$prefix/bin/orvanta" --help | grep -q "$prefix/share/orvanta/art" \
+"$prefix/bin/orvanta" --help | grep "$prefix/share/orvanta/art" >/dev/null \
   || fail "the installed app does not default to the installed art"
 
 "$prefix/bin/orvanta-server" --port 0 --admin-port 0 --fast-hash --data "$work/data" >"$work/server.out" 2>"$work/server.err" &

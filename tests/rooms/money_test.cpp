@@ -186,6 +186,14 @@ TEST_P(MoneyTest, ScriptedHandsSettleByTheHouseRulesAndTheWebHostPaysWhatTheyRet
          {"card_split", "give extra card", "start dealer game", "give extra card", "give extra card",
           "start dealer game"},
          "show_game_result", true, false, false, 200, 200},
+        // Hand A holds two cards again after its extra one: the double is still refused.
+        {"no double after a split", "1:8 2:8 3:9 1:3 2:10 4:8",
+         {"card_split", "give extra card", "double_bet", "start dealer game", "give extra card", "start dealer game"},
+         "show_game_result", false, false, true, 200, 200},
+        // Equal value is not equal rank; the second stand is for a hand B that must not exist.
+        {"a ten and a king do not split", "1:10 2:13 3:9 4:8",
+         {"card_split", "start dealer game", "start dealer game"},
+         "show_game_result", true, false, false, 100, 200},
         {"surrender", "1:10 2:6 3:10", {"surrender_game"}, "surrender_completed", false, false, false, 100, 50},
         {"bust", "1:10 2:6 3:7 4:10 1:10", {"give extra card"}, "show_game_result", false, false, false, 100, 0},
     };

@@ -4,6 +4,8 @@
 #include <deque>
 
 #include "rules/andar_bahar.hpp"
+#include "support/andar_bahar_model.hpp"
+#include "rules/awards.hpp"
 
 namespace ab = rules::andar_bahar;
 
@@ -111,4 +113,36 @@ TEST(AndarBaharRules, EveryShuffledRoundEndsWithAMatchBeforeTheDeckRunsOut) {
     }
 }
 
+// The model shares no code with the deal: the same shuffle, order and sides from it are the
+// rules as told, not the code restated.
+TEST(AndarBaharRules, RoundsDealAsTheModelOfTheRulesDeals) {
+    for (int game = 0; game < 20; ++game) {
+        std::string seed = rt::sha256_hex("game " + std::to_string(game));
+        for (int round = 1; round <= 10; ++round) {
+            ab::Deal d = ab::play_out(ab::round_deck(seed, round));
+            model::AndarBaharRound m = model::deal_andar_bahar(seed, round);
+            EXPECT_EQ(d.joker(), m.joker) << game << "/" << round;
+            EXPECT_EQ(d.andarCodes(), m.andar) << game << "/" << round;
+            EXPECT_EQ(d.baharCodes(), m.bahar) << game << "/" << round;
+            EXPECT_EQ(d.winner() == ab::Side::Bahar, m.baharWon) << game << "/" << round;
+        }
+    }
+}
+
 }  // namespace
+
+TEST(AndarBaharAward, OnlyStakesAtRiskEarnExperience) {
+    struct Case {
+        const char* what;
+        std::int64_t won, lost, award;
+    } cases[] = {
+        {"the winning side only", 300, 0, 30},
+        {"the losing side only", 0, 200, 10},
+        {"both sides, more on the winner", 300, 200, 40},
+        {"both sides, more on the loser", 100, 20000, 40},
+        {"both sides alike: nothing at risk", 200, 200, 10},
+        {"stakes the table does not take", 1, 1, 0},
+        {"one side below the table's minimum", 50, 200, 10},
+    };
+    for (const auto& k : cases) EXPECT_EQ(rules::andar_bahar_award(k.won, k.lost), k.award) << k.what;
+}

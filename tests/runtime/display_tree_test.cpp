@@ -111,6 +111,54 @@ TEST_F(DisplayTreeTest, ChildrenOfAContainerWithoutChildInputTapAsTheContainer) 
     EXPECT_EQ(runtime.stage().hitTarget({10, 10}), nullptr);
 }
 
+// A lobby button beneath a game table that takes no tap itself (its felt lets taps through),
+// and a panel over the table: each modal element ends the search where nothing above took it.
+TEST_F(DisplayTreeTest, NothingBeneathAShownModalElementTakesATap) {
+    auto lobby_button = box("back_mc", {700, 0, 100, 40});
+    auto table = rt::make<rt::Element>("table");
+    auto felt = box("felt", {0, 0, 800, 480});
+    felt->mouseEnabled = false;
+    auto deal = box("deal_mc", {300, 400, 200, 60});
+    table->addChild(felt);
+    table->addChild(deal);
+    auto panel = rt::make<rt::Element>("panel");
+    auto ok = box("ok_btn", {350, 200, 100, 40});
+    panel->addChild(box("plate", {250, 150, 300, 150}));
+    panel->addChild(ok);
+    table->addChild(panel);
+    auto notice = box("notice", {0, 440, 100, 40});  // drawn above the table, outside it
+    root->addChild(lobby_button);
+    root->addChild(table);
+    root->addChild(notice);
+    rt::Stage& stage = runtime.stage();
+    struct Case {
+        const char* what;
+        rt::Modal table, panel;
+        bool panelShown;
+        double panelY;
+        rt::Point at;
+        rt::Element* want;
+    } cases[] = {
+        {"no modal: a tap on the felt reaches the lobby", rt::Modal::None, rt::Modal::None, false, 0, {750, 20}, lobby_button.get()},
+        {"a covering table swallows it", rt::Modal::Covers, rt::Modal::None, false, 0, {750, 20}, nullptr},
+        {"its own buttons still take taps", rt::Modal::Covers, rt::Modal::None, false, 0, {400, 430}, deal.get()},
+        {"what lies above it too", rt::Modal::Covers, rt::Modal::None, false, 0, {50, 460}, notice.get()},
+        {"a panel takes its own taps", rt::Modal::Covers, rt::Modal::Dims, true, 0, {400, 220}, ok.get()},
+        {"and swallows those on the table", rt::Modal::None, rt::Modal::Dims, true, 0, {400, 430}, nullptr},
+        {"and those on the lobby", rt::Modal::None, rt::Modal::Dims, true, 0, {750, 20}, nullptr},
+        {"a hidden panel holds nothing", rt::Modal::None, rt::Modal::Dims, false, 0, {400, 430}, deal.get()},
+        {"nor one slid out of view", rt::Modal::None, rt::Modal::Dims, true, -700, {400, 430}, deal.get()},
+    };
+    for (const auto& c : cases) {
+        table->modal = c.table;
+        panel->modal = c.panel;
+        panel->visible = c.panelShown;
+        panel->y = c.panelY;
+        EXPECT_EQ(stage.hitTarget(c.at), c.want) << c.what;
+        EXPECT_EQ(runtime.input().tap(c.at).get(), c.want) << c.what;
+    }
+}
+
 TEST_F(DisplayTreeTest, ClickBubblesFromTheTappedElementAndReleaseOutsideGoesToThePressed) {
     auto holder = rt::make<rt::Element>("hitter_mc");
     auto b1 = box("btn1", {0, 0, 50, 50}), b2 = box("btn2", {100, 0, 50, 50});

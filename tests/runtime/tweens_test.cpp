@@ -131,6 +131,30 @@ TEST_F(TweenTest, KillStopsInPlaceAndFinishJumpsToTheEnd) {
     EXPECT_EQ(done, 1);
 }
 
+TEST_F(TweenTest, ASlideYieldsToWhoeverPlacesTheElementWhileItRuns) {
+    // A panel answered while it slides in is put out of view: it stays there.
+    box->y = -600;
+    int done = 0;
+    runtime.tweens().slide(*box, 0, -100, 2, rt::ease::elasticOut, [&] { ++done; });
+    runtime.advance(500);
+    box->y = -400;
+    runtime.advance(3000);
+    EXPECT_EQ(box->y, -400);
+    EXPECT_EQ(done, 0);
+    EXPECT_FALSE(runtime.tweens().isTweening(box.get()));
+    // A tween of other properties leaves the position to whoever sets it.
+    rt::TweenTo fade;
+    fade.alpha = 0;
+    rt::TweenOptions o;
+    o.seconds = 1;
+    runtime.tweens().to(box, fade, o);
+    runtime.advance(300);
+    box->x = 50;
+    runtime.advance(1000);
+    EXPECT_EQ(box->alpha, 0);
+    EXPECT_EQ(box->x, 50);
+}
+
 TEST_F(TweenTest, CompletionMayStartTheNextTween) {
     runtime.tweens().slide(*box, 10, 0, 0.5, rt::ease::linear, [&] { runtime.tweens().slide(*box, 10, 20, 0.5); });
     runtime.advance(1100);

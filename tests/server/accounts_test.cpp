@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sodium.h>
 
 #include <future>
 
@@ -10,6 +12,7 @@
 #include "services.hpp"
 #include "sign_in_throttle.hpp"
 #include "social_token/social_token.hpp"
+#include "support/pass_through_db.hpp"
 #include "support/service_names.hpp"
 #include "support/web_fixture.hpp"
 
@@ -228,6 +231,111 @@ TEST(PasswordHash, NewHashesAreArgon2idOfAtLeast19MiBAndTwoPasses) {
     EXPECT_EQ(h.rfind("$argon2id$v=19$m=19456,t=2,", 0), 0u) << h;
 }
 
+TEST(PasswordHash, StoredHashesOfEitherLibraryVerifyWithTheOtherAndWithReusedMemory) {
+    ASSERT_GE(sodium_init(), 0);
+    auto sodium_hash = [](const std::string& pass, int alg, unsigned long long ops, std::size_t mem) {
+        char out[crypto_pwhash_STRBYTES];
+        EXPECT_EQ(crypto_pwhash_str_alg(out, pass.data(), pass.size(), ops, mem, alg), 0);
+        return std::string(out);
+    };
+    const std::string before[] = {
+        sodium_hash(kPass, crypto_pwhash_ALG_ARGON2ID13, 2, std::size_t{19} << 20),
+        sodium_hash(kPass, crypto_pwhash_ALG_ARGON2ID13, crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN),
+        sodium_hash(kPass, crypto_pwhash_ALG_ARGON2I13, 3, std::size_t{8} << 20),
+    };
+    // One thread, its memory kept from hash to hash, sizes going up and down.
+    web::ReusedHashMemory kept;
+    for (const auto& stored : before) {
+        EXPECT_TRUE(web::verify_password(stored, kPass)) << stored;
+        EXPECT_FALSE(web::verify_password(stored, kPass + "x")) << stored;
+    }
+    for (web::HashCost cost : {web::HashCost::Interactive, web::HashCost::Minimal}) {
+        std::string ours = web::hash_password(kPass, cost);
+        EXPECT_EQ(crypto_pwhash_str_verify(ours.c_str(), kPass.data(), kPass.size()), 0) << ours;
+        EXPECT_TRUE(web::verify_password(ours, kPass));
+        EXPECT_FALSE(web::needs_rehash(ours, cost));
+    }
+    EXPECT_FALSE(web::needs_rehash(before[0], web::HashCost::Interactive));
+    EXPECT_TRUE(web::needs_rehash(before[2], web::HashCost::Interactive));
+    for (const char* broken : {"", "$argon2id$v=19$m=8,t=1,p=1$", "$argon2id$v=19$m=8,t=1,p=1$c2FsdA$!!", "$scrypt$x"})
+        EXPECT_FALSE(web::verify_password(broken, kPass)) << broken;
+}
+
+/// Runs each transaction's work, then fails it as a commit that lost a conflict would.
+class CommitFailsDb : public PassThroughDb {
+public:
+    using PassThroughDb::PassThroughDb;
+    void transaction(const std::function<void()>& work) override {
+        if (!failing) return PassThroughDb::transaction(work);
+        PassThroughDb::transaction([&] {
+            work();
+            throw web::DbError("could not serialize access due to read/write dependencies");
+        });
+    }
+    bool failing = false;
+};
+
+TEST_P(AccountsTest, ARegistrationThatFailsToCommitAnswersNoSession) {
+    server.reset();
+    auto storage = web::open_storage(config);
+    CommitFailsDb db(*storage);
+    web::ServiceOptions options;
+    options.hashCost = web::HashCost::Minimal;
+    options.now = [this] { return now(); };
+    web::GameServices services(db, options);
+    db.failing = true;
+    web::Caller caller;
+    EXPECT_THROW(services.call("palvena/palvena_registration", "user_registration",
+                               Record{{"userName", "ann"}, {"pass", kPass}, {"type", "email"}}, caller),
+                 web::DbError);
+    EXPECT_EQ(caller.openedToken, "");
+    EXPECT_FALSE(caller.playerId);
+    EXPECT_TRUE(sql("SELECT id FROM players WHERE name = 'ann'").empty());
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM sessions"), std::vector<std::string>{"0"});
+}
+
+/// Runs each transaction twice, as a database does after a conflict: the first try is undone,
+/// and `between` runs before the second (another server's commit).
+class RetriesOnceDb : public PassThroughDb {
+public:
+    using PassThroughDb::PassThroughDb;
+    void transaction(const std::function<void()>& work) override {
+        if (!between) return PassThroughDb::transaction(work);
+        try {
+            PassThroughDb::transaction([&] {
+                work();
+                throw web::DbError("could not serialize access due to concurrent update");
+            });
+        } catch (const web::DbError&) {
+        }
+        std::exchange(between, nullptr)();
+        PassThroughDb::transaction(work);
+    }
+    std::function<void()> between;
+};
+
+TEST_P(AccountsTest, ARegistrationRunAgainAnswersWhatItsLastTryFound) {
+    server.reset();
+    auto storage = web::open_storage(config);
+    RetriesOnceDb db(*storage);
+    web::ServiceOptions options;
+    options.hashCost = web::HashCost::Minimal;
+    options.now = [this] { return now(); };
+    web::GameServices services(db, options);
+    // Between the tries another server registers the name.
+    db.between = [&] {
+        web::Caller other;
+        services.call("palvena/palvena_registration", "user_registration",
+                      Record{{"userName", "ann"}, {"pass", kPass}, {"type", "email"}}, other);
+    };
+    web::Caller caller;
+    Record answer = services.call("palvena/palvena_registration", "user_registration",
+                                  Record{{"userName", "ann"}, {"pass", kPass}, {"type", "email"}}, caller);
+    EXPECT_EQ(answer.get("message").as_string(), "UserName already Exists");
+    EXPECT_EQ(caller.openedToken, "");
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM sessions"), std::vector<std::string>{"1"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Storage, AccountsTest, ::testing::Values("sqlite", "postgres"));
 
 TEST(HashPool, RunsNoMoreAtOnceThanItsThreadsAndRefusesWhenItsQueueIsFull) {
@@ -262,6 +370,22 @@ TEST(ClientAddress, OnlyANamedProxyIsBelievedAboutTheClient) {
         {"10.0.0.2", " 2001:db8::1 ", "2001:db8::1"},
     };
     for (const auto& c : cases) EXPECT_EQ(web::client_address(c.peer, c.header, proxies), c.client) << c.header;
+}
+
+TEST(HashPool, StartsOneThreadForEachCpuTheProcessMayUse) {
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    std::size_t onOne = web::HashPool(0, 1).threads();
+    sched_setaffinity(0, sizeof all, &all);
+    EXPECT_EQ(onOne, 1u);
+    EXPECT_EQ(web::HashPool(0, 1).threads(), static_cast<std::size_t>(CPU_COUNT(&all)));
 }
 
 TEST(SignInThrottle, WaitsDoubleAfterTheFreeFailuresUpToTheMost) {

@@ -7,11 +7,13 @@
 #include <thread>
 
 #include "rules.hpp"
+#include "rules/andar_bahar.hpp"
 #include "rules/solitaire/replay.hpp"
 #include "security.hpp"
 #include "social_token/social_token.hpp"
 #include "support/andar_bahar_reports.hpp"
 #include "support/service_names.hpp"
+#include "support/solitaire_model.hpp"
 #include "support/solitaire_solver.hpp"
 #include "support/web_fixture.hpp"
 
@@ -21,20 +23,29 @@ using rt::Record;
 
 using namespace svc;
 
-/// A draw-1 deal the solver wins without a bonus game.
+/// A draw-1 deal the solver wins, with the seed it is dealt from.
 struct WonDeal {
     std::uint64_t seed = 0;
     std::string log;
 };
+/// The first such deal among the early seeds that opens `bonusGames` bonus games on the way.
+WonDeal find_won_deal(int bonusGames) {
+    for (std::uint64_t seed = 1; seed < 300; ++seed) {
+        std::string log = solver::won_round_log(seed, 1);
+        if (!log.empty() && solitaire::replay_round(seed, 1, log).bonusGames == bonusGames) return WonDeal{seed, log};
+    }
+    ADD_FAILURE() << "no such deal among the first seeds";
+    return WonDeal{};
+}
+/// Won without a bonus game.
 const WonDeal& won_deal() {
-    static const WonDeal found = [] {
-        for (std::uint64_t seed = 1; seed < 100; ++seed) {
-            std::string log = solver::won_round_log(seed, 1);
-            if (!log.empty() && solitaire::replay_round(seed, 1, log).bonusGames == 0) return WonDeal{seed, log};
-        }
-        ADD_FAILURE() << "no such deal among the first seeds";
-        return WonDeal{};
-    }();
+    static const WonDeal found = find_won_deal(0);
+    return found;
+}
+/// Won with its star card laid bare on the way and the bonus game picked ("b" follows the
+/// move that lays the star bare).
+const WonDeal& won_bonus_deal() {
+    static const WonDeal found = find_won_deal(1);
     return found;
 }
 
@@ -82,12 +93,6 @@ protected:
                                            {"round_moves", won ? won_deal().log : std::string()}})
                       .message(),
                   "solitaire_gamePlayComplete");
-    }
-    void expectLedgerBalances() {
-        auto off =
-            sql("SELECT p.name FROM players p WHERE p.coins != (SELECT COALESCE(SUM(delta),0) FROM ledger l WHERE "
-                "l.player_id = p.id)");
-        EXPECT_TRUE(off.empty()) << "balance differs from its ledger for " << off[0];
     }
 };
 
@@ -204,7 +209,7 @@ TEST_P(ServicesTest, EachGameGrantsItsAwardWhenItSettles) {
     // Stakes on the side the deal makes win and on the other one.
     auto andar_bahar = [&](int on_winner, int on_loser) {
         AmfAnswer g = c->call(kAbStart, Record{{"userName", "ann"}});
-        std::string id = rt::to_text(g["manpattanGameId"]), seed = rt::to_text(g["seed"]);
+        std::string id = rt::to_text(g["manpattanGameId"]), seed = dealSeed(id);
         bool bahar = honest_round(id, seed, 1, 0, 0).baharWon;
         AbReports r = honest_round(id, seed, 1, bahar ? on_loser : on_winner, bahar ? on_winner : on_loser);
         ASSERT_EQ(c->call(kAbDeal, r.joker).message(), "1");
@@ -227,6 +232,7 @@ TEST_P(ServicesTest, EachGameGrantsItsAwardWhenItSettles) {
         {"andar bahar one side won, other lost", [&] { andar_bahar(300, 200); }, 40},
         {"andar bahar only the winning side", [&] { andar_bahar(300, 0); }, 30},
         {"andar bahar only the losing side", [&] { andar_bahar(0, 200); }, 10},
+        {"andar bahar hedged in full: nothing at risk", [&] { andar_bahar(200, 200); }, 10},
         {"blackjack won", [&] { blackjack(200); }, 30},
         {"blackjack lost", [&] { blackjack(0); }, 10},
     };
@@ -309,6 +315,29 @@ TEST_P(SolitaireSettlement, ARealRoundIsPaidOnceByTheHostsClock) {
     expectLedgerBalances();
 }
 
+TEST_P(SolitaireSettlement, TheHostsClockGrantsOnePauseHoweverOftenTheStarIsLaidBare) {
+    WonDeal deal = won_bonus_deal();
+    // Uncovered, picked, undone and uncovered again: "... M b ..." becomes "... M b u M ...".
+    std::size_t pick = deal.log.find(" b");
+    ASSERT_NE(pick, std::string::npos);
+    std::size_t move = deal.log.rfind(' ', pick - 1);
+    std::string exposing = deal.log.substr(move == std::string::npos ? 0 : move + 1, pick - (move + 1));
+    deal.log.insert(pick + 2, " u " + exposing);
+    solitaire::ReplayResult replay = solitaire::replay_round(deal.seed, 1, deal.log);
+    ASSERT_TRUE(replay.valid) << replay.error;
+    ASSERT_TRUE(replay.complete);
+    EXPECT_EQ(replay.bonusGames, 1);
+
+    auto c = newPlayer();
+    std::string round = start(*c, deal);
+    clockOffset += 200;  // 6:40 left and one 30-s pause: 7:10, 7 minutes (two pauses would give 8)
+    AmfAnswer r = c->call(kComplete, report(round, deal.log, 10, replay.bonusWon ? 1 : 0));
+    ASSERT_EQ(r.message(), "solitaire_gamePlayComplete") << rt::to_text(r["reason"]);
+    EXPECT_EQ(r["winningCoins"], rt::Value(2000));
+    EXPECT_EQ(r["timeBonus"], rt::Value(700));
+    EXPECT_EQ(r["bonus"], rt::Value(replay.bonusWon ? 1000 : 0));
+}
+
 TEST_P(SolitaireSettlement, ReportsTheReplayContradictsAreRefusedAndRecorded) {
     WonDeal deal = won_deal();
     std::string firstMoves = deal.log.substr(0, deal.log.find(' ', 40));
@@ -317,12 +346,15 @@ TEST_P(SolitaireSettlement, ReportsTheReplayContradictsAreRefusedAndRecorded) {
         std::string moves;
         int bonus;
         std::int64_t seconds;
+        const char* because = "";  ///< how the recorded reason starts
     } cases[] = {
         {"complete after a few moves", firstMoves, 0, 200},
         {"complete with no moves at all", "", 0, 200},
         {"a bonus game never won", deal.log, 1, 200},
         {"an impossible move", "1a 1a " + deal.log, 0, 200},
         {"faster than the table allows", deal.log, 0, 3},
+        {"a red card onto a red pile", model::with_illegal_move(deal.seed, 1, deal.log, model::Verdict::PileSameColour),
+         0, 200, "the moves do not replay"},
     };
     for (const auto& k : cases) {
         auto c = newPlayer();
@@ -330,6 +362,7 @@ TEST_P(SolitaireSettlement, ReportsTheReplayContradictsAreRefusedAndRecorded) {
         clockOffset += k.seconds;
         AmfAnswer r = c->call(kComplete, report(round, k.moves, 9, k.bonus));
         EXPECT_EQ(r.message(), "Round Refused") << k.what;
+        EXPECT_TRUE(rt::to_text(r["reason"]).starts_with(k.because)) << k.what << ": " << rt::to_text(r["reason"]);
         EXPECT_EQ(coins(who), 4000) << k.what;
         EXPECT_EQ(sql("SELECT state FROM rounds WHERE id = '" + round + "'"), std::vector<std::string>{"refused"})
             << k.what;
@@ -382,31 +415,37 @@ TEST_P(ServicesTest, LeaderBoardListsPlayersByCoins) {
     EXPECT_EQ(rows[1]["userName"], rt::Value("ann"));
 }
 
-TEST_P(ServicesTest, AndarBaharDealsFromItsSeedAndPaysOnlyWhatTheReplayedRoundAwards) {
+TEST_P(ServicesTest, AndarBaharDealsOnceTheStakesAreInAndPaysOnlyWhatTheReplayedRoundAwards) {
     auto c = client();
     registerPlayer(*c, "ann");
     AmfAnswer g = c->call(
         kAbStart,
         Record{{"userName", "ann"}, {"message", "Give Round Id"}, {"gameName", "andharBahar"}, {"gameType", "multi"}});
-    std::string id = rt::to_text(g["manpattanGameId"]), seed = rt::to_text(g["seed"]);
+    std::string id = rt::to_text(g["manpattanGameId"]), seed = dealSeed(id);
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(rules::andar_bahar::is_seed(seed)) << seed;
     AbReports r = honest_round(id, seed, 1, 300, 200);
     const int won = r.baharWon ? 200 : 300, lost = r.baharWon ? 300 : 200;
     auto refusals = [&] { return sql("SELECT reason FROM refused_reports").size(); };
 
-    Record wrong_joker = r.joker;
-    wrong_joker.set("joker", r.joker.get("joker").as_string() == "club_13" ? "club_12" : "club_13");
-    EXPECT_EQ(c->call(kAbDeal, wrong_joker).message(), "0");
     Record no_round = r.joker;
     no_round.set("round", rt::Value());
     EXPECT_EQ(c->call(kAbDeal, no_round).message(), "0");
-    EXPECT_EQ(refusals(), 2u);
+    EXPECT_EQ(refusals(), 1u);
     EXPECT_EQ(coins("ann"), 5000);
 
-    EXPECT_EQ(c->call(kAbDeal, r.joker).message(), "1");
+    // The stakes taken, the answer deals the round: the joker, then the sides' cards.
+    AmfAnswer dealt = c->call(kAbDeal, r.joker);
+    EXPECT_EQ(dealt.message(), "1");
     EXPECT_EQ(coins("ann"), 4500);
-    // Forged wins: the other side, more than the stake, cards the deal did not deal.
+    EXPECT_EQ(dealt["joker"], r.win.get("joker"));
+    rules::andar_bahar::Deal deal = rules::andar_bahar::play_out(rules::andar_bahar::round_deck(seed, 1));
+    rt::List cards;
+    for (const auto& card : deal.dealt()) cards.push_back(card);
+    EXPECT_EQ(dealt["cards"], rt::Value(cards));
+    // Forged wins: the other side, more than the stake, cards the deal did not deal (a minute
+    // on, so that the player's quota of kept refusals has room for all three).
+    clockOffset += 60;
     Record other_side = r.win;
     other_side.set("winAmount", 2 * lost);
     Record too_much = r.win;
@@ -415,7 +454,7 @@ TEST_P(ServicesTest, AndarBaharDealsFromItsSeedAndPaysOnlyWhatTheReplayedRoundAw
     other_cards.set("andarCards", rt::List{"h1"}).set("baharCards", rt::List{});
     for (const Record* forged : {&other_side, &too_much, &other_cards})
         EXPECT_EQ(c->call(kAbDeal, *forged).message(), "0");
-    EXPECT_EQ(refusals(), 5u);
+    EXPECT_EQ(refusals(), 4u);
     EXPECT_EQ(coins("ann"), 4500);
 
     EXPECT_EQ(c->call(kAbDeal, r.win).message(), "1");
@@ -429,7 +468,7 @@ TEST_P(ServicesTest, AndarBaharDealsFromItsSeedAndPaysOnlyWhatTheReplayedRoundAw
     EXPECT_EQ(c->call(kAbDeal, next.joker).message(), "2");
     next = honest_round(id, seed, 2, 100, 0);
     next.joker.set("totalBet", 900);
-    EXPECT_EQ(c->call(kAbDeal, next.joker).message(), "0");  // the total must match the stakes
+    EXPECT_EQ(c->call(kAbDeal, next.joker).message(), "2");  // the total must match the stakes
     next = honest_round(id, seed, 2, 100, 0);
     EXPECT_EQ(c->call(kAbDeal, next.joker).message(), "1");
     EXPECT_EQ(c->call(kAbDeal, next.win).message(), "1");
@@ -600,6 +639,21 @@ TEST(SocialKey, AServerWithoutAKeyRefusesSocialSignIns) {
         EXPECT_TRUE(a.fault);
         EXPECT_EQ(rt::to_text(a["faultCode"]), "SocialSignInOff");
     }
+}
+
+TEST(RoomsKey, AServerWithoutAKeyRefusesHandReports) {
+    TempDir d;
+    web::WebConfig config = test_web_config(d.path());
+    config.roomsKey = "";
+    auto server = start_web_host(config);
+    AmfClient c(server->baseUrl() + web::kGatewayPath);
+    c.call(kRegister, Record{{"userName", "ann"}, {"pass", "x"}, {"type", "email"}});
+    c.call(kBlackjack, Record{{"userName", "ann"}, {"bet", 100}, {"type", "bet"}});
+    // A report signed with the empty key is what anyone could forge.
+    for (const std::string& key : {std::string(""), kTestRoomsKey})
+        EXPECT_EQ(post_hand_report(server->baseUrl(), hand_json("ann", "e1", 100, 150, 400), key), 401) << key;
+    server.reset();
+    EXPECT_EQ(sql_rows(config.dataDir / "orvanta.db", "SELECT COUNT(*) FROM dealer_hands")[0], "0");
 }
 
 TEST(SocialKey, IsCreatedOnceAtRandomReadableByItsOwnerOnly) {

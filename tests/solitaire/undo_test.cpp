@@ -112,7 +112,9 @@ TEST_F(UndoTest, FoundationMovesGoBackToWhereTheyCameFrom) {
     EXPECT_EQ(list("complete3Arr").back()->y, spot.y);
 }
 
-TEST_F(UndoTest, UndoingTheMoveThatExposedTheStarCardAndMakingItAgainStartsTheBonusAgain) {
+// The star is laid bare once a round: an undo and the same move again open no second bonus
+// game (the web host's clock grants one pause, and its replay one pick).
+TEST_F(UndoTest, UndoingTheMoveThatExposedTheStarCardAndMakingItAgainOpensNoSecondBonusGame) {
     openAt({{"piles1Arr", {{card("2C"), false, true}, up("7H")}}, {"piles2Arr", {up("8S")}}, {"piles7Arr", {down("KD")}}});
     tapTop("piles1Arr");
     settle();
@@ -121,7 +123,8 @@ TEST_F(UndoTest, UndoingTheMoveThatExposedTheStarCardAndMakingItAgainStartsTheBo
     EXPECT_FALSE(list("piles1Arr")[0]->isOpen());
     EXPECT_TRUE(list("piles1Arr")[0]->isStarCard());
     tapTop("piles1Arr");
-    EXPECT_EQ(screen->bonusStarts.size(), 2u);
+    EXPECT_TRUE(list("piles1Arr")[0]->isOpen());
+    EXPECT_EQ(screen->bonusStarts.size(), 1u);
 }
 
 TEST_F(UndoTest, AWasteCardComesBackFirstSixtyBelowThenOntoTheSpotInDrawOne) {

@@ -1,9 +1,7 @@
 #include "support/solitaire_solver.hpp"
 
-#include <unordered_set>
-
-#include "rules/solitaire/move_log.hpp"
-#include "rules/solitaire/round_random.hpp"
+#include "support/bounded_search.hpp"
+#include "support/solitaire_model.hpp"
 
 namespace solver {
 
@@ -61,69 +59,85 @@ std::vector<Step> candidates(const Table& t) {
     return out;
 }
 
-struct Search {
-    bool untilAuto = false;
-    std::size_t maxNodes = 0, nodes = 0;
-    std::unordered_set<std::string> seen;
-    std::vector<Step> path;
-
-    bool done(const Table& t) const { return t.allFoundationsFull() || (untilAuto && t.autoCompleteReady()); }
-
-    bool run(const Table& t) {
-        if (done(t)) return true;
-        if (++nodes > maxNodes || path.size() > 2000) return false;
-        if (!seen.insert(key(t)).second) return false;
-        for (const Step& s : candidates(t)) {
-            Table next = t;
-            if (s.kind == Step::Kind::Stock)
-                next.tapStock();
-            else if (!next.move(s.list, s.index, s.to).done)
-                continue;
-            path.push_back(s);
-            if (run(next)) return true;
-            path.pop_back();
-        }
-        return false;
-    }
-};
 }  // namespace
 
 std::optional<std::vector<Step>> solve(const Table& table, bool untilAutoComplete, std::size_t maxNodes) {
-    Search s;
-    s.untilAuto = untilAutoComplete;
-    s.maxNodes = maxNodes;
-    if (!s.run(table)) return std::nullopt;
-    return s.path;
+    return bounded_search(
+        table, candidates,
+        [](Table& t, const Step& s) {
+            return s.kind == Step::Kind::Stock ? (t.tapStock(), true) : t.move(s.list, s.index, s.to).done;
+        },
+        [untilAutoComplete](const Table& t) {
+            return t.allFoundationsFull() || (untilAutoComplete && t.autoCompleteReady());
+        },
+        key, maxNodes);
 }
 
 }  // namespace solver
 
 namespace solver {
 
+namespace {
+/// The moves worth trying in a position of the model, most promising first, each card going
+/// where a tap would send it: foundation moves, moves that turn a card up or free a pile, the
+/// waste, other tableau moves, then the stock.
+std::vector<std::string> model_steps(const model::Klondike& k) {
+    std::vector<std::string> found, exposing, waste, other;
+    auto consider = [&](char from, std::size_t count) {
+        const auto& src = k.list(from);
+        std::size_t i = src.size() - count;
+        if (!src[i].up) return;
+        std::string suffix = count == 1 ? "" : std::to_string(count);
+        std::string to;
+        for (char f : std::string(count == 1 ? "abcd1234567" : "1234567"))
+            if (k.check(std::string{from, f} + suffix) == model::Verdict::Legal) {
+                to = std::string{from, f} + suffix;
+                break;
+            }
+        if (to.empty()) return;
+        if (to[1] >= 'a' && to[1] <= 'd')
+            found.push_back(to);
+        else if (from == 'w')
+            waste.push_back(to);
+        else if ((i > 0 && !src[i - 1].up) || (i == 0 && src[i].rank != 13))
+            exposing.push_back(to);
+        else if (i > 0)
+            other.push_back(to);
+    };
+    for (char p : std::string("1234567"))
+        for (std::size_t n = 1; n <= k.list(p).size(); ++n) consider(p, n);
+    if (!k.list('w').empty()) consider('w', 1);
+    std::vector<std::string> out;
+    for (auto* v : {&found, &exposing, &waste, &other}) out.insert(out.end(), v->begin(), v->end());
+    if (!k.list('s').empty())
+        out.push_back("d");
+    else if (!k.list('w').empty())
+        out.push_back("r");
+    return out;
+}
+}  // namespace
+
 std::string won_round_log(std::uint64_t seed, int drawCount, bool untilAuto) {
-    RoundRandom random(seed);
-    Table t(drawCount);
-    t.dealFrom([&random] { return random.next(); });
-    auto steps = solve(t, untilAuto);
+    model::Klondike k = model::Klondike::deal(seed, drawCount);
+    auto steps = bounded_search(
+        k, model_steps, [](model::Klondike& s, const std::string& t) { return s.play(t) == model::Verdict::Legal; },
+        [untilAuto](const model::Klondike& s) { return s.complete() || (untilAuto && s.autoCompleteReady()); },
+        [](const model::Klondike& s) { return s.key(); }, 30000);
     if (!steps) return {};
-    MoveLog log;
-    for (const auto& s : *steps) {
-        if (s.kind == Step::Kind::Stock) {
-            if (t.tapStock() > 0)
-                log.draw();
-            else
-                log.recycle();
-        } else {
-            MoveOutcome m = t.move(s.list, s.index, s.to);
-            log.move(s.list, s.to, m.cards);
-            if (m.exposedStar) log.bonusPick();
-        }
+    std::string log;
+    auto add = [&log, &k](const std::string& t) {
+        k.play(t);
+        log += (log.empty() ? "" : " ") + t;
+    };
+    for (const auto& t : *steps) {
+        add(t);
+        if (k.bonusOpen()) add("b");  // the star card's bonus game gets its pick
     }
     if (untilAuto) {
-        if (!t.autoCompleteReady()) return {};
-        log.autoComplete();
+        if (!k.autoCompleteReady()) return {};
+        add("A");
     }
-    return log.text();
+    return log;
 }
 
 }  // namespace solver

@@ -1,6 +1,6 @@
 #pragma once
 // Finds a way to win a dealt table by taps alone (each tapped card makes its best move), for
-// tests and scripts that need a real won round. A bounded depth-first search.
+// scripts that tap through a real won round, and the move log of a won round for tests.
 
 #include <cstdint>
 #include <optional>
@@ -27,7 +27,9 @@ std::optional<std::vector<Step>> solve(const solitaire::Table& table, bool until
 
 /// The move log of a won round dealt from `seed`, as the game writes it (a star card's bonus
 /// game gets its pick); "" when no win was found or, with `untilAutoComplete`, when the
-/// round is won outright without the offer.
+/// round is won outright without the offer. Found and written on the model of the rules
+/// (support/solitaire_model.hpp), not the game's table: a replay that accepts it agrees with
+/// rules other than its own.
 std::string won_round_log(std::uint64_t seed, int drawCount, bool untilAutoComplete = false);
 
 }  // namespace solver

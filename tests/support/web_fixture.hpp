@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <random>
 
 #include <httplib.h>
@@ -117,7 +118,11 @@ protected:
         }
         server = start_web_host(config);
     }
-    void TearDown() override { server.reset(); }
+    /// Every storage test ends with its ledger checked.
+    void TearDown() override {
+        server.reset();
+        if (!IsSkipped()) expectLedgerBalances();
+    }
     std::string backend() const {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         return info && info->value_param() && std::string(info->value_param()).find("postgres") != std::string::npos
@@ -142,6 +147,39 @@ protected:
             out.push_back(row);
         }
         return out;
+    }
+    /// Every player's ledger adds up: row by row (in the order written) each `balance_after` is
+    /// the one before it plus the row's delta, starting from nothing, and the last one, like the
+    /// sum of the deltas, is the player's balance.
+    void expectLedgerBalances() {
+        std::map<std::string, std::int64_t> balance;  // by player id, as the ledger walks it
+        for (const auto& row : sql("SELECT l.id, l.player_id, l.delta, l.balance_after FROM ledger l "
+                                   "ORDER BY l.player_id, l.id")) {
+            auto f = split_row(row);
+            std::int64_t& b = balance[f[1]];
+            b += std::stoll(f[2]);
+            EXPECT_EQ(std::stoll(f[3]), b) << "ledger row " << f[0] << " of player " << f[1]
+                                           << ": balance_after is not the balance before it plus its delta";
+        }
+        for (const auto& row : sql("SELECT p.id, p.name, p.coins, (SELECT COALESCE(SUM(delta), 0) FROM ledger l "
+                                   "WHERE l.player_id = p.id) FROM players p")) {
+            auto f = split_row(row);
+            EXPECT_EQ(f[2], f[3]) << "the balance of " << f[1] << " differs from the sum of its ledger";
+            EXPECT_EQ(std::stoll(f[2]), balance[f[0]]) << "the balance of " << f[1] << " differs from its last ledger row";
+        }
+    }
+    static std::vector<std::string> split_row(const std::string& row) {
+        std::vector<std::string> out;
+        std::size_t start = 0;
+        for (std::size_t bar; (bar = row.find('|', start)) != std::string::npos; start = bar + 1)
+            out.push_back(row.substr(start, bar - start));
+        out.push_back(row.substr(start));
+        return out;
+    }
+    /// The seed the host keeps for Andar Bahar game `game` (no answer carries it).
+    std::string dealSeed(const rt::Value& game) {
+        auto r = sql("SELECT seed FROM andar_bahar_games WHERE round_id = '" + rt::to_text(game) + "'");
+        return r.empty() ? std::string() : r[0];
     }
     /// Registers `name` on `c` (which then holds its session).
     AmfAnswer registerPlayer(AmfClient& c, const std::string& name,

@@ -15,8 +15,8 @@ struct TilePlace {
 };
 const TilePlace kTiles[] = {{"Card_1", -27, 90, -1200, 90},        {"Card_3", 176, 90, -900, 90},
                             {"Andar_Bahar", 392, 90, -600, 90},    {"Black_Jack", 574, 90, -300, 90},
-                            {"Rummy_mc", 800, 90, 60, 110},        {"CasinoWar_mc", 1000, 90, 300, 110},
-                            {"IndianFlush_mc", 1200, 90, 540, 110}};
+                            {"Rummy_mc", 800, 90, 60, 90},         {"CasinoWar_mc", 1000, 90, 300, 90},
+                            {"IndianFlush_mc", 1200, 90, 540, 90}};
 const char* kGameTaps[] = {"solitare_mc", "solitare3_mc", "mangatha_mc", "blackjack_mc"};
 
 struct Soon {
@@ -33,6 +33,9 @@ const Soon kComingSoon[] = {{"settings_mc", "Settings Page come Soon !!!"},
                             {"offers_mc", "Offers Page come Soon !!!"},
                             {"chips_mc", "Free Chips Coming Soon !!!"},
                             {"gift_mc", "Gift Page coming soon !!!"}};
+
+/// Solitaire tables from winnable deals for no coins, or rounds for coins (the default).
+const char* kPractice = "solitaire_practice";
 
 rt::TextField* text(rt::Clip& root, const char* name) {
     return dynamic_cast<rt::TextField*>(root.getChildByName(name));
@@ -70,6 +73,7 @@ MainView::MainView(rt::Clip& root)
     if (auto* t = daily ? daily->childAs<rt::TextField>("Bonus_Time") : nullptr) t->selectable = false;
     if (daily) daily->addEventListener(rt::pointer::CLICK, this, &MainView::Bonus_Click);
     g.lvl_manage.init_hud();
+    showPractice();
 }
 
 MainView::~MainView() {
@@ -116,7 +120,17 @@ void MainView::onButton(rt::Event& e) {
         share_->FB_Invite();
     } else if (name == "Leader_Board") {
         openLeaderBoard();
+    } else if (name == "practice_mc" && rt) {
+        rt->settings().set(kPractice, rt->settings().get(kPractice) == "on" ? "off" : "on");
+        showPractice();
     }
+}
+
+void MainView::showPractice() {
+    rt::Runtime* rt = root_.runtime();
+    rt::Element* button = root_.findPath("hitter_mc.practice_mc");
+    auto* label = button ? button->childAs<rt::TextField>("label") : nullptr;
+    if (rt && label) label->text = rt->settings().get(kPractice) == "on" ? "Practice: on" : "Practice: off";
 }
 
 void MainView::openLeaderBoard() {

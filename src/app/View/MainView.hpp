@@ -41,6 +41,8 @@ private:
     void closeLauncherGame();
     void showGold();
     void openLeaderBoard();
+    /// The practice switch's label follows the setting.
+    void showPractice();
 
     // The daily bonus (MainView_bonus.cpp).
     void startDailyBonus();

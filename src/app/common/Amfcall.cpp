@@ -76,7 +76,7 @@ const rt::Record* Amfcall::answerOf(const rt::HttpResponse& r, const std::string
     if (!r.ok()) {
         rt::log::info("gateway call " + path +
                       " failed: " + (r.error.empty() ? "HTTP " + std::to_string(r.status) : r.error));
-        write_status(kServerDownNotice);
+        write_status(kServerDownNotice, StatusFor::Player);
         return nullptr;
     }
     try {

@@ -98,6 +98,7 @@ void MiniGameLauncher::artReadyBlackjack(const rt::Element::Ptr& content) {
     table->y = 0;
     Globe& g = Globe::self();
     g.table_obj = table;
+    table->modal = rt::Modal::Covers;  // the lobby beneath never hears a tap on the table
     if (rt::Element* holder = r->getChildByName("holder_mc")) holder->addChild(keep);
     if (rt::Element* panel = r->getChildByName("selectionList_mc")) {
         panel->visible = true;
@@ -211,6 +212,7 @@ void MiniGameLauncher::artReadyMangatha(const rt::Element::Ptr& content) {
     write_status("mangatha Assets Completed...");
     Globe& g = Globe::self();
     g.manga = content.get();
+    content->modal = rt::Modal::Covers;  // the lobby beneath never hears a tap on the table
     if (rt::Clip* r = root())
         if (rt::Element* holder = r->getChildByName("holder_mc")) holder->addChild(content);
     // The game lives as long as its art: the lobby's close handler removes both.

@@ -1,6 +1,7 @@
 #include "common/status_line.hpp"
 
 #include "common/Globe.hpp"
+#include "runtime/runtime.hpp"
 #include "runtime/text_field.hpp"
 
 namespace {
@@ -10,8 +11,12 @@ rt::TextField* field() {
 }
 }  // namespace
 
-void write_status(const std::string& text) {
-    if (auto* f = field()) f->text = text;
+void write_status(const std::string& text, StatusFor reader) {
+    auto* f = field();
+    if (!f) return;
+    f->text = text;
+    rt::Runtime* rt = f->runtime();
+    f->visible = reader == StatusFor::Player || (rt && rt->settings().get("status_line") == "on");
 }
 
 std::string status_text() {

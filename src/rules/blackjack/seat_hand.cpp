@@ -40,13 +40,17 @@ Refusal SeatHand::stand() {
 
 Refusal SeatHand::doubleDown(Card c) {
     if (finished()) return Refusal::HandOver;
+    if (!canDouble()) return Refusal::NotNow;
     PlayHand& h = current();
-    if (isSplit() || h.cards.size() != 2) return Refusal::NotNow;
     h.cards.push_back(c);
     h.stake *= 2;
     h.doubled = true;
     acted_ = true;
     return Refusal::None;
+}
+
+bool SeatHand::canDouble() const {
+    return !finished() && !isSplit() && hands_[0].cards.size() == 2;
 }
 
 bool SeatHand::canSplit() const {

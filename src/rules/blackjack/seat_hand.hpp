@@ -47,6 +47,8 @@ public:
     /// `dealerCards`: the dealer's cards at this moment (insurance needs a lone ace).
     Refusal insure(const std::vector<Card>& dealerCards);
 
+    /// Whether a double would be taken now (the table asks before it draws the card).
+    bool canDouble() const;
     bool canSplit() const;
     bool isSplit() const { return hands_.size() == 2; }
     bool surrendered() const { return surrendered_; }

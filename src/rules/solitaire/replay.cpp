@@ -70,7 +70,8 @@ ReplayResult replay_round(std::uint64_t seed, int drawCount, const std::string& 
                 MoveOutcome m = t.move(k.from, index, k.to);
                 if (!m.done) return fail("an illegal move");
                 if (m.faceUpLeft) status = 0;
-                if (m.exposedStar) {
+                // Laid bare again after an undo, the star opens no second game (nor pause).
+                if (m.exposedStar && out.bonusGames == 0) {
                     bonusOpen = true;
                     ++out.bonusGames;
                     bonusBase = bonus::base_card(r());

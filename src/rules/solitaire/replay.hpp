@@ -11,7 +11,7 @@ struct ReplayResult {
     std::string error;   ///< why not, when not
     bool complete = false;  ///< every foundation ends full
     bool bonusWon = false;  ///< the bonus status at the end is a won pick
-    int bonusGames = 0;     ///< bonus games opened
+    int bonusGames = 0;     ///< bonus games opened: 0 or 1, the star opens one only the first time
     int stockTaps = 0;      ///< draws and recycles (each locks the table for half a second)
     bool autoCompleted = false;
 };

@@ -6,6 +6,12 @@
 namespace solitaire {
 
 inline constexpr int kRoundSeconds = 600;
+/// The longest a bonus game keeps the clock standing: its countdown.
+inline constexpr int kBonusPauseSeconds = 30;
+
+/// Seconds left of a round `elapsed` seconds after its start by the host's clock, with the
+/// one pause a round can have when its star card was laid bare (0 to kRoundSeconds).
+int seconds_left(long long elapsed, bool bonusPaused);
 
 /// "mm:ss", each part at least two digits.
 std::string secTomin(int seconds);

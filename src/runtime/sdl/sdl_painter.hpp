@@ -42,6 +42,9 @@ public:
     /// Makes the next paint draw everything (the output's old pixels are gone).
     void repaintAll() { everything_ = true; }
 
+    /// The stage area a text covers when drawn in `box` under `m` (also for layout checks).
+    Rect textArea(const std::string& text, const TextStyle& style, const Rect& box, const Matrix& m);
+
     void fillPolygon(const std::vector<Point>& points, Color color) override;
     void fillRing(const std::vector<Point>& outer, const std::vector<Point>& inner, Color color) override;
     void fillRoundedRect(const Rect& local, double radius, const Matrix& m, Color color) override;
@@ -67,7 +70,6 @@ private:
     /// Where a text lands: its corners in stage units.
     void textQuad(const TextTexture& t, double k, const TextStyle& style, const Rect& box, const Matrix& m,
                   Point q[4]) const;
-    Rect textArea(const std::string& text, const TextStyle& style, const Rect& box, const Matrix& m);
     /// Whether output pixels `px` lie outside the area being drawn again.
     bool outside(const SDL_Rect& px) const;
     bool outsideStage(const Rect& stage_rect) const;

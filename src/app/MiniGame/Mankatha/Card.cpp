@@ -2,7 +2,10 @@
 
 #include "MiniGame/Mankatha/table_parts.hpp"
 #include "common/call_once.hpp"
+#include "common/Amfcall.hpp"
+#include "common/call_retrying.hpp"
 #include "common/sound_controller.hpp"
+#include "rules/awards.hpp"
 #include "runtime/bar_clip.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
@@ -11,6 +14,9 @@ using namespace table_parts;
 namespace ab = rules::andar_bahar;
 
 namespace {
+/// How long a win report is made again before Play Again comes without its answer.
+constexpr double kWinReportGiveUpMs = 30 * 1000;
+
 rt::Runtime* app_runtime() {
     rt::Clip* r = Globe::self().realStage;
     return r ? r->runtime() : nullptr;
@@ -78,7 +84,7 @@ void Card::card_click(rt::Event& e) {
     rt::Runtime* rt = app_runtime();
     rt::Element* cont = part("cont");
     if (!rt || !cont) return;
-    if (!deal_) deal_ = std::make_unique<ab::Deal>(Globe::self().soltaireCards);
+    if (!jokerSent_) sendJoker();  // the joker's move is the wait for the round's cards
     input_to_table(false);
     cont->bringToFront(card);
     rt::Point to;
@@ -96,9 +102,14 @@ void Card::card_click(rt::Event& e) {
 }
 
 void Card::cards_open(rt::Element& card) {
+    if (!answered_) {
+        waiting_ = card.shared_from_this();  // input stays off until the answer turns it up
+        return;
+    }
     Globe& g = Globe::self();
+    if (!deal_) deal_ = std::make_unique<ab::Deal>(g.soltaireCards);
     auto n = static_cast<std::size_t>(indexNum);
-    if (n < 1 || n > g.soltaireCards.size() || !deal_) return;
+    if (n < 1 || n > g.soltaireCards.size()) return;
     const std::string name = g.soltaireCards[n - 1];
     rt::Runtime* rt = app_runtime();
     rt::Element* cont = part("cont");
@@ -116,7 +127,6 @@ void Card::cards_open(rt::Element& card) {
     ab::Deal::Step step = deal_->next();
     if (step.card != name) rt::log::error("andar bahar: the deal and the table disagree on " + name);
     if (!jokerOpen) {
-        sendJoker(name);
         jokerOpen = true;
         jokerNum = std::to_string(ab::rank_of(name));
     } else {
@@ -128,34 +138,63 @@ void Card::cards_open(rt::Element& card) {
     indexNum -= 1;
 }
 
-void Card::sendJoker(const std::string& name) {
+void Card::sendJoker() {
+    jokerSent_ = true;
+    // No joker yet: the server deals it once the stakes are in.
     amfData = rt::Record{};
     amfData.set("userName", user_name());
     amfData.set("manpattanGameId", round_id());
-    amfData.set("joker", name);
     amfData.set("status", "joker");
     amfData.set("andarBahar", "Andar-" + stakes_.andarText + "~Bahar-" + stakes_.baharText);
     amfData.set("totalBet", rt::to_real(rt::Value(stakes_.andarText)) + rt::to_real(rt::Value(stakes_.baharText)));
-    // Which round of the game this is, so the server can deal it again from its seed.
+    // Which round of the game this is, so the server deals it from its seed.
     amfData.set("round", static_cast<double>(round_));
     auto self = std::static_pointer_cast<Card>(shared_from_this());
-    call_once("palvena/palvena_manpattan/manpattanDeal", amfData,
-              [self](const rt::Record& a) { self->joker_response(a); });
+    call_once(
+        "palvena/palvena_manpattan/manpattanDeal", amfData, [self](const rt::Record& a) { self->joker_response(a); },
+        [self] { self->dealArrived(); });
 }
 
 void Card::joker_response(const rt::Record& answer) {
-    if (!rt::message_is(answer.get("message"), "2")) return;  // "0" and "1": play goes on
-    rt::Element* panel = stage_part("status_result");
-    set_text(stage_part("status_result.msg"), "You Dont Have Enough Coins To Bet");
-    if (panel) {
-        // Brought into view over the table for a few seconds: the round plays on.
-        panel->visible = true;
-        Globe::self().realStage->bringToFront(panel);
-        std::weak_ptr<rt::Element> w = panel->shared_from_this();
-        if (rt::Runtime* rt = app_runtime())
-            rt->delayedCall(3000, [w] {
-                if (auto p = w.lock()) p->visible = false;
-            });
+    takeDeal(answer);
+    if (rt::message_is(answer.get("message"), "2")) {
+        rt::Element* panel = stage_part("status_result");
+        set_text(stage_part("status_result.msg"), "You Dont Have Enough Coins To Bet");
+        if (panel) {
+            // Brought into view over the table for a few seconds: the round plays on.
+            panel->visible = true;
+            Globe::self().realStage->bringToFront(panel);
+            std::weak_ptr<rt::Element> w = panel->shared_from_this();
+            if (rt::Runtime* rt = app_runtime())
+                rt->delayedCall(3000, [w] {
+                    if (auto p = w.lock()) p->visible = false;
+                });
+        }
+    }
+    dealArrived();
+}
+
+void Card::takeDeal(const rt::Record& answer) {
+    if (!rt::message_is(answer.get("message"), "1")) return;  // "0", "2": dealt from the table's own shuffle
+    const rt::Value& joker = answer.get("joker");
+    const rt::Value& cards = answer.get("cards");
+    std::vector<std::string> dealt;
+    if (cards.is_list())
+        for (const rt::Value& c : cards.as_list()) dealt.push_back(rt::to_text(c));
+    std::vector<std::string> deck;
+    if (joker.is_string()) deck = ab::deck_dealing(joker.as_string(), dealt);
+    if (deck.size() != 52) {
+        rt::log::error("andar bahar: the server's deal is not a round of this game");
+        return;
+    }
+    Globe::self().soltaireCards = std::move(deck);
+}
+
+void Card::dealArrived() {
+    answered_ = true;
+    if (auto card = waiting_.lock()) {
+        waiting_.reset();
+        cards_open(*card);
     }
 }
 
@@ -178,21 +217,36 @@ void Card::settle() {
     g.user_coins += static_cast<std::int64_t>(winAmount);
     amfData.set("userName", user_name());
     amfData.set("manpattanGameId", round_id());
+    amfData.set("joker", deal_->joker());  // the server's joker, known since its deal came
     amfData.set("status", "win");
     amfData.set("winAmount", winAmount);
     amfData.set("loss", bahar ? stakes_.andarText : stakes_.baharText);
     amfData.set("andarCards", texts(Acards));
     amfData.set("baharCards", texts(Bcards));
+    // The win report is made again through a blink of the server; Play Again comes with its
+    // answer, or once the report is given up (the lobby button is there all along).
     auto self = std::static_pointer_cast<Card>(shared_from_this());
-    call_once("palvena/palvena_manpattan/manpattanDeal", amfData,
-              [self](const rt::Record& a) { self->win_response(a); });
+    RetryHandlers h;
+    h.answered = [self](const rt::Record& a) {
+        set_text(part("gover_mc.notice_txt"), "");
+        self->win_response(a);
+    };
+    h.retrying = [] { set_text(part("gover_mc.notice_txt"), kReconnecting); };
+    h.gaveUp = [self] {
+        set_text(part("gover_mc.notice_txt"), Amfcall::kServerDownNotice);
+        self->rank_response(false);
+    };
+    call_retrying("palvena/palvena_manpattan/manpattanDeal", amfData, std::move(h),
+                  RetryPolicy{.giveUpAfterMs = kWinReportGiveUpMs});
 }
 
 void Card::win_response(const rt::Record& answer) {
     rt::log::debug("andar bahar win answer: " + rt::to_text(answer.get("message")));
     Globe& g = Globe::self();
     amfData = rt::Record{{"userName", user_name()}};
-    int xp = (g.lossAmount > 0 ? 10 : 0) + (g.winingAmount > 0 ? 30 : 0);
+    // Only stakes at risk earn: a round hedged in full earns the least award.
+    int xp = static_cast<int>(rules::andar_bahar_award(static_cast<std::int64_t>(g.winingAmount / 2),
+                                                       static_cast<std::int64_t>(g.lossAmount)));
     amfData.set("xp", xp);
     auto self = std::static_pointer_cast<Card>(shared_from_this());
     g.lvl_manage.award(xp, [self](bool ok) { self->rank_response(ok); });

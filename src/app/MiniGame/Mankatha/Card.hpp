@@ -1,6 +1,8 @@
 #pragma once
 // The Andar Bahar deck controller, one per round: lays out the face-down deck, deals the joker
-// and then the sides card by card, and settles and reports the round.
+// and then the sides card by card, and settles and reports the round. The first tap sends the
+// stakes (the joker report); the server's answer brings the round's cards, and the joker
+// stays face down in its slot until it has come.
 
 #include <memory>
 #include <string>
@@ -44,8 +46,15 @@ public:
     /// Whether the round has ended (a card matched the joker).
     bool ended() const { return ended_; }
 
+    /// Whether the joker report's answer (or its failure) has come.
+    bool dealAnswered() const { return answered_; }
+
 private:
-    void sendJoker(const std::string& name);
+    void sendJoker();
+    /// Takes the answer's deal as the round's deck when it is a whole, valid deal.
+    void takeDeal(const rt::Record& answer);
+    /// The joker report was answered or failed: a joker waiting in its slot is turned up.
+    void dealArrived();
     void settle();
     void playCardSound();
 
@@ -54,5 +63,7 @@ private:
     std::vector<std::weak_ptr<rt::Element>> backs_;  // by number - 1
     std::unique_ptr<rules::andar_bahar::Deal> deal_;
     bool ended_ = false;
+    bool jokerSent_ = false, answered_ = false;
+    std::weak_ptr<rt::Element> waiting_;  ///< the joker card, arrived before the answer
     std::shared_ptr<FaceBook_share> share_ = std::make_shared<FaceBook_share>();
 };

@@ -2,17 +2,21 @@
 
 #include "MiniGame/Mankatha/table_parts.hpp"
 #include "common/call_once.hpp"
+#include "rules/table_limits.hpp"
 #include "runtime/bar_clip.hpp"
 #include "runtime/bitmap.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/stage.hpp"
+#include "rules/table_limits.hpp"
 
 using namespace table_parts;
 namespace ab = rules::andar_bahar;
 
 namespace {
-constexpr std::int32_t kMaxStake = 20000;
-constexpr std::int32_t kStep = 100;
+constexpr std::int32_t kMaxStake = static_cast<std::int32_t>(rules::kAndarBaharSide.max);
+constexpr std::int32_t kStep = static_cast<std::int32_t>(rules::kAndarBaharSide.step);
+/// A press moves a stake one step at once; held this long, it repeats a step each kRepeatMs.
+constexpr double kHoldDelayMs = 400, kRepeatMs = 100;
 const char* kSteppers[] = {"Bahar_Bet.plus_mc", "Bahar_Bet.minus_mc", "Andar_Bet.plus_mc", "Andar_Bet.minus_mc"};
 
 rt::Runtime* runtime() {
@@ -46,7 +50,7 @@ std::shared_ptr<Mangatha> Mangatha::create() {
 Mangatha::~Mangatha() {
     Globe::self().custom_dispatcher.detachAll(this);
     Globe::self().cardArray.clear();  // the pictures go with the table's art
-    if (rt::Runtime* rt = runtime()) rt->stage().removeEventListener(rt::ENTER_FRAME, this, &Mangatha::Coin_Calculation);
+    stopStepping();
 }
 
 void Mangatha::open() {
@@ -62,6 +66,7 @@ void Mangatha::open() {
                                                        {"topHud_mc.level_txt", std::to_string(g.user_level)},
                                                        {"topHud_mc.gold_txt", Globe::coinsText(g.Gold_Coin)}};
     for (const auto& [path, value] : hud) set_text(part(path), value);
+    showBalance();
     show_bar_step(part("topHud_mc.loader_mc"), g.percentage);
     for (const char* p : {"AndarBet_txt", "BaharBet_txt", "topHud_mc.coin_txt", "topHud_mc.name_txt",
                           "topHud_mc.level_txt", "topHud_mc.gold_txt"})
@@ -111,26 +116,36 @@ void Mangatha::Remove_Functions() {
 void Mangatha::responseGameId(const rt::Record& answer) {
     Globe& g = Globe::self();
     Globe::setText(g.roundStr, answer.get("manpattanGameId"));
-    const rt::Value& seed = answer.get("seed");
-    if (seed.is_string() && ab::is_seed(seed.as_string())) {
-        seed_ = seed.as_string();
-        // The opening deck was shuffled before the seed came; deal the server's deck instead.
-        if (betting_) setRan();
-    }
 }
 
 void Mangatha::startStepping(int code) {
+    stopStepping();
     BetAmnt = code;
-    if (stepping_) return;
-    if (rt::Runtime* rt = runtime()) {
-        rt->stage().addEventListener(rt::ENTER_FRAME, this, &Mangatha::Coin_Calculation);
-        stepping_ = true;
-    }
+    rt::Event step("step");
+    Coin_Calculation(step);
+    rt::Runtime* rt = runtime();
+    if (!rt) return;
+    std::weak_ptr<Mangatha> self = weak_from_this();
+    holdCall_ = rt->delayedCall(kHoldDelayMs, [self, rt] {
+        auto m = self.lock();
+        if (!m) return;
+        m->holdCall_ = 0;
+        m->repeat_ = std::make_unique<rt::Timer>(rt->scheduler(), kRepeatMs);
+        m->repeat_->addEventListener(rt::TIMER, m.get(), &Mangatha::Coin_Calculation);
+        m->repeat_->start();
+    });
 }
 
 void Mangatha::stopStepping() {
-    if (rt::Runtime* rt = runtime()) rt->stage().removeEventListener(rt::ENTER_FRAME, this, &Mangatha::Coin_Calculation);
-    stepping_ = false;
+    if (rt::Runtime* rt = runtime(); rt && holdCall_) rt->scheduler().cancel(holdCall_);
+    holdCall_ = 0;
+    repeat_.reset();
+}
+
+void Mangatha::showBalance() {
+    const std::string coins = Globe::coinsText(Globe::self().user_coins);
+    set_text(part("topHud_mc.coin_txt"), coins);
+    set_text(part("balance_txt"), "COINS " + coins);
 }
 
 void Mangatha::Bahar_Betting(rt::Event& e) {
@@ -194,11 +209,10 @@ void Mangatha::DEAL(rt::Event&) {
         on("Bet_Popup.Okay_btn", rt::pointer::CLICK, this, &Mangatha::BET_OKAY);
         return;
     }
-    betting_ = false;
     set_visible(part("Max_Bet1"), false);
     set_visible(part("Max_Bet2"), false);
     g.user_coins -= static_cast<std::int64_t>(total);
-    set_text(part("topHud_mc.coin_txt"), Globe::coinsText(g.user_coins));
+    showBalance();
     Remove_Functions();
     if (cards) cards->setStakes({BetAmnt1, BetAmnt2, *a, *b});
     for (rt::Element* c : g.cardArray) c->visible = true;
@@ -245,11 +259,8 @@ void Mangatha::prepareCards() {
 }
 
 void Mangatha::setRan() {
+    // The table's own shuffle: a round the server deals replaces it with the server's cards.
     Globe& g = Globe::self();
-    if (seed_) {
-        g.soltaireCards = ab::round_deck(*seed_, round_);
-        return;
-    }
     rt::Runtime* rt = runtime();
     ab::Draw draw = rt ? ab::Draw([rt] { return rt->random().next(); }) : ab::Draw([] { return 0.0; });
     g.soltaireCards = ab::shuffle(ab::fresh_deck(), draw);
@@ -261,6 +272,8 @@ void Mangatha::Reset(DataEvent& e) {
     set_visible(part("Max_Bet2"), true);
     Remove_Functions();
     on("gover_mc.pagain_mc", rt::pointer::CLICK, this, &Mangatha::play_Again);
+    // The panel covers the top bar: its own way back to the lobby, whatever the server does.
+    on("gover_mc.lobby_btn", rt::pointer::CLICK, this, &Mangatha::toLobby);
 }
 
 void Mangatha::play_Again(rt::Event&) {
@@ -269,15 +282,16 @@ void Mangatha::play_Again(rt::Event&) {
     set_text(part("AndarBet_txt"), "0");
     set_text(part("BaharBet_txt"), "0");
     set_visible(part("deal_mc"), true);
-    set_text(part("topHud_mc.coin_txt"), Globe::coinsText(g.user_coins));
+    showBalance();
     on("gover_mc.pagain_mc", rt::pointer::CLICK, this, &Mangatha::play_Again, false);
+    on("gover_mc.lobby_btn", rt::pointer::CLICK, this, &Mangatha::toLobby, false);
     attachStakes();
     set_visible(part("gover_mc"), false);
+    set_visible(part("gover_mc.pagain_mc"), false);  // the next round's comes with its settlement
     if (rt::Element* cont = part("cont"))
         for (rt::Element* c : g.cardArray) cont->removeChild(c);
     g.cardArray.clear();
     ++round_;
-    betting_ = true;
     prepareCards();
 }
 
@@ -293,7 +307,14 @@ void Mangatha::close_OK(rt::Event& e) {
         slide(part("gameclose_mc"), 0, -1500, 2, rt::ease::elasticOut);
         return;
     }
-    if (e.currentTarget->name != "yes_mc") return;
+    if (e.currentTarget->name == "yes_mc") leaveTable();
+}
+
+void Mangatha::toLobby(rt::Event&) {
+    leaveTable();
+}
+
+void Mangatha::leaveTable() {
     auto keep = shared_from_this();  // the lobby takes the table's art, and with it this controller
     Globe& g = Globe::self();
     if (rt::Element* cont = part("cont"))

@@ -28,8 +28,6 @@ public:
 
     /// The round's number within this game (1 at opening, one more at every Play Again).
     std::int64_t round() const { return round_; }
-    /// The game's seed from the game server; none when the server sent none.
-    const std::optional<std::string>& seed() const { return seed_; }
 
     void Andar_Betting(rt::Event& e);
     void Bahar_Betting(rt::Event& e);
@@ -48,17 +46,22 @@ public:
     void play_Again(rt::Event& e);
     void closeGame(rt::Event& e);
     void close_OK(rt::Event& e);
+    /// The game-over panel's Lobby button.
+    void toLobby(rt::Event& e);
 
 private:
     Mangatha() = default;
     void open();
     void attachStakes();
+    /// Back to the lobby: the table's cards go, and the lobby is told to close the game.
+    void leaveTable();
     void startStepping(int code);
     void stopStepping();
     void showStake(int side_code);
+    /// The balance on the top bar and beside Deal, where it stays in view while staking.
+    void showBalance();
 
     std::int64_t round_ = 1;
-    std::optional<std::string> seed_;
-    bool betting_ = true;
-    bool stepping_ = false;
+    std::uint64_t holdCall_ = 0;       ///< the pause before a held stepper repeats
+    std::unique_ptr<rt::Timer> repeat_;  ///< a held stepper's steady steps
 };

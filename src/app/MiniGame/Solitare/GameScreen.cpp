@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "MiniGame/Solitare/BonusGame.hpp"
+#include "MiniGame/Solitare/SolutionReplay.hpp"
 #include "common/FaceBook_share.hpp"
 #include "common/Globe.hpp"
 #include "runtime/text_field.hpp"
@@ -33,13 +34,14 @@ GameScreen::GameScreen(rt::Runtime& rt, const SolitaireVariant& v)
       rt_(rt),
       sounds_(rt.sound()),
       table_(v.noOfOpenCardShow),
-      share_(std::make_shared<FaceBook_share>()) {
+      share_(std::make_shared<FaceBook_share>()),
+      practice_(rt.settings().get("solitaire_practice") == "on") {
     if (auto art = rt.art().build("gameScreenCls")) {
         addChild(art);
         // The bars and panels lie over the cards, which are the screen's own children: they
         // become the screen's children too, so that they can be put on top of everything.
-        for (const char* name : {"scroller_mc", "topHud_mc", "bottomHud_mc", "backHide_mc", "Coin_alert", "gameover_mc",
-                                 "complete_mc", "Coin_Details_mc", "autocomplete_mc", "gameclose_mc"})
+        for (const char* name : {"scroller_mc", "topHud_mc", "bottomHud_mc", "Coin_alert", "gameover_mc",
+                                 "complete_mc", "Coin_Details_mc", "autocomplete_mc", "gameclose_mc", "solution_mc"})
             if (rt::Element* e = art->findDescendant(name)) {
                 auto keep = e->shared_from_this();
                 e->removeFromParent();
@@ -198,6 +200,7 @@ void GameScreen::displayCards() {
     int s = static_cast<int>(std::floor(draw() * 27)) + 1;
     sounds_.card_sound("card_arrange");
     table_.deal(order, s);
+    dealt_ = table_;
     for (int id = 0; id < solitaire::kListCount; ++id) {
         const auto& model = table_.list(id);
         for (std::size_t k = 0; k < model.size(); ++k) {
@@ -282,9 +285,6 @@ bool GameScreen::atRest(const CardBase& card) {
 }
 
 void GameScreen::setPosition(const std::map<std::string, std::vector<Placed>>& position) {
-    for (auto& [name, list] : lists_) list.clear();
-    for (auto& [type, card] : cards_) removeChild(card.get());
-    cards_.clear();
     std::array<solitaire::Table::List, solitaire::kListCount> model;
     for (const auto& [name, placed] : position) {
         int id = solitaire::list_by_name(name);
@@ -297,7 +297,17 @@ void GameScreen::setPosition(const std::map<std::string, std::vector<Placed>>& p
             model[static_cast<std::size_t>(id)].push_back(c);
         }
     }
-    table_.setPosition(model);
+    solitaire::Table t(variant.noOfOpenCardShow);
+    t.setPosition(model);
+    layOut(t);
+    enableStage();
+}
+
+void GameScreen::layOut(const solitaire::Table& t) {
+    for (auto& [name, list] : lists_) list.clear();
+    for (auto& [type, card] : cards_) removeChild(card.get());
+    cards_.clear();
+    table_ = t;
     for (int id = 0; id < solitaire::kListCount; ++id) {
         const auto& cards = table_.list(id);
         for (std::size_t i = 0; i < cards.size(); ++i) {
@@ -317,11 +327,10 @@ void GameScreen::setPosition(const std::map<std::string, std::vector<Placed>>& p
             c->y = c->finalPosY;
         }
     }
-    enableStage();
 }
 
 void GameScreen::showTableOnly() {
-    for (const char* hidden : {"bottomHud_mc", "topHud_mc", "backHide_mc", "autocomplete_mc", "complete_mc",
+    for (const char* hidden : {"bottomHud_mc", "topHud_mc", "autocomplete_mc", "complete_mc",
                                "Coin_Details_mc", "gameover_mc", "gameclose_mc", "Coin_alert"})
         if (rt::Element* e = findDescendant(hidden)) e->visible = false;
     if (auto* d = findDescendant("gameDetails_mc")) d->visible = true;

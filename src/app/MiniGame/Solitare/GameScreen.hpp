@@ -12,13 +12,16 @@
 #include "MiniGame/Solitare/CardBase.hpp"
 #include "MiniGame/Solitare/SolitaireVariant.hpp"
 #include "common/sound_controller.hpp"
+#include "rules/solitaire/hint.hpp"
 #include "rules/solitaire/move_log.hpp"
 #include "rules/solitaire/round_random.hpp"
 #include "rules/solitaire/table.hpp"
+#include "rules/table_limits.hpp"
 #include "runtime/input.hpp"
 #include "runtime/runtime.hpp"
 
 class BonusGame;
+class SolutionReplay;
 
 class GameScreen : public rt::Element {
 public:
@@ -97,11 +100,14 @@ public:
     void showTableOnly();
 
     // ---- the round ----
-    const double minimumBet = 100, maximumBet = 1000;
+    const double minimumBet = static_cast<double>(rules::kSolitaireBet.min),
+                 maximumBet = static_cast<double>(rules::kSolitaireBet.max);
     double totalBet = 100;
     static constexpr unsigned gamePlaySec = 600;
     int gameTime = 600;
     bool DEAL = false;
+    /// The round's result request (asked again until answered; a new Deal waits for it).
+    static constexpr const char* kResultService = "palvena/palvena_game_play/gamePlayComplete";
     bool Game_win = false;
     bool closegame = false;
     /// Shows the screen in its betting state (called once it is on the stage).
@@ -116,6 +122,18 @@ public:
     void highlightAnimation(rt::Element& e);
     void checkAutoComplete();
     void askAutoCompleteGame();
+
+    // ---- practice tables ----
+    /// Set in the lobby (setting `solitaire_practice`): winnable deals, no coins.
+    bool practice() const { return practice_; }
+
+    // ---- the deal after the round ----
+    /// Solves the round's deal and puts the verdict on the result panels.
+    void showVerdict();
+    /// A round left before its end: the lobby's message line gets the deal's verdict.
+    void tellVerdictOnLeaving();
+    /// The solver's view of the deal once the round is over (null before).
+    const SolutionReplay* solution() const { return solution_.get(); }
 
     // ---- the bonus game ----
     void showBonusGame();
@@ -158,12 +176,29 @@ private:
     static bool atRest(const CardBase& card);
     int listOf(const CardBase& card) const;
     std::size_t indexOf(const CardBase& card) const;
+    /// Lays the cards out at rest as `t` has them (replacing the table).
+    void layOut(const solitaire::Table& t);
+    // practice and the solver
+    void dealPractice();
+    /// A practice table's bet, loss and winnings all show 0.
+    void showPracticeFigures();
+    solitaire::Hint idleHint() const;
+    void onShowSolution(rt::Event& e);
+    void onSolutionStep(rt::Event& e);
+    void onSolutionClose(rt::Event& e);
+    void showSolutionStep();
     // round
     void addBettingFun();
     void onClickBet(rt::Event& e);
     void onClickDeal(rt::Event& e);
+    /// The start request and the bet taken from the balance.
+    void startRound();
     void onCoinAlertOk(rt::Event& e);
-    void onStartAnswer(const rt::Record& answer, bool failed);
+    void onStartAnswer(const rt::Record& answer);
+    /// The bet buttons and Deal take taps (and look it) or not.
+    void armBetting(bool on);
+    /// The server opened the round: the bet is taken, the bars leave, the clock starts.
+    void beginRound();
     void dealAfterStart();
     void startTimer();
     void onTimerRunning(rt::Event& e);
@@ -171,7 +206,9 @@ private:
     void hudTimer(rt::Event& e);
     void showFigures();
     void sendResult(const std::string& status, int timeFinish, bool thenLevel, int award);
-    void onResultAnswer(const rt::Record& answer, bool failed);
+    void onResultAnswer(const rt::Record& answer);
+    /// The result panel shows the server's figures, or that the result is still being asked.
+    void showResultFigures();
     void restart_again(rt::Event& e);
     void Coin_ok(rt::Event& e);
     void gameOverClose(rt::Event& e);
@@ -199,8 +236,14 @@ private:
     int dealFrames_ = -1;
     std::uint64_t layoutCall_ = 0, enableCall_ = 0, gameOverCall_ = 0;
     bool gameOverPending_ = false, over_ = false, timeUpInBonus_ = false;
+    bool bonusOpened_ = false;  ///< the star's bonus game has opened this round
     std::unique_ptr<rt::Timer> timer_, hud_Timer_;
     int timer_count = 0;
     std::optional<rt::Record> result_;  ///< the result answer's figures
+    bool resultRetrying_ = false;       ///< the result request failed and is made again
     std::shared_ptr<class FaceBook_share> share_;
+    const bool practice_;
+    std::optional<solitaire::Table> dealt_, ended_;  ///< the table as dealt, and as the round left it
+    std::unique_ptr<SolutionReplay> solution_;
+    std::string solutionFrom_;  ///< the result panel the solution was opened from
 };

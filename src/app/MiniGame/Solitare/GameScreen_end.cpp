@@ -4,14 +4,16 @@
 #include "MiniGame/Solitare/GameScreen.hpp"
 #include "common/FaceBook_share.hpp"
 #include "common/Globe.hpp"
-#include "common/call_once.hpp"
+#include "common/call_retrying.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/log.hpp"
 #include "runtime/text_field.hpp"
 
 namespace {
-const char* kResult = "palvena/palvena_game_play/gamePlayComplete";
 constexpr double kCloseInY = -300, kCloseOutY = -1100;
+/// How long a result is asked again before the screen stops saying so (the server keeps
+/// the round open until then).
+constexpr double kResultGiveUpMs = 10 * 60 * 1000;
 
 /// The session's part of a result answer: the balance, and the lobby told to show it. It
 /// happens also when the screen that asked is gone.
@@ -35,13 +37,9 @@ void GameScreen::onGameOver(bool won) {
     if (over_) return;
     over_ = true;
     stopTimer();
-    // The panels are the screen's own children: the cover beneath them keeps the cards from taps.
+    // The panels are the screen's own children and dim the table: the cards take no tap.
     rt_.scheduler().cancel(enableCall_);
     enableScreen();
-    if (rt::Element* cover = el("backHide_mc")) {
-        bringToFront(cover);
-        cover->visible = true;
-    }
     int award = won ? 30 : 10;
     if (won) {
         if (rt::Element* panel = el("complete_mc")) {
@@ -57,6 +55,11 @@ void GameScreen::onGameOver(bool won) {
         }
         setText("gameover_mc.coins_txt", std::to_string(static_cast<long long>(totalBet)));
         listen("gameover_mc.ok_btn", true, &GameScreen::gameOverClose);
+    }
+    showVerdict();
+    if (practice_) {
+        showPracticeFigures();  // nothing to settle: no coins were staked
+        return;
     }
     setRootInput(false);
     // The round is settled first: the server grants the level report's award only for a
@@ -88,47 +91,68 @@ void GameScreen::sendResult(const std::string& status, int timeFinish, bool then
                 bar->gotoAndStop(Globe::self().percentage);
         });
     };
-    call_once(
-        kResult, r,
-        [self, level](const rt::Record& a) {
-            take_result(a);
-            if (auto s = self.lock()) s->onResultAnswer(a, false);
-            level();
-        },
-        [self, level] {
-            if (auto s = self.lock()) s->onResultAnswer({}, true);
-            level();
-        });
+    // A won round's coins must not be lost in a blink of the server: the result is asked
+    // again until it is answered (the server settles a round once).
+    RetryHandlers h;
+    h.answered = [self, level](const rt::Record& a) {
+        take_result(a);
+        if (auto s = self.lock()) s->onResultAnswer(a);
+        level();
+    };
+    h.retrying = [self] {
+        root_input(true);  // the player goes on to the result panel, which says so
+        if (auto s = self.lock()) {
+            s->resultRetrying_ = true;
+            s->showResultFigures();
+        }
+    };
+    h.gaveUp = [self] {
+        root_input(true);
+        rt::log::info("solitaire: the result was never answered");
+        if (auto s = self.lock()) {
+            s->resultRetrying_ = false;
+            s->setText("Coin_Details_mc.status_txt", Amfcall::kServerDownNotice);
+        }
+    };
+    call_retrying(kResultService, r, std::move(h), RetryPolicy{.giveUpAfterMs = kResultGiveUpMs});
 }
 
-void GameScreen::onResultAnswer(const rt::Record& a, bool failed) {
-    if (failed || !rt::message_is(a.get("message"), "solitaire_gamePlayComplete")) {
-        rt::log::info("solitaire: the result brought no figures (" +
-                      (failed ? std::string("no answer") : rt::to_text(a.get("message"))) + ")");
+void GameScreen::onResultAnswer(const rt::Record& a) {
+    resultRetrying_ = false;
+    if (!rt::message_is(a.get("message"), "solitaire_gamePlayComplete")) {
+        rt::log::info("solitaire: the result brought no figures (" + rt::to_text(a.get("message")) + ")");
+        showResultFigures();
         return;
     }
     result_ = a;
     setText("topHud_mc.coins_txt", Globe::coinsText(Globe::self().user_coins));
+    showResultFigures();
+}
+
+void GameScreen::showResultFigures() {
+    rt::Element* panel = el("Coin_Details_mc");
+    if (!panel || !panel->visible) return;
+    setText("Coin_Details_mc.status_txt", resultRetrying_ ? kReconnecting : "");
+    if (rt::Element* share = el("Coin_Details_mc.FB_SHARE_1")) share->visible = result_.has_value();
+    if (!result_) return;
+    Game_win = false;
+    setText("Coin_Details_mc.coins_txt", rt::to_text(result_->get("winningCoins")));
+    setText("Coin_Details_mc.TimeBonus_txt", rt::to_text(result_->get("timeBonus")));
+    setText("Coin_Details_mc.Bonus_txt", rt::to_text(result_->get("bonus")));
+    listen("Coin_Details_mc.FB_SHARE_1", true, &GameScreen::Facebook_Share);
 }
 
 void GameScreen::restart_again(rt::Event& e) {
     listen("complete_mc.yes_mc", false, &GameScreen::restart_again);
     listen("complete_mc.no_mc", false, &GameScreen::restart_again);
     if (e.currentTarget && e.currentTarget->name == "no_mc") closegame = true;
-    for (const char* hidden : {"complete_mc", "backHide_mc"})
-        if (rt::Element* p = el(hidden)) p->visible = false;
+    if (rt::Element* p = el("complete_mc")) p->visible = false;
     Game_win = true;
     rt::Element* panel = el("Coin_Details_mc");
     if (!panel) return;
     bringToFront(panel);
     panel->visible = true;
-    if (result_) {
-        Game_win = false;
-        setText("Coin_Details_mc.coins_txt", rt::to_text(result_->get("winningCoins")));
-        setText("Coin_Details_mc.TimeBonus_txt", rt::to_text(result_->get("timeBonus")));
-        setText("Coin_Details_mc.Bonus_txt", rt::to_text(result_->get("bonus")));
-        listen("Coin_Details_mc.FB_SHARE_1", true, &GameScreen::Facebook_Share);
-    }
+    showResultFigures();
     // Without the server's figures the panel keeps its texts, and OK still goes on.
     listen("Coin_Details_mc.yes_mc", true, &GameScreen::Coin_ok);
 }
@@ -163,13 +187,8 @@ void GameScreen::gameOverClose(rt::Event&) {
 }
 
 void GameScreen::goBack(rt::Event&) {
-    rt::Element* cover = el("backHide_mc");
     rt::Element* panel = el("gameclose_mc");
     if (!panel) return;
-    if (cover) {
-        bringToFront(cover);
-        cover->visible = true;
-    }
     bringToFront(panel);
     panel->visible = true;
     rt_.tweens().slide(*panel, panel->x, kCloseInY, 2, rt::ease::elasticOut);
@@ -180,13 +199,13 @@ void GameScreen::goBack(rt::Event&) {
 void GameScreen::close_game(rt::Event& e) {
     listen("gameclose_mc.yes_mc", false, &GameScreen::close_game);
     listen("gameclose_mc.no_mc", false, &GameScreen::close_game);
-    if (rt::Element* cover = el("backHide_mc")) cover->visible = over_;
     if (rt::Element* panel = el("gameclose_mc")) rt_.tweens().slide(*panel, panel->x, kCloseOutY, 2, rt::ease::elasticOut);
     if (!e.currentTarget || e.currentTarget->name != "yes_mc") return;
     if (hud_Timer_) hud_Timer_->reset();
     auto keep = shared_from_this();
     if (DEAL) sendResult("incomplete", Globe::self().Game_Time, false, 0);
     stopTimer();
+    tellVerdictOnLeaving();
     postClose();
 }
 

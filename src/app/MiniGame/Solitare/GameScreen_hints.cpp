@@ -5,6 +5,7 @@
 #include "MiniGame/Solitare/GameScreen.hpp"
 #include "common/Globe.hpp"
 #include "rules/solitaire/hint.hpp"
+#include "rules/solitaire/round_clock.hpp"
 
 namespace {
 constexpr double kPulseSeconds = 0.5;
@@ -12,7 +13,7 @@ constexpr int kPulseLegs = 6;
 }  // namespace
 
 void GameScreen::onShowAutoHint() {
-    solitaire::Hint h = solitaire::find_hint(table_);
+    solitaire::Hint h = idleHint();
     switch (h.kind) {
         case solitaire::Hint::Kind::Card:
         case solitaire::Hint::Kind::Stock: {
@@ -48,13 +49,8 @@ void GameScreen::checkAutoComplete() {
 }
 
 void GameScreen::askAutoCompleteGame() {
-    rt::Element* cover = el("backHide_mc");
     rt::Element* offer = el("autocomplete_mc");
     if (!offer) return;
-    if (cover) {
-        cover->visible = true;
-        bringToFront(cover);
-    }
     offer->visible = true;
     bringToFront(offer);
     listen("autocomplete_mc.yes_mc", true, &GameScreen::onClickAutoComplete);
@@ -64,8 +60,7 @@ void GameScreen::askAutoCompleteGame() {
 void GameScreen::onClickAutoComplete(rt::Event& e) {
     listen("autocomplete_mc.yes_mc", false, &GameScreen::onClickAutoComplete);
     listen("autocomplete_mc.no_mc", false, &GameScreen::onClickAutoComplete);
-    for (const char* hidden : {"autocomplete_mc", "backHide_mc"})
-        if (rt::Element* p = el(hidden)) p->visible = false;
+    if (rt::Element* p = el("autocomplete_mc")) p->visible = false;
     if (!e.currentTarget || e.currentTarget->name != "yes_mc" || !table_.autoCompleteReady()) return;
     setRootInput(false);
     disableScreen();
@@ -107,19 +102,17 @@ void GameScreen::onClickAutoComplete(rt::Event& e) {
 }
 
 void GameScreen::showBonusGame() {
-    if (rt::Element* cover = el("backHide_mc")) {
-        bringToFront(cover);
-        cover->visible = true;
-    }
     _bonusGame = std::make_shared<BonusGame>(rt_, *this);
     addChild(_bonusGame);
     _bonusGame->open();
 }
 
 void GameScreen::onBonusClosed() {
-    if (rt::Element* cover = el("backHide_mc")) cover->visible = over_;
     if (timeUpInBonus_ && !over_) {
         timeUpInBonus_ = false;
+        // The clock ran out during the bonus game: it shows what is left, nothing.
+        gameTime = 0;
+        setText("timer_txt", solitaire::secTomin(0));
         onGameOver(false);
     }
 }

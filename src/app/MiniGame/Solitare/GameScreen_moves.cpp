@@ -44,7 +44,7 @@ bool GameScreen::moveRun(CardBase& card, int to, bool animate, bool report) {
         }
     }
     relayout(to, rt::ease::quartOut);
-    if (report && solitaire::is_foundation(to)) {
+    if (report && !practice_ && solitaire::is_foundation(to)) {  // a practice table has no round
         std::array<const CardList*, 7> piles{};
         std::array<const CardList*, 4> found{};
         for (int p = 1; p <= 7; ++p)
@@ -62,7 +62,12 @@ void GameScreen::afterMove(int from, int, const solitaire::MoveOutcome& m) {
     if (solitaire::is_pile(from)) {
         if (m.exposed) {
             CardList& src = lists_[solitaire::list_name(from)];
-            if (m.exposedStar && !src.empty()) startBonusGame(*src.back());
+            // The star opens its bonus game once a round: laid bare again after an undo, it
+            // opens none (the host's clock grants one pause).
+            if (m.exposedStar && !bonusOpened_ && !src.empty()) {
+                bonusOpened_ = true;
+                startBonusGame(*src.back());
+            }
             syncFaces(from);
         } else if (m.faceUpLeft) {
             Globe::self().Bonus_Status = 0;  // an earlier bonus result is forgotten

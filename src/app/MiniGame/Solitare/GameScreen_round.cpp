@@ -5,7 +5,8 @@
 
 #include "MiniGame/Solitare/GameScreen.hpp"
 #include "common/Globe.hpp"
-#include "common/call_once.hpp"
+#include "common/Amfcall.hpp"
+#include "common/call_retrying.hpp"
 #include "rules/solitaire/round_clock.hpp"
 #include "runtime/bitmap.hpp"
 #include "runtime/clip.hpp"
@@ -13,6 +14,8 @@
 
 namespace {
 const char* kStart = "palvena/palvena_game_play/gamePlay";
+/// How long a Deal waits for the server before the bet may be placed again.
+constexpr double kStartGiveUpMs = 60 * 1000;
 constexpr double kHudOutY = -60, kBetBarOutY = 80, kDetailsOutY = 200, kAlertOutY = -700;
 const char* kBetButtons[] = {"minus_mc", "plus_mc", "betMin_mc", "betMax_mc"};
 
@@ -45,7 +48,7 @@ void GameScreen::listen(const char* path, bool on, void (GameScreen::*fn)(rt::Ev
 }
 
 void GameScreen::start() {
-    for (const char* hidden : {"backHide_mc", "autocomplete_mc", "complete_mc", "Coin_Details_mc"})
+    for (const char* hidden : {"autocomplete_mc", "complete_mc", "Coin_Details_mc"})
         if (rt::Element* e = el(hidden)) e->visible = false;
     addBettingFun();
 }
@@ -79,8 +82,9 @@ void GameScreen::addBettingFun() {
 void GameScreen::onClickBet(rt::Event& e) {
     if (!e.currentTarget) return;
     const std::string& n = e.currentTarget->name;
-    if (n == "minus_mc") totalBet = std::max(totalBet - 10, minimumBet);
-    if (n == "plus_mc") totalBet = std::min(totalBet + 10, maximumBet);
+    const double step = static_cast<double>(rules::kSolitaireBet.step);
+    if (n == "minus_mc") totalBet = std::max(totalBet - step, minimumBet);
+    if (n == "plus_mc") totalBet = std::min(totalBet + step, maximumBet);
     if (n == "betMin_mc") totalBet = minimumBet;
     if (n == "betMax_mc") totalBet = maximumBet;
     setText("bottomHud_mc.totalBet_txt", whole(totalBet));
@@ -89,7 +93,7 @@ void GameScreen::onClickBet(rt::Event& e) {
 
 void GameScreen::onClickDeal(rt::Event&) {
     Globe& g = Globe::self();
-    if (g.user_coins < totalBet) {
+    if (!practice_ && g.user_coins < totalBet) {
         if (rt::Element* alert = el("Coin_alert")) {
             setText("Coin_alert.msg_txt", "Coins not enough to bet Purchaes coin to Bet");
             alert->visible = true;
@@ -99,37 +103,69 @@ void GameScreen::onClickDeal(rt::Event&) {
         }
         return;
     }
+    armBetting(false);
+    if (practice_) {
+        // A practice table has no round on the server: it is dealt at once, for no coins.
+        beginRound();
+        if (rt::Element* hud = el("topHud_mc")) rt_.tweens().slide(*hud, hud->x, kHudOutY, 0.5);
+        dealPractice();
+        return;
+    }
+    // The last round's result goes first: a new start would close that round unpaid.
+    if (call_retrying_pending(kResultService)) {
+        setText("notice_txt", kReconnecting);
+        armBetting(true);
+        return;
+    }
+    startRound();
+}
+
+void GameScreen::startRound() {
+    Globe& g = Globe::self();
     std::weak_ptr<GameScreen> self = std::static_pointer_cast<GameScreen>(shared_from_this());
-    listen("scroller_mc", true, &GameScreen::topHud);
-    DEAL = true;
     rt::Record start{{"name", g.userName ? rt::Value(*g.userName) : rt::Value(rt::Null{})},
                      {"game_type", "single"},
                      {"bet_money", totalBet},
                      {"status", "started"},
                      {"game_id", variant.gameId}};
-    call_once(
-        kStart, start,
-        [self](const rt::Record& a) {
-            if (auto s = self.lock()) s->onStartAnswer(a, false);
-        },
-        [self] {
-            if (auto s = self.lock()) s->onStartAnswer({}, true);
-        });
-    g.user_coins -= static_cast<std::int64_t>(totalBet);
-    setText("topHud_mc.coins_txt", Globe::coinsText(g.user_coins));
-    setText("topHud_mc.gold_txt", Globe::coinsText(g.Gold_Coin));
+    // Nothing is dealt before the server has opened the round: with the server away, the
+    // Deal waits (and says so) instead of dealing a round that could never pay.
+    RetryHandlers h;
+    h.answered = [self](const rt::Record& a) {
+        if (auto s = self.lock()) s->onStartAnswer(a);
+    };
+    h.retrying = [self] {
+        if (auto s = self.lock()) s->setText("notice_txt", kReconnecting);
+    };
+    h.gaveUp = [self] {
+        if (auto s = self.lock()) s->onStartAnswer({});
+    };
+    call_retrying(kStart, start, std::move(h), RetryPolicy{.giveUpAfterMs = kStartGiveUpMs});
+}
+
+void GameScreen::armBetting(bool on) {
+    for (const char* b : kBetButtons) listen(b, on, &GameScreen::onClickBet);
+    listen("deal_mc", on, &GameScreen::onClickDeal);
+    for (const char* b : {"minus_mc", "plus_mc", "betMin_mc", "betMax_mc", "deal_mc"})
+        if (rt::Element* e = el(b)) e->alpha = on ? 1 : 0.5;
+}
+
+void GameScreen::beginRound() {
+    Globe& g = Globe::self();
+    listen("scroller_mc", true, &GameScreen::topHud);
+    DEAL = !practice_;  // a practice table has no round to report
+    if (!practice_) {
+        g.user_coins -= static_cast<std::int64_t>(totalBet);
+        setText("topHud_mc.coins_txt", Globe::coinsText(g.user_coins));
+        setText("topHud_mc.gold_txt", Globe::coinsText(g.Gold_Coin));
+    }
     if (rt::Element* bar = el("bottomHud_mc")) rt_.tweens().slide(*bar, bar->x, kBetBarOutY, 1);
     if (rt::Element* details = el("gameDetails_mc")) {
         details->y = kDetailsOutY;
         details->visible = true;
         rt_.tweens().slide(*details, details->x, 0, 1);
     }
-    for (const char* b : kBetButtons) listen(b, false, &GameScreen::onClickBet);
-    listen("deal_mc", false, &GameScreen::onClickDeal);
-    for (const char* b : {"minus_mc", "plus_mc", "betMin_mc", "betMax_mc", "deal_mc"})
-        if (rt::Element* e = el(b)) e->alpha = 0.5;
     startTimer();
-    // The cards are dealt from the round's seed, which comes with the start answer.
 }
 
 void GameScreen::onCoinAlertOk(rt::Event&) {
@@ -137,19 +173,22 @@ void GameScreen::onCoinAlertOk(rt::Event&) {
     if (rt::Element* alert = el("Coin_alert")) rt_.tweens().slide(*alert, alert->x, kAlertOutY, 2, rt::ease::elasticOut);
 }
 
-void GameScreen::onStartAnswer(const rt::Record& a, bool failed) {
-    if (!failed && rt::message_is(a.get("message"), variant.startAnswer)) {
-        Globe::setText(Globe::self().mini_game_id, a.get("roundId"));
-        setText("gameId_txt", Globe::self().mini_game_id.value_or(""));
-        if (rt::Element* hud = el("topHud_mc")) rt_.tweens().slide(*hud, hud->x, kHudOutY, 0.5);
-        std::string seed = rt::to_text(a.get("roundSeed"));
-        char* end = nullptr;
-        unsigned long long n = std::strtoull(seed.c_str(), &end, 10);
-        useRoundSeed(!seed.empty() && end && *end == '\0' ? std::optional<std::uint64_t>(n) : std::nullopt);
-    } else if (rt::Element* hud = el("topHud_mc")) {
-        // No round from the server: the table is still dealt, from the app's own draws.
-        rt_.tweens().slide(*hud, hud->x, kHudOutY, 0.5);
+void GameScreen::onStartAnswer(const rt::Record& a) {
+    setText("notice_txt", "");
+    if (!rt::message_is(a.get("message"), variant.startAnswer)) {
+        // No round on the server (refused, or never answered): the bet stays to be placed.
+        setText("notice_txt", a.empty() ? Amfcall::kServerDownNotice : rt::to_text(a.get("message")));
+        armBetting(true);
+        return;
     }
+    beginRound();
+    Globe::setText(Globe::self().mini_game_id, a.get("roundId"));
+    setText("gameId_txt", Globe::self().mini_game_id.value_or(""));
+    if (rt::Element* hud = el("topHud_mc")) rt_.tweens().slide(*hud, hud->x, kHudOutY, 0.5);
+    std::string seed = rt::to_text(a.get("roundSeed"));
+    char* end = nullptr;
+    unsigned long long n = std::strtoull(seed.c_str(), &end, 10);
+    useRoundSeed(!seed.empty() && end && *end == '\0' ? std::optional<std::uint64_t>(n) : std::nullopt);
     dealAfterStart();
 }
 

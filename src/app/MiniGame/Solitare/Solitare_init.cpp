@@ -1,7 +1,9 @@
 #include "MiniGame/Solitare/Solitare_init.hpp"
 
 SolitaireHolder::SolitaireHolder(rt::Runtime& rt, const SolitaireVariant& v)
-    : rt::Element(v.holder), rt_(rt), variant_(v) {}
+    : rt::Element(v.holder), rt_(rt), variant_(v) {
+    modal = rt::Modal::Covers;  // the lobby beneath never hears a tap on the table
+}
 
 void SolitaireHolder::start() {
     show();

@@ -97,6 +97,7 @@ void MainView::attach_dealer_card(rt::Event&) {
 
 void MainView::bustedEvent(rt::Event&) {
     setText(chairPart("bust_txt"), "BUST");
+    show(chairPart("bust_txt"), true);
     for (const char* b : {"hit_mc", "stand_mc"}) {
         disarmPlay(b);
         showPlay(b, false);

@@ -52,6 +52,11 @@ void MainView::showResult(rt::Event&) {
     Globe& g = Globe::self();
     if (!g.Global_Link || !g.Global_Link->link_user) return;  // before the first deal of the visit
     insureCheck = false;
+    // An offer left unanswered goes with its hand: the next one may not show an ace.
+    if (rt::Element* offer = part("insurance_mc")) {
+        draggable(offer, false);
+        place(offer, 0, -600);
+    }
     for (const char* b : kPlayButtons) disarmPlay(b);
     showPlay("surrender_mc", false);
     user_obj = user_record(g.Global_Link->link_user->getVariable("user_game_details"));
@@ -114,6 +119,7 @@ void MainView::restartGame(rt::Event&) {
     empty_holder("card_mc");
     empty_holder("splitCards_mc");
     for (const char* t : {"bust_txt", "value_txt", "cardweight_txt"}) setText(chairPart(t), "");
+    show(chairPart("bust_txt"), false);
     setText(part("dealer_txt"), "");
     showPlay("max_mc", true);
     arm(chairPart("max_mc"), &MainView::betEvent);

@@ -1,0 +1,39 @@
+#pragma once
+// What each game returns to a player for every coin staked, measured on the games' own rules
+// code: blackjack by basic strategy, Andar Bahar per side and hedged, solitaire for a player
+// who follows the hint.
+
+#include <cstdint>
+
+namespace house_edge {
+
+/// A mean with its 95 % confidence half-width.
+struct Estimate {
+    double mean = 0, halfWidth = 0;
+};
+
+struct BlackjackFigures {
+    std::uint64_t hands = 0;
+    Estimate returnPerHand;     ///< net result per hand, in base stakes, as the table settles it
+    Estimate lateSurrender;     ///< the same with a surrender lost to a dealer blackjack
+    double surrenderShare = 0;  ///< hands surrendered
+};
+/// `hands` hands on `threads` threads, each with a six-deck shoe of its own.
+BlackjackFigures blackjack(std::uint64_t hands, int threads);
+
+struct AndarBaharFigures {
+    double firstSideExact = 0;  ///< P(the side dealt first, Bahar, wins), exactly
+    std::uint64_t rounds = 0;
+    Estimate firstSideDealt;  ///< the same, over rounds dealt by the game's deal code
+};
+AndarBaharFigures andar_bahar(std::uint64_t rounds, int threads);
+
+struct SolitaireFigures {
+    int rounds = 0;
+    double wonShare = 0;
+    Estimate returnNoTimeBonus;  ///< paid per coin staked, with no minute left
+    Estimate returnPaced;        ///< ... at `secondsPerMove` a move
+};
+SolitaireFigures greedy_solitaire(int drawCount, int rounds, double secondsPerMove);
+
+}  // namespace house_edge

@@ -1,0 +1,94 @@
+// Solitaire for coins, played by someone who always does what the hint shows: a tap on the
+// hinted card (its best move), or on the stock; a bonus game gets its pick and an offered
+// auto-complete is taken. The round ends when every card is home, or when the hints go round
+// in a circle (the clock then runs out). The move log is settled as the web host settles it:
+// replayed, then paid by the house's payout rule.
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "estimate.hpp"
+#include "house_edge.hpp"
+#include "rules.hpp"
+#include "rules/solitaire/hint.hpp"
+#include "rules/solitaire/move_log.hpp"
+#include "rules/solitaire/replay.hpp"
+#include "rules/solitaire/round_clock.hpp"
+#include "rules/solitaire/round_random.hpp"
+
+namespace house_edge {
+
+namespace {
+
+std::string position(const solitaire::Table& t) {
+    std::string k;
+    for (int id = 0; id < solitaire::kListCount; ++id) {
+        for (const auto& c : t.list(id)) k += {static_cast<char>(c.suit * 16 + c.rank), c.faceUp ? 'u' : 'd'};
+        k += '|';
+    }
+    return k;
+}
+
+/// The log of one round played by the hint, and how many taps it took.
+std::string play_by_hint(std::uint64_t seed, int drawCount, int& taps) {
+    solitaire::RoundRandom random(seed);
+    solitaire::Table t(drawCount);
+    t.dealFrom([&random] { return random.next(); });
+    solitaire::MoveLog log;
+    std::unordered_set<std::string> seen;
+    taps = 0;
+    while (!t.allFoundationsFull() && seen.insert(position(t)).second) {
+        if (t.autoCompleteReady()) {
+            log.autoComplete();
+            break;
+        }
+        solitaire::Hint h = solitaire::find_hint(t);
+        ++taps;
+        if (h.kind == solitaire::Hint::Kind::Stock || h.kind == solitaire::Hint::Kind::Recycle) {
+            if (t.tapStock() > 0)
+                log.draw();
+            else
+                log.recycle();
+            continue;
+        }
+        int to = h.kind == solitaire::Hint::Kind::Card ? t.bestMove(h.list, h.index) : -1;
+        if (to < 0) break;
+        solitaire::MoveOutcome m = t.move(h.list, h.index, to);
+        log.move(h.list, to, m.cards);
+        if (m.exposedStar) log.bonusPick();
+    }
+    return log.text();
+}
+
+}  // namespace
+
+SolitaireFigures greedy_solitaire(int drawCount, int rounds, double secondsPerMove) {
+    constexpr std::int64_t kBet = 1000;
+    Sums flat, paced;
+    int won = 0;
+    for (int n = 0; n < rounds; ++n) {
+        std::uint64_t seed = 0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(n + 1);
+        int taps = 0;
+        std::string log = play_by_hint(seed, drawCount, taps);
+        solitaire::ReplayResult r = solitaire::replay_round(seed, drawCount, log);
+        bool complete = r.valid && r.complete;
+        won += complete;
+        int bonus = r.bonusWon ? 1 : 0;
+        double seconds =
+            std::max<double>(static_cast<double>(web::rules::solitaire_min_seconds(r.stockTaps, r.autoCompleted)),
+                             taps * secondsPerMove);
+        // The host's clock: ten minutes, 30 s more for each bonus game, never more than ten.
+        int left = std::clamp(solitaire::kRoundSeconds + 30 * r.bonusGames - static_cast<int>(std::ceil(seconds)), 0,
+                              solitaire::kRoundSeconds);
+        bool inTime = left > 0;
+        flat.add(static_cast<double>(web::rules::solitaire_result(kBet, complete, 0, bonus).total()) / kBet);
+        paced.add(
+            static_cast<double>(
+                web::rules::solitaire_result(kBet, complete && inTime, solitaire::minutes_left(left), bonus).total()) /
+            kBet);
+    }
+    return {rounds, static_cast<double>(won) / std::max(rounds, 1), flat.estimate(), paced.estimate()};
+}
+
+}  // namespace house_edge

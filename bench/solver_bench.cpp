@@ -1,0 +1,128 @@
+// The solver over seeded deals of each variant: how many it decides and how many are winnable,
+// its median and slowest times, the process's peak memory, and for comparison how often a
+// simple greedy player (the idle hint's move, taken every time) wins the same deals.
+//
+//   solver_bench [--deals N] [--states N] [--ms N] [--first-seed N] [--threads N]
+//
+// Times are the solving thread's CPU time (the machine is shared: wall time would measure the
+// neighbours); with several threads the deals are shared out and the peak memory is that of
+// all of them at once.
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "rules/solitaire/hint.hpp"
+#include "rules/solitaire/solver_uses.hpp"
+
+namespace {
+
+using namespace solitaire;
+
+/// Plays the hint's move until the table is won or a whole pass of the talon brings nothing.
+bool greedy_wins(Table t) {
+    int idleTaps = 0;
+    for (int step = 0; step < 5000; ++step) {
+        if (t.allFoundationsFull()) return true;
+        if (t.autoCompleteReady()) return true;
+        Hint h = find_hint(t);
+        if (h.kind == Hint::Kind::None) return false;
+        if (h.kind == Hint::Kind::Card) {
+            t.move(h.list, h.index, t.bestMove(h.list, h.index));
+            idleTaps = 0;
+            continue;
+        }
+        // Only stock taps since the last move: a whole round of the talon found nothing new.
+        int talon = static_cast<int>(t.list(kStock).size() + t.list(kWaste).size());
+        if (++idleTaps > talon / t.drawCount() + 2) return false;
+        t.tapStock();
+    }
+    return false;
+}
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+struct Outcome {
+    Verdict::Kind kind = Verdict::Kind::Undecided;
+    double ms = 0;
+    bool greedyWon = false;
+};
+
+double peak_mb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+double at(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    auto i = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1));
+    return v[i];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int deals = 10000, threads = 1;
+    std::uint64_t firstSeed = 1;
+    SolverLimits limits;
+    limits.maxStates = 150'000;
+    limits.maxTime = std::chrono::milliseconds(10'000);  // a safety: the positions bound it
+    for (int i = 1; i + 1 < argc; i += 2) {
+        long long v = std::atoll(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--deals")) deals = static_cast<int>(v);
+        if (!std::strcmp(argv[i], "--states")) limits.maxStates = static_cast<std::size_t>(v);
+        if (!std::strcmp(argv[i], "--ms")) limits.maxTime = std::chrono::milliseconds(v);
+        if (!std::strcmp(argv[i], "--first-seed")) firstSeed = static_cast<std::uint64_t>(v);
+        if (!std::strcmp(argv[i], "--threads")) threads = std::max(1, static_cast<int>(v));
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("solver: %d deals a variant from seed %llu, at most %zu positions and %lld ms a deal, %d thread(s)\n",
+                deals, static_cast<unsigned long long>(firstSeed), limits.maxStates,
+                static_cast<long long>(limits.maxTime.count()), threads);
+    Solver solver(limits);
+    for (int draw : {1, 3}) {
+        std::vector<Outcome> out(static_cast<std::size_t>(deals));
+        std::vector<std::thread> pool;
+        for (int w = 0; w < threads; ++w)
+            pool.emplace_back([&, w] {
+                for (int d = w; d < deals; d += threads) {
+                    Table t = deal_of(firstSeed + static_cast<std::uint64_t>(d), draw);
+                    Outcome& o = out[static_cast<std::size_t>(d)];
+                    double t0 = thread_cpu_ms();
+                    o.kind = solver.solve(t).kind;
+                    o.ms = thread_cpu_ms() - t0;
+                    o.greedyWon = greedy_wins(t);
+                }
+            });
+        for (auto& p : pool) p.join();
+        int winnable = 0, dead = 0, greedy = 0;
+        std::vector<double> ms;
+        for (const Outcome& o : out) {
+            ms.push_back(o.ms);
+            winnable += o.kind == Verdict::Kind::Winnable;
+            dead += o.kind == Verdict::Kind::NotWinnable;
+            greedy += o.greedyWon;
+        }
+        double n = deals;
+        std::printf("draw-%d: decided %.1f %% (winnable %.1f %%, not winnable %.1f %%, undecided %.1f %%)\n", draw,
+                    100.0 * (winnable + dead) / n, 100.0 * winnable / n, 100.0 * dead / n,
+                    100.0 * (deals - winnable - dead) / n);
+        std::printf("draw-%d: CPU time median %.2f ms, p99 %.1f ms, max %.1f ms; greedy player wins %.1f %%\n", draw,
+                    at(ms, 0.5), at(ms, 0.99), at(ms, 1.0), 100.0 * greedy / n);
+    }
+    std::printf("peak memory %.1f MB\n", peak_mb());
+    return 0;
+}

@@ -1,0 +1,611 @@
+#include "rules/solitaire/solver.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace solitaire {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A card as one byte: (suit − 1) × 13 + rank − 1.
+int suit_of(int c) {
+    return c / 13 + 1;
+}
+int rank_of(int c) {
+    return c % 13 + 1;
+}
+bool red(int suit) {
+    return suit == 1 || suit == 3;
+}
+bool fits_on(int card, int below) {
+    return red(suit_of(card)) != red(suit_of(below)) && rank_of(below) == rank_of(card) + 1;
+}
+
+constexpr int kMaxTalon = 24, kMaxRun = 13, kMaxDown = 6;
+
+/// One search move. The talon's card is named by the waste size that shows it on top.
+struct Move {
+    enum Kind : std::uint8_t { PileHome, TalonHome, PileToPile, TalonToPile, HomeToPile } kind;
+    std::uint8_t from = 0;   ///< pile, talon position (1 = the first card of the talon), or suit
+    std::uint8_t to = 0;     ///< pile (unused for home moves)
+    std::uint8_t count = 1;  ///< cards of a pile run
+    // filled in as it is played, for its undo
+    std::uint8_t card = 0;
+    std::uint8_t oldWaste = 0;
+    bool revealed = false;
+};
+
+uint64_t mix(uint64_t x) {
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+/// The position the search walks: every card known.
+struct Position {
+    int draw = 1;
+    std::array<std::array<std::uint8_t, kMaxDown>, 7> hidden{};  ///< face-down cards, bottom first
+    std::array<std::uint8_t, 7> down{};
+    std::array<std::array<std::uint8_t, kMaxRun>, 7> up{};  ///< the face-up run, bottom first
+    std::array<std::uint8_t, 7> upn{};
+    std::array<std::uint8_t, 5> home{};  ///< top rank on each suit's foundation (index = suit)
+    std::array<std::uint8_t, kMaxTalon> talon{};  ///< stock and waste in drawing order
+    std::uint8_t talonSize = 0, waste = 0;        ///< the waste is talon[0, waste)
+    std::uint64_t talonCards = 0;                 ///< which cards are in the talon
+
+    bool read(const Table& t);
+    bool won() const {
+        if (talonSize) return false;
+        for (int p = 0; p < 7; ++p)
+            if (down[static_cast<std::size_t>(p)]) return false;
+        return true;  // every card face-up in ordered runs: the foundations take them all
+    }
+    std::uint64_t key() const;
+    bool safeHome(int card) const;
+    int top(int p) const { return upn[p] ? up[p][upn[p] - 1] : -1; }
+    void apply(Move& m);
+    void undo(const Move& m);
+    /// The waste sizes some draws and recycles can bring about from here.
+    std::array<bool, kMaxTalon + 1> reachable() const;
+
+private:
+    void revealAfterTaking(int p, Move& m);
+    int takeTalon(int pos, Move& m);
+    void putTalon(int pos, int card);
+};
+
+bool Position::read(const Table& t) {
+    draw = t.drawCount();
+    for (int p = 0; p < 7; ++p) {
+        const auto& l = t.list(pile(p + 1));
+        for (const Card& c : l) {
+            int id = (c.suit - 1) * 13 + c.rank - 1;
+            if (c.suit < 1 || c.suit > 4 || c.rank < 1 || c.rank > 13) return false;
+            if (!c.faceUp) {
+                if (upn[p] || down[p] >= kMaxDown) return false;
+                hidden[p][down[p]++] = static_cast<std::uint8_t>(id);
+            } else {
+                if (upn[p] >= kMaxRun) return false;
+                up[p][upn[p]++] = static_cast<std::uint8_t>(id);
+            }
+        }
+    }
+    for (int f = 1; f <= 4; ++f) {
+        const auto& l = t.list(foundation(f));
+        if (!l.empty()) home[static_cast<std::size_t>(l.back().suit)] = static_cast<std::uint8_t>(l.back().rank);
+    }
+    const auto& waste_ = t.list(kWaste);
+    const auto& stock = t.list(kStock);
+    if (waste_.size() + stock.size() > kMaxTalon) return false;
+    auto add = [this](const Card& c) {
+        int id = (c.suit - 1) * 13 + c.rank - 1;
+        talon[talonSize++] = static_cast<std::uint8_t>(id);
+        talonCards |= 1ULL << id;
+    };
+    for (const Card& c : waste_) add(c);
+    for (auto it = stock.rbegin(); it != stock.rend(); ++it) add(*it);
+    waste = static_cast<std::uint8_t>(waste_.size());
+    return true;
+}
+
+std::uint64_t Position::key() const {
+    // Piles without face-down cards are interchangeable: their part of the key ignores which
+    // pile they are, and the parts are summed so the order of the piles does not count.
+    std::uint64_t piles = 0;
+    for (int p = 0; p < 7; ++p) {
+        std::uint64_t h = mix((down[p] ? static_cast<std::uint64_t>(p + 1) << 8 : 0) | down[p]);
+        for (int i = 0; i < upn[p]; ++i) h = mix(h ^ (up[p][i] + 1ULL));
+        piles += h;
+    }
+    // The talon keeps its order, so the cards in it say which sequence it is. With one card a
+    // draw every waste size can be reached from any other: the waste size does not count.
+    std::uint64_t talonPart = mix(talonCards ^ (draw == 1 ? 0 : static_cast<std::uint64_t>(waste) << 56));
+    std::uint64_t k = mix(piles ^ mix(talonPart));
+    return k ? k : 1;
+}
+
+bool Position::safeHome(int card) const {
+    int s = suit_of(card), r = rank_of(card);
+    if (home[static_cast<std::size_t>(s)] != r - 1) return false;
+    if (r <= 2) return true;
+    // No card of the other colour one rank down can still want it as a base, and no card of
+    // its own colour two down could want such a card.
+    for (int o = 1; o <= 4; ++o) {
+        if (o == s) continue;
+        int need = red(o) != red(s) ? r - 1 : r - 2;
+        if (home[static_cast<std::size_t>(o)] < need) return false;
+    }
+    return true;
+}
+
+std::array<bool, kMaxTalon + 1> Position::reachable() const {
+    std::array<bool, kMaxTalon + 1> at{};
+    if (talonSize == 0) return at;
+    if (draw == 1) {
+        for (int p = 1; p <= talonSize; ++p) at[p] = true;
+        return at;
+    }
+    if (waste) at[waste] = true;
+    for (int w = waste; w < talonSize;) {
+        w = std::min<int>(w + draw, talonSize);
+        at[w] = true;
+    }
+    for (int w = 0; w < talonSize;) {
+        w = std::min<int>(w + draw, talonSize);
+        at[w] = true;
+    }
+    return at;
+}
+
+void Position::revealAfterTaking(int p, Move& m) {
+    m.revealed = false;
+    if (upn[p] == 0 && down[p] > 0) {
+        up[p][0] = hidden[p][--down[p]];
+        upn[p] = 1;
+        m.revealed = true;
+    }
+}
+
+int Position::takeTalon(int pos, Move& m) {
+    m.oldWaste = waste;
+    int card = talon[pos - 1];
+    for (int i = pos - 1; i + 1 < talonSize; ++i) talon[i] = talon[i + 1];
+    --talonSize;
+    waste = static_cast<std::uint8_t>(pos - 1);
+    talonCards &= ~(1ULL << card);
+    return card;
+}
+
+void Position::putTalon(int pos, int card) {
+    for (int i = talonSize; i > pos - 1; --i) talon[i] = talon[i - 1];
+    talon[pos - 1] = static_cast<std::uint8_t>(card);
+    ++talonSize;
+    talonCards |= 1ULL << card;
+}
+
+void Position::apply(Move& m) {
+    switch (m.kind) {
+        case Move::PileHome: {
+            int c = up[m.from][--upn[m.from]];
+            ++home[static_cast<std::size_t>(suit_of(c))];
+            revealAfterTaking(m.from, m);
+            break;
+        }
+        case Move::TalonHome:
+            ++home[static_cast<std::size_t>(suit_of(takeTalon(m.from, m)))];
+            break;
+        case Move::PileToPile: {
+            int start = upn[m.from] - m.count;
+            for (int i = 0; i < m.count; ++i) up[m.to][upn[m.to]++] = up[m.from][start + i];
+            upn[m.from] = static_cast<std::uint8_t>(start);
+            revealAfterTaking(m.from, m);
+            break;
+        }
+        case Move::TalonToPile:
+            up[m.to][upn[m.to]++] = static_cast<std::uint8_t>(takeTalon(m.from, m));
+            break;
+        case Move::HomeToPile: {
+            int rank = home[m.from]--;
+            up[m.to][upn[m.to]++] = static_cast<std::uint8_t>((m.from - 1) * 13 + rank - 1);
+            break;
+        }
+    }
+}
+
+void Position::undo(const Move& m) {
+    auto unreveal = [this, &m](int p) {
+        if (m.revealed) {
+            ++down[p];
+            upn[p] = 0;
+        }
+    };
+    switch (m.kind) {
+        case Move::PileHome:
+            unreveal(m.from);
+            --home[static_cast<std::size_t>(suit_of(m.card))];
+            up[m.from][upn[m.from]++] = m.card;
+            break;
+        case Move::TalonHome:
+            --home[static_cast<std::size_t>(suit_of(m.card))];
+            putTalon(m.from, m.card);
+            waste = m.oldWaste;
+            break;
+        case Move::PileToPile: {
+            unreveal(m.from);
+            int start = upn[m.to] - m.count;
+            for (int i = 0; i < m.count; ++i) up[m.from][upn[m.from]++] = up[m.to][start + i];
+            upn[m.to] = static_cast<std::uint8_t>(start);
+            break;
+        }
+        case Move::TalonToPile:
+            --upn[m.to];
+            putTalon(m.from, m.card);
+            waste = m.oldWaste;
+            break;
+        case Move::HomeToPile:
+            --upn[m.to];
+            ++home[m.from];
+            break;
+    }
+}
+
+/// Positions already searched, by key: open addressing, grown as it fills.
+class Seen {
+public:
+    Seen() : slots_(1 << 12, 0) {}
+    /// False when the key was there already.
+    bool insert(std::uint64_t k) {
+        if ((size_ + 1) * 2 > slots_.size()) grow();
+        if (!place(slots_, k)) return false;
+        ++size_;
+        return true;
+    }
+
+private:
+    static bool place(std::vector<std::uint64_t>& slots, std::uint64_t k) {
+        std::size_t mask = slots.size() - 1;
+        for (std::size_t i = k & mask;; i = (i + 1) & mask) {
+            if (slots[i] == k) return false;
+            if (slots[i] == 0) {
+                slots[i] = k;
+                return true;
+            }
+        }
+    }
+    void grow() {
+        std::vector<std::uint64_t> bigger(slots_.size() * 2, 0);
+        for (std::uint64_t k : slots_)
+            if (k) place(bigger, k);
+        slots_.swap(bigger);
+    }
+    std::vector<std::uint64_t> slots_;
+    std::size_t size_ = 0;
+};
+
+/// A position's moves, without allocating: there are never more than a few dozen.
+struct Moves {
+    std::array<Move, 160> at;
+    std::size_t n = 0;
+    const Move* begin() const { return at.data(); }
+    const Move* end() const { return at.data() + n; }
+};
+
+/// Whether some king could still fill an empty pile: one in the talon, face-down, or face-up
+/// with cards beneath it.
+bool king_wants_room(const Position& s) {
+    for (int suit = 0; suit < 4; ++suit)
+        if (s.talonCards & (1ULL << (suit * 13 + 12))) return true;
+    for (int p = 0; p < 7; ++p) {
+        for (int i = 0; i < s.down[p]; ++i)
+            if (rank_of(s.hidden[p][i]) == 13) return true;
+        for (int i = 0; i < s.upn[p]; ++i)
+            if (rank_of(s.up[p][i]) == 13 && (i > 0 || s.down[p] > 0)) return true;
+    }
+    return false;
+}
+
+/// The moves worth trying from a position, most promising first. `narrow` leaves out the
+/// moves that are seldom needed (split runs that free no card for home, cards taken back
+/// from home, piles emptied with no king to fill them): a quick first look for a line, whose
+/// failure proves nothing.
+Moves moves_from(const Position& s, bool narrow) {
+    Moves out;
+    auto add = [&out](Move::Kind k, int from, int to, int count) {
+        if (out.n == out.at.size()) return;
+        Move m{};
+        m.kind = k;
+        m.from = static_cast<std::uint8_t>(from);
+        m.to = static_cast<std::uint8_t>(to);
+        m.count = static_cast<std::uint8_t>(count);
+        out.at[out.n++] = m;
+    };
+    // A card that nothing can want any more goes home alone: no other move is tried.
+    for (int p = 0; p < 7; ++p)
+        if (s.upn[p] && s.safeHome(s.top(p))) {
+            add(Move::PileHome, p, 0, 1);
+            return out;
+        }
+    auto homeTakes = [&s](int c) { return s.home[static_cast<std::size_t>(suit_of(c))] == rank_of(c) - 1; };
+    auto reach = s.reachable();
+    for (int p = 0; p < 7; ++p)
+        if (s.upn[p] && homeTakes(s.top(p))) add(Move::PileHome, p, 0, 1);
+    for (int w = 1; w <= s.talonSize; ++w)
+        if (reach[w] && homeTakes(s.talon[w - 1])) add(Move::TalonHome, w, 0, 1);
+    int firstEmpty = -1;
+    for (int p = 0; p < 7 && firstEmpty < 0; ++p)
+        if (!s.upn[p] && !s.down[p]) firstEmpty = p;
+    // Where the run from face-up card `i` of pile `p` may go.
+    auto runTargets = [&](int p, int i, auto&& each) {
+        int c = s.up[p][i];
+        if (rank_of(c) == 13) {
+            if (firstEmpty >= 0 && (i > 0 || s.down[p] > 0)) each(firstEmpty);
+            return;
+        }
+        for (int q = 0; q < 7; ++q)
+            if (q != p && s.upn[q] && fits_on(c, s.top(q))) each(q);
+    };
+    // Whole runs that turn a face-down card up, the deepest piles first.
+    std::array<int, 7> order{0, 1, 2, 3, 4, 5, 6};
+    for (int a = 1; a < 7; ++a)
+        for (int b = a; b > 0 && s.down[order[b]] > s.down[order[b - 1]]; --b) std::swap(order[b], order[b - 1]);
+    for (int p : order)
+        if (s.upn[p] && s.down[p]) runTargets(p, 0, [&](int q) { add(Move::PileToPile, p, q, s.upn[p]); });
+    for (int w = 1; w <= s.talonSize; ++w) {
+        if (!reach[w]) continue;
+        int c = s.talon[w - 1];
+        if (rank_of(c) == 13) {
+            if (firstEmpty >= 0) add(Move::TalonToPile, w, firstEmpty, 1);
+            continue;
+        }
+        for (int q = 0; q < 7; ++q)
+            if (s.upn[q] && fits_on(c, s.top(q))) add(Move::TalonToPile, w, q, 1);
+    }
+    // Whole runs that empty a pile, then runs split from their base.
+    if (!narrow || king_wants_room(s))
+        for (int p = 0; p < 7; ++p)
+            if (s.upn[p] && !s.down[p]) runTargets(p, 0, [&](int q) { add(Move::PileToPile, p, q, s.upn[p]); });
+    for (int p = 0; p < 7; ++p)
+        for (int i = 1; i < s.upn[p]; ++i) {
+            if (narrow && !homeTakes(s.up[p][i - 1])) continue;
+            runTargets(p, i, [&](int q) { add(Move::PileToPile, p, q, s.upn[p] - i); });
+        }
+    if (narrow) return out;
+    // A card taken back from its foundation to hold another (never one that would go back at once).
+    for (int suit = 1; suit <= 4; ++suit) {
+        int r = s.home[static_cast<std::size_t>(suit)];
+        if (r < 3) continue;
+        int c = (suit - 1) * 13 + r - 1;
+        bool wouldGoBack = true;  // as safeHome would judge it one rank lower
+        for (int o = 1; o <= 4 && wouldGoBack && r > 2; ++o)
+            if (o != suit) wouldGoBack = s.home[static_cast<std::size_t>(o)] >= (red(o) != red(suit) ? r - 1 : r - 2);
+        if (wouldGoBack) continue;
+        for (int q = 0; q < 7; ++q) {
+            bool fits = s.upn[q] ? fits_on(c, s.top(q)) : (r == 13 && q == firstEmpty);
+            if (fits) add(Move::HomeToPile, suit, q, 1);
+        }
+    }
+    return out;
+}
+
+class Search {
+public:
+    Search(Position start, const SolverLimits& limits) : start_(start), pos_(start), limits_(limits) {}
+
+    /// A narrow search first, with three quarters of the budget (it finds most lines); then
+    /// the whole one, whose exhaustion proves the table lost.
+    Verdict::Kind run() {
+        auto begin = Clock::now();
+        if (phase(true, limits_.maxStates / 4 * 3, begin + limits_.maxTime / 4 * 3)) return Verdict::Kind::Winnable;
+        if (phase(false, limits_.maxStates - states_, begin + limits_.maxTime)) return Verdict::Kind::Winnable;
+        return aborted_ ? Verdict::Kind::Undecided : Verdict::Kind::NotWinnable;
+    }
+    const std::vector<Move>& path() const { return path_; }
+    std::size_t states() const { return states_; }
+
+private:
+    bool phase(bool narrow, std::size_t maxStates, Clock::time_point deadline) {
+        narrow_ = narrow;
+        cap_ = states_ + maxStates;
+        deadline_ = deadline;
+        aborted_ = false;
+        seen_ = Seen();
+        pos_ = start_;
+        path_.clear();
+        return dfs();
+    }
+
+    /// Whether the position just reached is new and worth opening; stops the search when
+    /// the budget is spent.
+    bool open() {
+        if (!seen_.insert(pos_.key())) return false;
+        if (++states_ > cap_ || ((states_ & 255) == 0 && Clock::now() > deadline_)) {
+            aborted_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    // Depth first with the frames on the heap: a line can run to thousands of moves, more
+    // than a thread's stack would hold as calls.
+    bool dfs() {
+        if (pos_.won()) return true;
+        if (!open()) return false;
+        frames_.clear();
+        frames_.push_back(Frame{moves_from(pos_, narrow_), 0});
+        while (!frames_.empty()) {
+            Frame& f = frames_.back();
+            if (f.next == f.moves.n) {
+                frames_.pop_back();
+                if (!path_.empty()) {
+                    pos_.undo(path_.back());
+                    path_.pop_back();
+                }
+                continue;
+            }
+            Move m = f.moves.at[f.next++];
+            if (m.kind == Move::TalonHome || m.kind == Move::TalonToPile) m.card = pos_.talon[m.from - 1];
+            if (m.kind == Move::PileHome) m.card = static_cast<std::uint8_t>(pos_.top(m.from));
+            pos_.apply(m);
+            path_.push_back(m);
+            if (pos_.won()) return true;
+            if (open()) {
+                frames_.push_back(Frame{moves_from(pos_, narrow_), 0});
+                continue;
+            }
+            if (aborted_) return false;
+            pos_.undo(m);
+            path_.pop_back();
+        }
+        return false;
+    }
+
+    struct Frame {
+        Moves moves;
+        std::size_t next;
+    };
+    std::vector<Frame> frames_;
+    Position start_, pos_;
+    SolverLimits limits_;
+    Clock::time_point deadline_;
+    std::size_t cap_ = 0;
+    bool narrow_ = false;
+    Seen seen_;
+    std::vector<Move> path_;
+    std::size_t states_ = 0;
+    bool aborted_ = false;
+};
+
+/// The foundation list that takes `suit` next: the one holding it, else the first empty one.
+int home_list(const Table& t, int suit) {
+    for (int f = 1; f <= 4; ++f)
+        if (!t.list(foundation(f)).empty() && t.list(foundation(f)).back().suit == suit) return foundation(f);
+    for (int f = 1; f <= 4; ++f)
+        if (t.list(foundation(f)).empty()) return foundation(f);
+    return -1;
+}
+
+Token move_token(int from, int to, int count) {
+    Token k;
+    k.kind = Token::Kind::Move;
+    k.from = from;
+    k.to = to;
+    k.count = count;
+    return k;
+}
+
+/// Plays the search's moves on a copy of the table, writing each as the table's steps, then
+/// sends every card home; false when the table refuses a step.
+bool write_line(Table t, const std::vector<Move>& path, std::vector<Token>& line) {
+    auto play = [&t, &line](const Token& k) {
+        line.push_back(k);
+        return apply_step(t, k);
+    };
+    auto toWaste = [&t, &play](int size) {
+        std::size_t guard = 3 * (t.list(kStock).size() + t.list(kWaste).size()) + 3;
+        while (t.list(kWaste).size() != static_cast<std::size_t>(size)) {
+            if (guard-- == 0) return false;
+            Token k;
+            k.kind = t.list(kStock).empty() ? Token::Kind::Recycle : Token::Kind::Draw;
+            if (!play(k)) return false;
+        }
+        return true;
+    };
+    for (const Move& m : path) {
+        bool ok = true;
+        switch (m.kind) {
+            case Move::PileHome:
+                ok = play(move_token(pile(m.from + 1), home_list(t, suit_of(m.card)), 1));
+                break;
+            case Move::TalonHome:
+                ok = toWaste(m.from) && play(move_token(kWaste, home_list(t, suit_of(m.card)), 1));
+                break;
+            case Move::PileToPile:
+                ok = play(move_token(pile(m.from + 1), pile(m.to + 1), m.count));
+                break;
+            case Move::TalonToPile:
+                ok = toWaste(m.from) && play(move_token(kWaste, pile(m.to + 1), 1));
+                break;
+            case Move::HomeToPile:
+                ok = play(move_token(home_list(t, m.from), pile(m.to + 1), 1));
+                break;
+        }
+        if (!ok) return false;
+    }
+    while (!t.allFoundationsFull()) {
+        bool moved = false;
+        for (int p = 1; p <= 7 && !moved; ++p) {
+            const auto& l = t.list(pile(p));
+            if (l.empty()) continue;
+            int to = home_list(t, l.back().suit);
+            if (to >= 0 && t.canMove(pile(p), l.size() - 1, to)) moved = play(move_token(pile(p), to, 1));
+        }
+        if (!moved) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Solver::Solver(SolverLimits limits) : limits_(limits) {}
+
+Verdict Solver::solve(const Table& table) const {
+    Verdict v;
+    Position start;
+    if (!start.read(table)) return v;
+    Search search(start, limits_);
+    v.kind = search.run();
+    v.states = search.states();
+    if (v.kind == Verdict::Kind::Winnable && !write_line(table, search.path(), v.line)) {
+        v.kind = Verdict::Kind::Undecided;  // never claim a line the table would refuse
+        v.line.clear();
+    }
+    return v;
+}
+
+bool apply_step(Table& t, const Token& k) {
+    switch (k.kind) {
+        case Token::Kind::Draw:
+            if (t.list(kStock).empty()) return false;
+            t.tapStock();
+            return true;
+        case Token::Kind::Recycle:
+            if (!t.list(kStock).empty() || t.list(kWaste).empty()) return false;
+            t.tapStock();
+            return true;
+        case Token::Kind::Move: {
+            if (k.from < 0 || k.from >= kListCount) return false;
+            const auto& src = t.list(k.from);
+            if (k.count < 1 || static_cast<std::size_t>(k.count) > src.size()) return false;
+            return t.move(k.from, src.size() - static_cast<std::size_t>(k.count), k.to).done;
+        }
+        default:
+            return false;
+    }
+}
+
+std::string line_text(const std::vector<Token>& line) {
+    MoveLog log;
+    for (const Token& k : line) {
+        if (k.kind == Token::Kind::Draw) log.draw();
+        if (k.kind == Token::Kind::Recycle) log.recycle();
+        if (k.kind == Token::Kind::Move) log.move(k.from, k.to, k.count);
+    }
+    return log.text();
+}
+
+const char* verdict_name(Verdict::Kind kind) {
+    switch (kind) {
+        case Verdict::Kind::Winnable:
+            return "winnable";
+        case Verdict::Kind::NotWinnable:
+            return "not winnable";
+        default:
+            return "undecided";
+    }
+}
+
+}  // namespace solitaire
