@@ -37,8 +37,8 @@ GatewayReply Gateway::handle(const rt::Bytes& body, const std::string& cookies, 
     }
     Caller caller;
     caller.address = address;
-    if (auto s = services_.session(cookie_value(cookies, kSessionCookie))) {
-        caller.sessionToken = cookie_value(cookies, kSessionCookie);
+    caller.sessionToken = cookie_value(cookies, kSessionCookie);
+    if (auto s = services_.session(caller.sessionToken)) {
         caller.playerId = s->first;
         caller.playerName = s->second;
     }

@@ -3,7 +3,11 @@
 namespace web {
 
 const std::vector<Migration>& schema_migrations() {
-    static const std::vector<Migration> m = {};
+    static const std::vector<Migration> m = {
+        // The order a player's sessions were opened in: the oldest is trimmed first. Sessions
+        // older than the column count as opened first (0).
+        {2, {"ALTER TABLE sessions ADD COLUMN opened_seq BIGINT NOT NULL DEFAULT 0"}},
+    };
     return m;
 }
 

@@ -17,6 +17,7 @@ GameServices::GameServices(Db& db, ServiceOptions options)
     : db_(db),
       options_(std::move(options)),
       hashPool_(options_.hashThreads, options_.hashQueue),
+      hashBudget_(options_.hashesPerAddress),
       dealVerdicts_(std::make_unique<DealVerdicts>(db, options_.dealVerdicts)) {
     dummyHash_ = hash_password(new_token(), options_.hashCost);
     if (!options_.now) options_.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
@@ -24,6 +25,7 @@ GameServices::GameServices(Db& db, ServiceOptions options)
         options_.roundSeed = [] { return std::stoull(new_token().substr(0, 16), nullptr, 16); };
     handlers_ = {
         {"palvena/palvena_login/login", &GameServices::login},
+        {"palvena/palvena_login/logout", &GameServices::logout},
         {"palvena/palvena_registration/user_registration", &GameServices::registration},
         {"palvena/palvena_collectBonus/collectBonus", &GameServices::collectBonus},
         {"palvena/palvena_levelup/levelUp", &GameServices::levelUp},

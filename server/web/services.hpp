@@ -16,6 +16,7 @@
 #include "hash_pool.hpp"
 #include "refusal_quota.hpp"
 #include "runtime/value.hpp"
+#include "hash_budget.hpp"
 #include "security.hpp"
 
 namespace web {
@@ -28,7 +29,7 @@ struct Caller {
     /// The client's network address as the HTTP layer saw it ("" for calls from within).
     std::string address;
     std::string openedToken;  ///< set by a successful sign-in or registration
-    std::string sessionToken; ///< the session the call came with ("" for none)
+    std::string sessionToken;  ///< the session the call came with ("" for none)
 };
 
 struct ServiceOptions {
@@ -43,6 +44,9 @@ struct ServiceOptions {
     /// Password hashes at once (0: one a core) and how many more may wait for one.
     std::size_t hashThreads = 0;
     std::size_t hashQueue = 64;
+    /// Hashes one client address may have running or waiting at once (sign-ins and
+    /// registrations together).
+    std::size_t hashesPerAddress = 4;
     /// The seed each solitaire round is dealt from; empty: a random one.
     std::function<std::uint64_t()> roundSeed;
     /// When set, the seed of every Andar Bahar game (tests); otherwise each gets a fresh one.
@@ -114,6 +118,8 @@ private:
     };
 
     rt::Record login(const rt::Record& in, Caller& c);
+    /// Ends the caller's session: later calls with it are refused.
+    rt::Record logout(const rt::Record& in, Caller& c);
     rt::Record registration(const rt::Record& in, Caller& c);
     rt::Record collectBonus(const rt::Record& in, Caller& c);
     rt::Record levelUp(const rt::Record& in, Caller& c);
@@ -148,8 +154,9 @@ private:
     void closeOpenRounds(std::int64_t player, const std::string& game);
     /// Pays `amount` (moveCoins); a balance at the house maximum refuses the whole call.
     void credit(std::int64_t player, std::int64_t amount, const std::string& reason, const std::string& ref);
-    /// Runs password work in the hash pool; a full pool refuses the call as busy.
-    void hashed(const std::function<void()>& work);
+    /// Runs password work in the hash pool, within the address's hashing budget; a spent
+    /// budget or a full pool refuses the call as busy.
+    void hashed(const std::string& address, const std::function<void()>& work);
     /// A free, valid name for a new social account.
     std::string uniqueSocialName(const std::string& profile_name, const std::string& fb_id);
     void openSession(std::int64_t player, const std::string& name, Caller& c);
@@ -165,6 +172,7 @@ private:
     /// One count a service; the keys are fixed at construction, so workers only add.
     std::map<std::string, std::atomic<std::uint64_t>> received_;
     HashPool hashPool_;
+    HashBudget hashBudget_;
     /// Settled solitaire deals waiting for the solver's verdict.
     std::unique_ptr<DealVerdicts> dealVerdicts_;
     RefusalQuota refusalRecords_{kRefusalRecords};

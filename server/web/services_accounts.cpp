@@ -14,15 +14,6 @@ using namespace fields;
 using rt::Record;
 using rt::Value;
 
-namespace {
-std::string account_subject(const std::string& key) {
-    return "account:" + key;
-}
-std::string address_subject(const std::string& address) {
-    return "address:" + address;
-}
-}  // namespace
-
 void GameServices::openSession(std::int64_t player, const std::string& name, Caller& c) {
     std::string token = storeSession(player);
     c.openedToken = token;
@@ -36,14 +27,25 @@ std::string GameServices::storeSession(std::int64_t player) {
     // the next sign-in trims it. Nothing is paid from a session's existence.
     db_.bookkeeping([&] {
         // The oldest sessions make room, so signing in again and again cannot fill the table.
+        // Oldest by the order they were opened in: many open within one second of the clock.
         db_.exec(
             "DELETE FROM sessions WHERE player_id = ? AND token_hash NOT IN "
-            "(SELECT token_hash FROM sessions WHERE player_id = ? ORDER BY expires_at DESC LIMIT ?)",
+            "(SELECT token_hash FROM sessions WHERE player_id = ? ORDER BY opened_seq DESC LIMIT ?)",
             {player, player, rules::kMaxSessionsPerPlayer - 1});
-        db_.exec("INSERT INTO sessions (token_hash, player_id, expires_at) VALUES (?, ?, ?)",
-                 {token_digest(token), player, now() + options_.sessionSeconds});
+        db_.exec(
+            "INSERT INTO sessions (token_hash, player_id, expires_at, opened_seq) VALUES (?, ?, ?, "
+            "(SELECT COALESCE(MAX(opened_seq), 0) + 1 FROM sessions WHERE player_id = ?))",
+            {token_digest(token), player, now() + options_.sessionSeconds, player});
     });
     return token;
+}
+
+Record GameServices::logout(const Record& in, Caller& c) {
+    requirePlayer(c, in, "userName");
+    db_.bookkeeping([&] { db_.exec("DELETE FROM sessions WHERE token_hash = ?", {token_digest(c.sessionToken)}); });
+    c.playerId.reset();
+    c.playerName.clear();
+    return message("Signed out");
 }
 
 void GameServices::purgeExpiredSessions() {
@@ -60,7 +62,9 @@ std::optional<std::pair<std::int64_t, std::string>> GameServices::session(const 
     return std::make_pair(rows[0].integer(0), rows[0].text(1));
 }
 
-void GameServices::hashed(const std::function<void()>& work) {
+void GameServices::hashed(const std::string& address, const std::function<void()>& work) {
+    HashBudget::Seat seat = hashBudget_.take(address);
+    if (!seat) throw Fault("Busy", "too many sign-ins from this address at once; try again in a moment");
     try {
         hashPool_.run(work);
     } catch (const HashPoolFull&) {
@@ -81,12 +85,10 @@ Record GameServices::login(const Record& in, Caller& c) {
         refused("malformed");
         return wrong;
     }
-    std::string account = account_subject(name_key(*name)), address = address_subject(c.address);
+    const throttle::Subjects subjects(name_key(*name), c.address);
+    // Counted before the hash runs: simultaneous guesses meet the bound one after another would.
     std::int64_t wait = 0;
-    db_.transaction([&] {
-        wait = throttle::seconds_to_wait(db_, account, now());
-        if (!c.address.empty()) wait = std::max(wait, throttle::seconds_to_wait(db_, address, now()));
-    });
+    db_.transaction([&] { wait = throttle::reserve(db_, subjects, now()); });
     if (wait > 0) {
         refused("throttled", "throttled");
         Record answer = message("Too Many Attempts");
@@ -101,23 +103,21 @@ Record GameServices::login(const Record& in, Caller& c) {
     std::string stored = found && !found->passHash.empty() ? found->passHash : dummyHash_;
     bool ok = false, stale = false;
     std::string fresh;
-    hashed([&] {
+    // A refusal here (busy) leaves the attempt counted: it was a try the server did not refuse
+    // for its password, so a flood of them still meets the bound.
+    hashed(c.address, [&] {
         ok = verify_password(stored, pass) && stored != dummyHash_;
         stale = ok && needs_rehash(stored, options_.hashCost);
         if (stale) fresh = hash_password(pass, options_.hashCost);
     });
     if (!ok) {
-        db_.transaction([&] {
-            throttle::failed(db_, account, throttle::kAccount, now());
-            if (!c.address.empty()) throttle::failed(db_, address, throttle::kAddress, now());
-        });
         refused("wrong name or password");
         return wrong;
     }
     Record answer;
     std::pair<std::int64_t, std::string> player;
     db_.transaction([&] {
-        throttle::forget(db_, account);
+        throttle::succeeded(db_, subjects, now());
         if (stale)
             db_.exec("UPDATE players SET pass_hash = ? WHERE id = ? AND pass_hash = ?", {fresh, found->id, stored});
         auto p = findPlayer("id = ?", {found->id});
@@ -148,8 +148,10 @@ Record GameServices::registration(const Record& in, Caller& c) {
         auto name = clean_name(text(in, "userName"));
         if (!name) return message("Invalid User Name");
         if (pass.empty() || pass.size() > kMaxPassBytes) throw Fault("BadRequest", "pass is missing or too long");
+        // A taken name is answered before any hashing: asking for one costs the server nothing.
+        if (findPlayer("name_key = ?", {name_key(*name)})) return message("UserName already Exists");
         std::string hash;
-        hashed([&] { hash = hash_password(pass, options_.hashCost); });
+        hashed(c.address, [&] { hash = hash_password(pass, options_.hashCost); });
         Record answer;
         std::int64_t id = 0;
         std::string token;

@@ -1,6 +1,9 @@
 #pragma once
-// Failed sign-ins, counted per subject (an account, a client address) in the database, so
-// that every web host sharing it holds a guesser back alike.
+// Failed sign-ins, counted per subject in the database, so that every web host sharing it
+// holds a guesser back alike. Subjects: one account as guessed from one address (the guesser
+// is slowed, the owner elsewhere is not), and one account from everywhere (guessing spread over
+// many addresses). An attempt is reserved as a failure before its hash runs and given back when
+// the password was right, so simultaneous guesses meet the same bound as one after another.
 
 #include <cstdint>
 #include <string>
@@ -13,9 +16,10 @@ namespace web::throttle {
 struct Policy {
     std::int64_t freeFailures;
 };
-inline constexpr Policy kAccount{5};
-/// Many players can share one address (a school, a carrier's NAT): it gets more slack.
-inline constexpr Policy kAddress{20};
+/// One account guessed from one address.
+inline constexpr Policy kAccountFromAddress{5};
+/// One account, whatever the address: only a guessing spread over many addresses comes near it.
+inline constexpr Policy kAccountAnywhere{100};
 /// The longest wait one failure can bring.
 inline constexpr std::int64_t kMaxWaitSeconds = 15 * 60;
 /// Failures this old are forgotten.
@@ -25,11 +29,17 @@ inline constexpr std::int64_t kForgetAfterSeconds = 24 * 3600;
 /// 1, 2, 4, ... up to kMaxWaitSeconds.
 std::int64_t wait_after(std::int64_t failures, const Policy& policy);
 
-/// Seconds until `subject` may try again at `now`; 0 when it may now.
-std::int64_t seconds_to_wait(Db& db, const std::string& subject, std::int64_t now);
-/// Counts a failed sign-in of `subject` (inside the caller's transaction).
-void failed(Db& db, const std::string& subject, const Policy& policy, std::int64_t now);
-/// Forgets the failures of `subject` (a right password for an account).
-void forget(Db& db, const std::string& subject);
+/// The subjects of a sign-in of the account `account_key` from `address` ("" for calls from within).
+struct Subjects {
+    std::string accountFromAddress, accountAnywhere;
+    Subjects(const std::string& account_key, const std::string& address);
+};
+
+/// Inside the caller's transaction: 0 and the attempt counted as a failure of every subject
+/// when it may be made now, otherwise the seconds until it may (and nothing counted).
+std::int64_t reserve(Db& db, const Subjects& s, std::int64_t now);
+/// The password was right: the guesses from this address are forgotten and the reservation on
+/// the account as a whole is given back.
+void succeeded(Db& db, const Subjects& s, std::int64_t now);
 
 }  // namespace web::throttle

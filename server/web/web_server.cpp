@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "db.hpp"
+#include "client_address.hpp"
 #include "gateway.hpp"
 #include "runtime/log.hpp"
 #include "hand_reports.hpp"
@@ -104,6 +105,7 @@ std::optional<std::string> WebServer::start() {
     opts.socialKey = config_.socialKey;
     opts.roomsKey = config_.roomsKey;
     opts.hashThreads = config_.hashThreads;
+    opts.hashesPerAddress = config_.hashesPerAddress;
     opts.now = config_.now;
     opts.roundSeed = config_.roundSeed;
     opts.fixedDealSeed = config_.fixedDealSeed;
@@ -125,6 +127,12 @@ std::optional<std::string> WebServer::start() {
     hc.tcp.stopGrace = config_.stopGrace;
     http_ = std::make_unique<net::HttpServer>(hc, [this](net::HttpRequest&& req, const std::string& peer,
                                                          net::Respond respond) {
+        if (config_.stallAssets && req.method() == http::verb::get &&
+            std::string_view(req.target().data(), req.target().size()).starts_with(kAssetsPrefix)) {
+            std::lock_guard lock(stalledMutex_);
+            stalled_.push_back(std::move(respond));
+            return;
+        }
         ++inHand_;
         asio::post(*workers_, [this, req = std::move(req), peer, respond = std::move(respond)] {
             net::HttpResponse res = answer(req, peer);
@@ -180,9 +188,12 @@ net::HttpResponse WebServer::answer(const net::HttpRequest& req, const std::stri
 }
 
 net::HttpResponse WebServer::gatewayAnswer(const net::HttpRequest& req, const std::string& peer) {
+    if (gatewayCalls_.fetch_add(1) < config_.refuseFirstCalls)
+        return net::make_response(req, http::status::service_unavailable, "text/plain", "away");
     const std::string& body = req.body();
+    const std::string client = client_address(peer, std::string(req["X-Forwarded-For"]), config_.trustedProxies);
     GatewayReply reply =
-        gateway_->handle(rt::Bytes(body.begin(), body.end()), std::string(req[http::field::cookie]), peer);
+        gateway_->handle(rt::Bytes(body.begin(), body.end()), std::string(req[http::field::cookie]), client);
     net::HttpResponse res = net::make_response(req, static_cast<http::status>(reply.status), reply.contentType,
                                                std::string(reply.body.begin(), reply.body.end()));
     if (!reply.sessionToken.empty())
@@ -228,6 +239,11 @@ void WebServer::stop() {
                                                 {"connections", std::to_string(open)},
                                                 {"grace_ms", std::to_string(config_.stopGrace.count())}}));
     if (purge_) asio::post(purge_->get_executor(), [this] { purge_->cancel(); });
+    {
+        // What stallAssets held back is never answered: let go of it first.
+        std::lock_guard lock(stalledMutex_);
+        stalled_.clear();
+    }
     // Stops accepting, lets every connection finish the exchange in hand (up to the grace).
     http_->stop();
     // The I/O threads are gone; an answer the workers still make reaches nobody (each is logged).

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "metrics.hpp"
 #include "rules.hpp"
@@ -42,12 +45,17 @@ struct WebConfig {
     std::size_t maxBody = kMaxRequestBody;
     /// Password hashes at once (0: one a core).
     std::size_t hashThreads = 0;
+    /// Hashes one client address may have running or waiting at once.
+    std::size_t hashesPerAddress = 4;
     /// Threads that only move bytes; they never wait on storage.
     int ioThreads = 2;
     /// Threads that answer calls: they wait on storage and on password hashing, and a group
     /// commit gathers what they have in hand, so there are many.
     int workers = 256;
     std::size_t maxConnections = 20000;
+    /// Reverse proxies whose X-Forwarded-For names the client (exact addresses); none: the
+    /// connection's own address is the client's.
+    std::vector<std::string> trustedProxies;
     std::chrono::milliseconds idleTimeout{5000};
     std::chrono::milliseconds headerTimeout{5000};
     std::chrono::milliseconds bodyTimeout{10000};
@@ -66,6 +74,12 @@ struct WebConfig {
     /// Tests and scripted plays only: every Andar Bahar game gets this seed (64 hex digits)
     /// instead of a fresh random one.
     std::string fixedDealSeed;
+    /// Tests and scripted plays only: asset requests are taken and never answered (a host
+    /// that stalls), so that a client's time limit can be seen at work.
+    bool stallAssets = false;
+    /// Tests and scripted plays only: the first this many gateway calls are answered 503, as
+    /// if the game server were away.
+    std::size_t refuseFirstCalls = 0;
 };
 
 class Db;
@@ -108,6 +122,10 @@ private:
     std::unique_ptr<boost::asio::thread_pool> workers_;
     std::unique_ptr<boost::asio::steady_timer> purge_;  ///< on a strand of the workers
     std::unique_ptr<net::HttpServer> http_;
+    /// The answers stallAssets holds back, dropped unsent at shutdown.
+    std::mutex stalledMutex_;
+    std::vector<net::Respond> stalled_;
+    std::atomic<std::size_t> gatewayCalls_{0};
     std::unique_ptr<ops::Reading> connectionsReading_;
     int port_ = 0;
     /// Requests handed to the workers and not yet answered.

@@ -33,6 +33,12 @@ void SO_Check::Init() {
         Registration::do_registration(fb);
     } else if (type == "email") {
         g.FB_LOG = false;
-        login_validate::init(rec);
+        if (rt::to_text(rec.get("password")).empty()) {
+            // Signed out (or a refused password forgotten): the name stays, the password is typed.
+            sign_in_screen::show_view(sign_in_screen::View::SignIn);
+            sign_in_screen::set_field_text("hud_mc.name_txt", rt::to_text(name));
+            return;
+        }
+        login_validate::init(rec, login_validate::Origin::Remembered);
     }
 }

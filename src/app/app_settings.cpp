@@ -16,6 +16,12 @@ void define_app_settings(rt::Settings& s) {
     s.define("ad_sdk", "simulated", "advertising network on this platform: simulated (in-app advert panel) or off");
     s.define("ad_seconds", "5", "simulated advertising: seconds an advert runs before it can be closed");
     s.define("ad_reward", "5", "simulated advertising: network currency earned by watching an advert");
+    s.define("secret_store", "auto",
+             "where the remembered password is kept: auto (the desktop's secret store when one is running, "
+             "else a file only the user can read) or file");
+    s.define("launch_step_seconds", "10",
+             "how long each step of a game launch (room server connect, zone login, lobby join, art "
+             "download without new bytes) may take before the player is sent back to the lobby");
     s.define("push_sdk", "simulated", "push service on this platform: simulated or off");
     s.define("push_app_id", "4f1c2a9e-7b3d-4c8e-9a12-5d6e7f809a1b", "push service application id");
     s.define("push_sender_number", "104938572610", "push sender number (12 digits)");
@@ -38,6 +44,15 @@ void define_app_settings(rt::Settings& s) {
              "embedded web host, for scripted plays: the seed of every Andar Bahar game (64 hex digits)");
     s.define("server_round_seed", "",
              "embedded web host, for scripted plays: the seed every solitaire round is dealt from (a number)");
+    s.define("server_stall_assets", "",
+             "embedded web host, for scripted plays: \"true\" takes art package requests and never answers them");
+    s.define("server_away_calls", "",
+             "embedded web host, for scripted plays: the first N server calls are answered as if it were away");
+    s.define("server_data_dir", "",
+             "embedded web host: the folder of its database (empty: `server` in the player's data folder)");
+    s.define("room_silent", "",
+             "tests: \"true\" puts a port that takes connections and never answers in place of the embedded room "
+             "server");
     s.define("status_line", "off",
              "on: the bottom-left status line shows the app's progress texts (a developer's aid); off: only "
              "the notices a player needs");

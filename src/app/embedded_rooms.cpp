@@ -2,7 +2,13 @@
 
 #include <sodium.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <stdexcept>
 
 #include "rooms/client/client_config.hpp"
 #include "runtime/storage.hpp"
@@ -26,6 +32,24 @@ std::string embedded_rooms_key(const std::filesystem::path& dir) {
     std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::replace, ec);
     return key;
+}
+
+SilentPort::SilentPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        if (fd_ >= 0) ::close(fd_);
+        throw std::runtime_error("cannot open a silent port");
+    }
+    port_ = ntohs(a.sin_port);
+}
+
+SilentPort::~SilentPort() {
+    ::close(fd_);
 }
 
 EmbeddedRooms start_embedded_rooms(rt::Settings& settings, const std::filesystem::path& dataDir,
@@ -56,6 +80,15 @@ EmbeddedRooms start_embedded_rooms(rt::Settings& settings, const std::filesystem
     client.ip = client.udpIp = "127.0.0.1";
     client.port = server->port();
     client.httpPort = server->httpPort();
+    if (settings.get("room_silent") == "true") {
+        try {
+            out.silent = std::make_unique<SilentPort>();
+        } catch (const std::exception& e) {
+            out.error = e.what();
+            return out;
+        }
+        client.port = client.httpPort = out.silent->port();
+    }
     std::filesystem::path file = dataDir / "config.xml";
     {
         std::ofstream f(file, std::ios::trunc);

@@ -13,12 +13,28 @@
 /// user only) when missing.
 std::string embedded_rooms_key(const std::filesystem::path& dir);
 
+/// A loopback port that takes connections (the kernel's backlog) and never reads or answers.
+class SilentPort {
+public:
+    SilentPort();
+    ~SilentPort();
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
 struct EmbeddedRooms {
     std::unique_ptr<roomserver::RoomsServer> server;
+    /// With the test setting `room_silent`: what the client is pointed at instead.
+    std::unique_ptr<SilentPort> silent;
     std::string error;
 };
 
 /// Starts it, writes the config.xml that points at it into `dataDir` and sets `room_config`
-/// to that file. Honours the test setting `room_fixed_shoe`.
+/// to that file. Honours the test settings `room_fixed_shoe` and `room_silent`.
 EmbeddedRooms start_embedded_rooms(rt::Settings& settings, const std::filesystem::path& dataDir,
                                    const std::string& webHost, const std::string& key);

@@ -8,6 +8,7 @@
 #include "app_settings.hpp"
 #include "embedded_clock.hpp"
 #include "orvanta_app.hpp"
+#include "runtime/desktop_secret_store.hpp"
 #include "runtime/headless/headless_backend.hpp"
 #include "runtime/install_paths.hpp"
 #include "runtime/log.hpp"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<web::WebServer> embedded;
     std::optional<web::WebConfig> embeddedConfig;
     std::unique_ptr<roomserver::RoomsServer> embeddedRooms;
+    std::unique_ptr<SilentPort> silentRooms;
     rt::Runtime runtime(config);
     std::unique_ptr<EmbeddedClock> clock;
     define_app_settings(runtime.settings());
@@ -69,6 +71,9 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(config.dataDir, ec);
     rt::log::setFile((config.dataDir / "orvanta.log").string());
+    if (runtime.settings().get("secret_store") != "file")
+        if (auto desktop = rt::desktop_secret_store(config.dataDir)) runtime.storage().useSecretStore(std::move(desktop));
+    rt::log::info("the remembered password is kept in the " + runtime.storage().secretStore().kind());
 
     // The simulated social network and the embedded web host share a key made for this player.
     if (runtime.settings().get("social_key").empty()) {
@@ -99,6 +104,9 @@ int main(int argc, char** argv) {
             wc.now = [at] { return at; };
         }
         wc.fixedDealSeed = runtime.settings().get("server_deal_seed");
+        wc.stallAssets = runtime.settings().get("server_stall_assets") == "true";
+        wc.refuseFirstCalls = static_cast<std::size_t>(std::max(0, runtime.settings().getInt("server_away_calls")));
+        if (const std::string& dir = runtime.settings().get("server_data_dir"); !dir.empty()) wc.dataDir = dir;
         const std::string& roundSeed = runtime.settings().get("server_round_seed");
         if (!roundSeed.empty()) {
             std::uint64_t n = std::strtoull(roundSeed.c_str(), nullptr, 10);
@@ -122,6 +130,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         embeddedRooms = std::move(rooms.server);
+        silentRooms = std::move(rooms.silent);
     }
 
     std::optional<rt::ScriptDriver> script;

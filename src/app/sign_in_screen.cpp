@@ -61,6 +61,11 @@ std::string field_text(const std::string& path) {
     return f ? f->text : std::string();
 }
 
+void set_field_text(const std::string& path, const std::string& text) {
+    rt::Element* r = reg_mc();
+    if (auto* f = r ? dynamic_cast<rt::TextField*>(r->findPath(path)) : nullptr) f->text = text;
+}
+
 bool lobby_open() {
     rt::Clip* root = Globe::self().realStage;
     return root && root->currentFrame() == 3;

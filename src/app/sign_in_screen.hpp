@@ -33,6 +33,8 @@ void arm_alert_ok(Owner* owner, void (Owner::*member)(rt::Event&)) {
 }
 /// The text typed into a field of the sign-in screen ("" when there is no such field).
 std::string field_text(const std::string& path);
+/// Puts `text` into a field of the sign-in screen (nothing when there is no such field).
+void set_field_text(const std::string& path, const std::string& text);
 
 /// Whether the lobby is already open: a second sign-in that succeeds later (the Facebook
 /// button also runs the remembered sign-in) is then dropped, so the lobby's player stays.

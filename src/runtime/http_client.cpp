@@ -1,5 +1,7 @@
 #include "runtime/http_client.hpp"
 
+#include <algorithm>
+
 #include <curl/curl.h>
 
 #include "runtime/log.hpp"
@@ -70,6 +72,11 @@ std::uint64_t HttpClient::send(HttpRequest request, Done done, Progress progress
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, request.timeout_ms);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, request.timeout_ms);
+    if (request.stall_ms > 0) {
+        // Whole seconds only: under one byte a second for that long counts as no bytes at all.
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, (request.stall_ms + 999) / 1000));
+    }
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     if (connectTo_) curl_easy_setopt(e, CURLOPT_CONNECT_TO, connectTo_);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);

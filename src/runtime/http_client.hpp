@@ -19,6 +19,9 @@ struct HttpRequest {
     Bytes body;
     std::vector<std::string> headers;
     long timeout_ms = 15000;
+    /// When above 0: the transfer fails once no byte has come for this long (a stalled
+    /// download), however long it may take in all.
+    long stall_ms = 0;
 };
 
 struct HttpResponse {

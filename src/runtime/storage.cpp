@@ -104,25 +104,52 @@ std::optional<LocalRecord> Storage::local(const std::string& name, const std::st
     return r;
 }
 
-std::optional<std::string> Storage::readSecret(const std::string& key) const {
-    auto text = read_file(root_ / "protected" / "secrets.json");
-    if (!text) return std::nullopt;
-    Record r = parse_record(*text);
-    const Value& v = r.get(key);
-    if (!v.is_string()) return std::nullopt;
-    return v.as_string();
+namespace {
+class FileSecretStore final : public SecretStore {
+public:
+    explicit FileSecretStore(fs::path dir) : dir_(std::move(dir)) {}
+    std::optional<std::string> read(const std::string& key) const override {
+        const Record r = load();
+        const Value& v = r.get(key);
+        if (!v.is_string()) return std::nullopt;
+        return v.as_string();
+    }
+    bool write(const std::string& key, const std::string& value) override {
+        Record r = load();
+        r.set(key, value);
+        return save(r);
+    }
+    bool erase(const std::string& key) override {
+        Record r = load();
+        if (r.get(key).is_nullish()) return true;
+        Record kept;
+        for (const auto& [k, v] : r.fields())
+            if (k != key) kept.set(k, v);
+        return save(kept);
+    }
+    std::string kind() const override { return "user-only file"; }
+
+private:
+    fs::path file() const { return dir_ / "secrets.json"; }
+    Record load() const {
+        auto text = read_file(file());
+        return text ? parse_record(*text) : Record{};
+    }
+    bool save(const Record& r) {
+        std::error_code ec;
+        fs::create_directories(dir_, ec);
+        ::chmod(dir_.c_str(), 0700);
+        return write_file_atomically(file(), to_json(Value(r)).dump(), 0600);
+    }
+    fs::path dir_;
+};
+}  // namespace
+
+std::unique_ptr<SecretStore> file_secret_store(fs::path dir) {
+    return std::make_unique<FileSecretStore>(std::move(dir));
 }
 
-bool Storage::writeSecret(const std::string& key, const std::string& value) {
-    fs::path dir = root_ / "protected";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    ::chmod(dir.c_str(), 0700);
-    auto text = read_file(dir / "secrets.json");
-    Record r = text ? parse_record(*text) : Record{};
-    r.set(key, value);
-    return write_file_atomically(dir / "secrets.json", to_json(Value(r)).dump(), 0600);
-}
+Storage::Storage(fs::path root) : root_(std::move(root)), secrets_(file_secret_store(root_ / "protected")) {}
 
 namespace {
 fs::path xdg(const char* var, const char* fallback) {

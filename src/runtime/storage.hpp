@@ -2,6 +2,7 @@
 // Local persistent records and protected storage for secrets, in the player's data folder.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,10 +28,26 @@ private:
     std::filesystem::path file_;
 };
 
+/// Where secrets (the remembered password) are kept.
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+    virtual std::optional<std::string> read(const std::string& key) const = 0;
+    virtual bool write(const std::string& key, const std::string& value) = 0;
+    /// Forgets `key`; true also when there was nothing to forget.
+    virtual bool erase(const std::string& key) = 0;
+    /// What the store is, for the log ("user-only file", "desktop secret store").
+    virtual std::string kind() const = 0;
+};
+
+/// Secrets in a file of their own, in a folder only the user may enter (0700, file 0600).
+std::unique_ptr<SecretStore> file_secret_store(std::filesystem::path dir);
+
 class Storage {
 public:
-    /// `root`: the player's data folder (created on first write).
-    explicit Storage(std::filesystem::path root) : root_(std::move(root)) {}
+    /// `root`: the player's data folder (created on first write). Secrets go to the user-only
+    /// file under it until useSecretStore says otherwise.
+    explicit Storage(std::filesystem::path root);
     const std::filesystem::path& root() const { return root_; }
 
     /// The record named `name` under the shared path `path` ("/" is the app's own).
@@ -38,9 +55,12 @@ public:
     /// reaches outside the storage folder; anything else gives nullopt.
     std::optional<LocalRecord> local(const std::string& name, const std::string& path = "/");
 
-    /// Protected storage: a separate file readable only by the user (mode 0600).
-    std::optional<std::string> readSecret(const std::string& key) const;
-    bool writeSecret(const std::string& key, const std::string& value);
+    /// Protected storage: the secret store (by default a separate file readable only by the user).
+    std::optional<std::string> readSecret(const std::string& key) const { return secrets_->read(key); }
+    bool writeSecret(const std::string& key, const std::string& value) { return secrets_->write(key, value); }
+    bool eraseSecret(const std::string& key) { return secrets_->erase(key); }
+    void useSecretStore(std::unique_ptr<SecretStore> store) { secrets_ = std::move(store); }
+    const SecretStore& secretStore() const { return *secrets_; }
 
     /// Default data folder: $XDG_DATA_HOME/orvanta or ~/.local/share/orvanta.
     static std::filesystem::path defaultRoot();
@@ -49,6 +69,7 @@ public:
 
 private:
     std::filesystem::path root_;
+    std::unique_ptr<SecretStore> secrets_;
 };
 
 bool is_safe_name(const std::string& s);

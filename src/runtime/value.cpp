@@ -1,5 +1,6 @@
 #include "runtime/value.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -176,6 +177,22 @@ std::int32_t to_int(const Value& v) {
     if (m < 0) m += 4294967296.0;
     auto u = static_cast<std::uint32_t>(m);
     return static_cast<std::int32_t>(u);
+}
+
+std::int64_t to_int64(const Value& v) {
+    if (v.is_int()) return v.as_int();
+    if (v.is_bool()) return v.as_bool() ? 1 : 0;
+    double d = v.is_number() || v.is_string() ? to_real(v) : std::numeric_limits<double>::quiet_NaN();
+    if (!std::isfinite(d)) return 0;
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    return static_cast<std::int64_t>(std::clamp(std::trunc(d), -kExact, kExact));
+}
+
+std::string grouped_digits(std::int64_t n) {
+    std::string digits = std::to_string(n);
+    std::size_t first = digits[0] == '-' ? 1 : 0;
+    for (std::size_t at = digits.size(); at > first + 3; at -= 3) digits.insert(at - 3, 1, ',');
+    return digits;
 }
 
 double to_real(const Value& v) {

@@ -165,6 +165,13 @@ inline Value::Value(Record r) : v_(std::make_shared<Record>(std::move(r))) {}
 /// numeric text is parsed, anything else (non-numeric text, missing, NaN) gives 0.
 std::int32_t to_int(const Value& v);
 
+/// Converts to a 64-bit integer (coin balances): numbers lose their fraction and are held to
+/// the range a double counts exactly (±2^53), numeric text is parsed, anything else gives 0.
+std::int64_t to_int64(const Value& v);
+
+/// Decimal text of `n` with its digits grouped in threes by commas ("1,234,567", "-5,000").
+std::string grouped_digits(std::int64_t n);
+
 /// Converts to a real: numbers as they are, numeric text parsed, missing or non-numeric gives NaN.
 double to_real(const Value& v);
 

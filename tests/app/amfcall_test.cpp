@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "common/MD5.hpp"
+#include "common/call_once.hpp"
 #include "common/status_line.hpp"
 #include "runtime/log.hpp"
 #include "support/app_fixture.hpp"
@@ -126,6 +128,30 @@ TEST_F(GatewayTest, ServerDownHidesTheOverlayRaisesNothingAndTheNextAnswerStillA
     registerAnn();
     settle();
     EXPECT_EQ(heard, (std::vector<std::string>{"a:Successfully inserted"}));
+}
+
+TEST_F(GatewayTest, EachCallsHandlerHearsItsOwnAnswerOrFailureOnly) {
+    registerAnn();
+    settle();
+    // A call that fails (an unknown service) and a level report, sent together: the failure
+    // reaches the failed call's handler alone, and the report's handler hears its own answer.
+    call_once(
+        "palvena/palvena_nothing/here", rt::Record{}, [&](const rt::Record& a) { heard.push_back("bad answered"); },
+        [&] { heard.push_back("bad failed"); });
+    call_once(
+        "palvena/palvena_levelup/levelUp", rt::Record{{"userName", "ann"}, {"xp", 0}},
+        [&](const rt::Record& a) { heard.push_back("level:" + rt::to_text(a.get("message"))); },
+        [&] { heard.push_back("level failed"); });
+    EXPECT_TRUE(gateway().pending("palvena/palvena_levelup/levelUp"));
+    settle();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"bad failed", "level:1"}));
+    EXPECT_FALSE(gateway().pending("palvena/palvena_levelup/levelUp"));
+    // Both handlers ended with their calls: a later answer reaches neither.
+    heard.clear();
+    registerAnn();
+    settle();
+    EXPECT_TRUE(heard.empty());
 }
 
 TEST_F(GatewayTest, ACallWithoutAnAnswerTellsThePlayerAndTheSpinnerTurnsOnlyWhileOneWaits) {

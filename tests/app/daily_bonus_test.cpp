@@ -90,7 +90,7 @@ TEST_F(DailyBonusTest, TheDueDayIsLitAndCollectedOnceWithOneRequest) {
     for (int day = 2; day <= 7; ++day) EXPECT_EQ(alpha(day), 0.4) << day;
     EXPECT_FALSE(find("win_page")->visible);
     tap("Day_1");
-    EXPECT_EQ(text("coins_txt"), "5500");  // before the server answers
+    EXPECT_EQ(text("coins_txt"), "5,500");  // before the server answers
     EXPECT_EQ(text("Bonus_coins"), "500");
     EXPECT_TRUE(find("win_page")->visible);
     EXPECT_EQ(alpha(1), 0.4);
@@ -99,7 +99,7 @@ TEST_F(DailyBonusTest, TheDueDayIsLitAndCollectedOnceWithOneRequest) {
     tap("Day_5");
     settle();
     EXPECT_EQ(answers.heard, std::vector<std::string>{"Successfully Updated"});
-    EXPECT_EQ(text("coins_txt"), "5500");
+    EXPECT_EQ(text("coins_txt"), "5,500");
     EXPECT_EQ(sql_rows(dir.path() / "server" / "orvanta.db", "SELECT coins FROM players WHERE name = 'ann'"),
               std::vector<std::string>{"5500"});
     // The answer says 2 hours and 0 minutes to midnight: the next tick shows 1:59 (the
@@ -117,7 +117,7 @@ TEST_F(DailyBonusTest, AFirstTapOnAnotherTileUsesUpTheCollection) {
     tap("Day_3");
     EXPECT_EQ(alpha(3), 0.4);
     settle();
-    EXPECT_EQ(text("coins_txt"), "5000");
+    EXPECT_EQ(text("coins_txt"), "5,000");
     EXPECT_FALSE(find("win_page")->visible);
     EXPECT_TRUE(answers.heard.empty());
 }
@@ -132,7 +132,7 @@ TEST_F(DailyBonusTest, NothingDueKeepsThePanelAwayAndDimsEveryTile) {
     tap("Day_1");
     settle();
     EXPECT_TRUE(answers.heard.empty());
-    EXPECT_EQ(text("coins_txt"), "5000");
+    EXPECT_EQ(text("coins_txt"), "5,000");
 }
 
 TEST_F(DailyBonusTest, ReopeningAfterTheCollectionShowsNoTileAndNoWinPage) {
@@ -155,7 +155,7 @@ TEST_F(DailyBonusTest, ADayBeyondTheCycleLightsNothingAndTheFirstTapOnlyUsesItUp
     EXPECT_FALSE(Globe::self().coin_collected);
     settle();
     EXPECT_TRUE(answers.heard.empty());
-    EXPECT_EQ(text("coins_txt"), "5000");
+    EXPECT_EQ(text("coins_txt"), "5,000");
 }
 
 TEST_F(DailyBonusTest, AFailedCollectionKeepsTheCoinsAndTheCountdown) {
@@ -163,7 +163,7 @@ TEST_F(DailyBonusTest, AFailedCollectionKeepsTheCoinsAndTheCountdown) {
     server.reset();  // the web host is gone
     tap("Day_1");
     runtime->advance(3000);
-    EXPECT_EQ(text("coins_txt"), "5500");
+    EXPECT_EQ(text("coins_txt"), "5,500");
     EXPECT_EQ(text("Bonus_Time"), "5:30:55");
 }
 
@@ -184,7 +184,7 @@ TEST_F(DailyBonusTest, AViewThatIsGoneLeavesNoHandlerOnThePanels) {
         EXPECT_EQ(find(path)->listenerCount(rt::pointer::CLICK), 0u) << path;
         tap(path);
     }
-    EXPECT_EQ(text("coins_txt"), "5000");
+    EXPECT_EQ(text("coins_txt"), "5,000");
 }
 
 }  // namespace

@@ -134,16 +134,54 @@ TEST_F(LauncherTest, ADownloadThatBreaksOffHalfwayBringsThePlayerBack) {
     expectBackInLobby("broke off");
 }
 
-TEST_F(LauncherTest, ADownloadWithoutASizeIsNotFollowedBlind) {
-    servePackage(builtPackage());
-    useWebHost();
-    auto launcher = MiniGameLauncher::create("mangatha");
-    launcher->onProgress(0, 0);  // nothing in yet: no verdict
-    EXPECT_TRUE(find("block_mc")->visible);
-    launcher->onProgress(1000, 0);  // bytes, but no total to measure them against
-    expectBackInLobby("size was not given");
-    runtime->advanceFrames(3);  // the cancelled transfer places nothing afterwards
-    expectBackInLobby("size was not given");
+TEST_F(LauncherTest, APackageWithoutASizeIsReadToItsEndAndCheckedByItsDigest) {
+    const struct {
+        const char* what;
+        bool tampered;
+    } cases[] = {{"as built", false}, {"tampered", true}};
+    for (const auto& c : cases) {
+        std::string bytes = builtPackage();
+        if (c.tampered) bytes.replace(bytes.find("ANDAR BAHAR"), 11, "FREE  COINS");
+        usePlainServer([bytes](const httplib::Request&, httplib::Response& res) {
+            // Chunked: no Content-Length, as some hosts and proxies send.
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [bytes](std::size_t offset, httplib::DataSink& sink) {
+                                                 if (offset < bytes.size())
+                                                     sink.write(bytes.data() + offset,
+                                                                std::min<std::size_t>(4096, bytes.size() - offset));
+                                                 else
+                                                     sink.done();
+                                                 return true;
+                                             });
+        });
+        openAndarBahar();
+        if (c.tampered) {
+            expectBackInLobby("failed the integrity check");
+        } else {
+            ASSERT_NE(Globe::self().manga, nullptr) << text("msg_txt");
+            EXPECT_FALSE(find("block_mc")->visible);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(LauncherTest, ADownloadWhoseBytesStopComingBringsThePlayerBack) {
+    const std::string bytes = builtPackage();
+    usePlainServer([bytes](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(bytes.size(), "application/octet-stream",
+                                 [&bytes](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     if (offset > 0) {  // half sent, then nothing more for a while
+                                         std::this_thread::sleep_for(std::chrono::seconds(3));
+                                         return false;
+                                     }
+                                     sink.write(bytes.data(), bytes.size() / 2);
+                                     return true;
+                                 });
+    });
+    runtime->settings().set("launch_step_seconds", "1");
+    openAndarBahar();
+    expectBackInLobby("stopped");
 }
 
 TEST_F(LauncherTest, ProgressShowsWholePercentsThenASpaceAndStopsFollowing) {

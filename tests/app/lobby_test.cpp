@@ -17,7 +17,7 @@ TEST(LevelBar, StepRule) {
     struct Case {
         int xp, req, step;
     } cases[] = {{0, 200, 3},     {9, 200, 5},     {1, 8, 13}, {5, 200, 3}, {7, 200, 4},
-                 {200, 200, 100}, {300, 200, 150}, {10, 0, 3}, {0, 0, 3}};
+                 {200, 200, 100}, {300, 200, 101}, {10, 0, 3}, {0, 0, 3}, {2000000000, 1, 101}, {-5, 1, 3}};
     for (const auto& c : cases) EXPECT_EQ(level_manage::bar_step(c.xp, c.req), c.step) << c.xp << "/" << c.req;
 }
 
@@ -25,7 +25,7 @@ TEST_F(LobbyTest, ShowsThePlayersFiguresAndBar) {
     EXPECT_EQ(root().currentFrame(), 3);
     EXPECT_EQ(text("name_txt"), "ann");
     EXPECT_EQ(text("level_txt"), "2");
-    EXPECT_EQ(text("coins_txt"), "4200");
+    EXPECT_EQ(text("coins_txt"), "4,200");
     EXPECT_EQ(text("gold_txt"), "15");
     EXPECT_EQ(text("msg_txt"), "Game started");
     EXPECT_EQ(static_cast<rt::Clip*>(find("loader_mc"))->currentFrame(), 50);
@@ -86,7 +86,7 @@ TEST_F(LobbyTest, OpeningAndClosingSolitaireTwiceLeavesOneCloseHandlerAndNoGame)
 TEST_F(LobbyTest, CoinBalanceAndLauncherCloseRefreshTheFigures) {
     Globe::self().user_coins = 9000;
     Globe::self().custom_dispatcher.getData(rt::Record{{"message", "coin balance"}});
-    EXPECT_EQ(text("coins_txt"), "9000");
+    EXPECT_EQ(text("coins_txt"), "9,000");
     tap("hitter_mc.blackjack_mc");
     find("holder_mc")->addChild(rt::make<rt::Element>("table_art"));
     Globe::self().table_obj = find("holder_mc");

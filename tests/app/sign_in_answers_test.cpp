@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(SignInAnswersTest, AHeldBackSignInTellsThePlayerHowLongToWait) {
-    for (int i = 0; i < web::throttle::kAccount.freeFailures; ++i) signIn("wrong");
+    for (int i = 0; i < web::throttle::kAccountFromAddress.freeFailures; ++i) signIn("wrong");
     EXPECT_EQ(alert(), "Incorrect user name or password");
     signIn("pw");
     EXPECT_EQ(alert(), "Too many sign-in attempts. Try again in 1 second.");

@@ -51,24 +51,25 @@ TEST(StorageOps, DatabaseFilesAreTheOwnersOnly) {
 TEST(StorageOps, MigrationsRunOnceInOrderAndANewerSchemaIsRefused) {
     TempDir dir;
     auto db = web::open_storage(sqlite_in(dir.path()));
-    EXPECT_EQ(version_of(*db), 1) << "a new database starts at the tables' own version";
+    const int built = web::schema_migrations().empty() ? 1 : web::schema_migrations().back().version;
+    EXPECT_EQ(version_of(*db), built) << "a new database starts at this build's version";
 
-    const std::vector<web::Migration> two_three = {
-        {2, {"CREATE TABLE m (step INTEGER)", "INSERT INTO m VALUES (2)"}},
-        {3, {"INSERT INTO m VALUES (3)"}},
-    };
-    EXPECT_EQ(web::migrate_schema(*db, false, two_three), 3);
-    EXPECT_EQ(web::migrate_schema(*db, false, two_three), 3) << "a second start applies nothing again";
+    // Two further migrations after this build's own.
+    std::vector<web::Migration> two_three = web::schema_migrations();
+    two_three.push_back({built + 1, {"CREATE TABLE m (step INTEGER)", "INSERT INTO m VALUES (2)"}});
+    two_three.push_back({built + 2, {"INSERT INTO m VALUES (3)"}});
+    EXPECT_EQ(web::migrate_schema(*db, false, two_three), built + 2);
+    EXPECT_EQ(web::migrate_schema(*db, false, two_three), built + 2) << "a second start applies nothing again";
     auto steps = db->query("SELECT step FROM m ORDER BY rowid");
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[0].integer(0), 2);
     EXPECT_EQ(steps[1].integer(0), 3);
 
     // A migration that fails leaves the schema at the last one that ran, whole.
-    const std::vector<web::Migration> broken = {
-        two_three[0], two_three[1], {4, {"INSERT INTO m VALUES (4)", "INSERT INTO no_such_table VALUES (1)"}}};
+    std::vector<web::Migration> broken = two_three;
+    broken.push_back({built + 3, {"INSERT INTO m VALUES (4)", "INSERT INTO no_such_table VALUES (1)"}});
     EXPECT_THROW(web::migrate_schema(*db, false, broken), web::DbError);
-    EXPECT_EQ(version_of(*db), 3);
+    EXPECT_EQ(version_of(*db), built + 2);
     EXPECT_TRUE(db->query("SELECT step FROM m WHERE step = 4").empty());
 }
 
@@ -79,7 +80,10 @@ TEST(StorageOps, ANewerSchemaStopsTheStartWithWhatToDo) {
         web::open_storage(sqlite_in(dir.path()));
         FAIL() << "a schema of version 99 was opened";
     } catch (const web::DbError& e) {
-        EXPECT_NE(std::string(e.what()).find("version 99, newer than this server's 1"), std::string::npos) << e.what();
+        const int built = web::schema_migrations().empty() ? 1 : web::schema_migrations().back().version;
+        EXPECT_NE(std::string(e.what()).find("version 99, newer than this server's " + std::to_string(built)),
+                  std::string::npos)
+            << e.what();
     }
     // Through the server, the start fails with the same words.
     web::WebServer server(sqlite_in(dir.path()));
@@ -111,7 +115,7 @@ TEST(StorageOps, BackupOfALiveDatabaseHoldsWhatWasCommittedAndIsPrivate) {
         fs::remove(dir.path() / "restored" / "orvanta.db-shm");
         auto back = web::open_storage(sqlite_in(dir.path() / "restored"));
         EXPECT_EQ(back->query("SELECT COUNT(*) FROM t WHERE k >= 0").at(0).integer(0), 1000);
-        EXPECT_EQ(version_of(*back), 1);
+        EXPECT_EQ(version_of(*back), web::schema_migrations().empty() ? 1 : web::schema_migrations().back().version);
     }
     // Never over an existing file, and never from a database that is not there.
     EXPECT_THROW(web::backup_sqlite((dir.path() / "d" / "orvanta.db").string(), copy.string()), web::DbError);

@@ -25,6 +25,28 @@ TEST(ValueConversions, ToIntDropsFractionsAndGivesZeroForNonNumbers) {
     for (const auto& c : cases) EXPECT_EQ(rt::to_int(c.in), c.want) << rt::to_text(c.in);
 }
 
+TEST(ValueConversions, ToInt64KeepsBalancesPast32BitsAndGroupsTheirDigits) {
+    const struct {
+        rt::Value in;
+        std::int64_t want;
+        const char* shown;
+    } cases[] = {
+        {rt::Value(1e12), 1000000000000, "1,000,000,000,000"},
+        {rt::Value("4294967297"), 4294967297, "4,294,967,297"},
+        {rt::Value(-5000.7), -5000, "-5,000"},
+        {rt::Value(999), 999, "999"},
+        {rt::Value(-100), -100, "-100"},
+        {rt::Value(1e300), 9007199254740992, "9,007,199,254,740,992"},
+        {rt::Value(std::nan("")), 0, "0"},
+        {rt::Value("abc"), 0, "0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rt::to_int64(c.in), c.want) << rt::to_text(c.in);
+        EXPECT_EQ(rt::grouped_digits(rt::to_int64(c.in)), c.shown);
+    }
+    EXPECT_EQ(rt::grouped_digits(INT64_MIN), "-9,223,372,036,854,775,808");
+}
+
 TEST(ValueConversions, ToRealKeepsNumbersAndGivesNaNForMissingOrText) {
     EXPECT_EQ(rt::to_real(rt::Value(7)), 7.0);
     EXPECT_EQ(rt::to_real(rt::Value(0.25)), 0.25);

@@ -4,6 +4,7 @@
 
 #include <future>
 
+#include "client_address.hpp"
 #include "db.hpp"
 #include "player_name.hpp"
 #include "rules.hpp"
@@ -80,7 +81,7 @@ TEST_P(AccountsTest, SocialNamesAreMadeFitAndUnique) {
 TEST_P(AccountsTest, GuessingAnAccountMakesItWaitLongerAndLongerButTheRightPasswordStillWorks) {
     registerPlayer(*client(), "ann");
     auto c = client();
-    failTimes(*c, "ann", web::throttle::kAccount.freeFailures);
+    failTimes(*c, "ann", web::throttle::kAccountFromAddress.freeFailures);
     AmfAnswer held = signIn(*c, "ann");  // the right password, too early
     EXPECT_EQ(held.message(), "Too Many Attempts");
     EXPECT_EQ(held["retry_after"], rt::Value(1));
@@ -100,24 +101,85 @@ TEST_P(AccountsTest, GuessingAnAccountMakesItWaitLongerAndLongerButTheRightPassw
 TEST_P(AccountsTest, FailuresAreForgottenAfterADay) {
     registerPlayer(*client(), "ann");
     auto c = client();
-    failTimes(*c, "ann", web::throttle::kAccount.freeFailures - 1);
+    failTimes(*c, "ann", web::throttle::kAccountFromAddress.freeFailures - 1);
     clockOffset += web::throttle::kForgetAfterSeconds + 1;
-    failTimes(*c, "ann", web::throttle::kAccount.freeFailures - 1);
+    failTimes(*c, "ann", web::throttle::kAccountFromAddress.freeFailures - 1);
     EXPECT_EQ(signIn(*c, "ann").message(), "User name and password correct");
 }
 
-TEST_P(AccountsTest, OneAddressTryingManyNamesIsHeldBackOnEveryName) {
+TEST_P(AccountsTest, GuessesSlowTheirGuessersOnlyNotTheOwnerElsewhereNorOtherAccounts) {
     registerPlayer(*client(), "ann");
-    auto c = client();
-    for (int i = 0; i < web::throttle::kAddress.freeFailures; ++i) failTimes(*c, "guess" + std::to_string(i), 1);
-    EXPECT_EQ(signIn(*c, "ann").message(), "Too Many Attempts");
+    registerPlayer(*client(), "bob");
+    auto guesser = clientFrom("203.0.113.7");
+    int evaluated = 0;
+    for (int i = 0; i < 40; ++i) evaluated += signIn(*guesser, "ann", "wrong").message() == "Incorrect user name or password";
+    EXPECT_EQ(evaluated, web::throttle::kAccountFromAddress.freeFailures);
+    EXPECT_EQ(signIn(*guesser, "ann").message(), "Too Many Attempts");  // even with the right password
+    // The owner, from an address that has not been guessing, at once.
+    EXPECT_EQ(signIn(*clientFrom("198.51.100.20"), "ann").message(), "User name and password correct");
+    // Another account from the guessing address: not slowed, and held only by its own bound.
+    EXPECT_EQ(signIn(*guesser, "bob").message(), "User name and password correct");
+    failTimes(*guesser, "bob", web::throttle::kAccountFromAddress.freeFailures);
+    EXPECT_EQ(signIn(*guesser, "bob").message(), "Too Many Attempts");
+}
+
+TEST_P(AccountsTest, SimultaneousGuessesMeetTheBoundOfGuessesOneAfterAnother) {
+    server.reset();
+    config.hashesPerAddress = 64;  // only the throttle stands in the way here
+    server = start_web_host(config);
+    registerPlayer(*client(), "ann");
+    std::vector<std::future<std::string>> answers;
+    for (int i = 0; i < 64; ++i)
+        answers.push_back(std::async(std::launch::async, [&] {
+            return signIn(*clientFrom("203.0.113.7"), "ann", "wrong").message();
+        }));
+    int evaluated = 0, held = 0;
+    for (auto& a : answers) {
+        std::string m = a.get();
+        evaluated += m == "Incorrect user name or password";
+        held += m == "Too Many Attempts";
+    }
+    EXPECT_LE(evaluated, web::throttle::kAccountFromAddress.freeFailures);
+    EXPECT_GE(held, 64 - web::throttle::kAccountFromAddress.freeFailures);
+}
+
+TEST_P(AccountsTest, AFloodOfRegistrationsFromOneAddressLeavesOtherSignInsAnswered) {
+    registerPlayer(*client(), "ann");
+    for (int i = 0; i < 8; ++i) registerPlayer(*client(), "p" + std::to_string(i));
+    std::atomic<bool> flooding{true};
+    std::atomic<int> taken{0}, busy{0};
+    std::vector<std::thread> flood;
+    for (int t = 0; t < 20; ++t)
+        flood.emplace_back([&, t] {
+            for (int i = 0; i < 10; ++i) {
+                // A taken name, and every fifth a fresh one, which must hash: one address.
+                std::string name = i % 5 == 4 ? "new" + std::to_string(t) + "_" + std::to_string(i) : "ann";
+                std::string m = registerPlayer(*clientFrom("203.0.113.9"), name).message();
+                taken += m == "UserName already Exists";
+                busy += m.empty();
+            }
+        });
+    std::vector<std::future<int>> honest;
+    for (int i = 0; i < 8; ++i)
+        honest.push_back(std::async(std::launch::async, [&, i] {
+            int ok = 0;
+            for (int k = 0; k < 9; ++k)
+                ok += signIn(*clientFrom("198.51.100." + std::to_string(i + 1)), "p" + std::to_string(i)).message() ==
+                      "User name and password correct";
+            return ok;
+        }));
+    int answered = 0;
+    for (auto& h : honest) answered += h.get();
+    for (auto& f : flood) f.join();
+    EXPECT_EQ(answered, 72);
+    EXPECT_EQ(taken, 160);  // every taken name is answered, never turned away as busy
 }
 
 TEST_P(AccountsTest, HostsSharingADatabaseShareTheBackOff) {
     if (backend() != "postgres") GTEST_SKIP() << "one SQLite file belongs to one server";
     registerPlayer(*client(), "ann");
     auto other = start_web_host(config);
-    failTimes(*client(), "ann", web::throttle::kAccount.freeFailures);
+    failTimes(*client(), "ann", web::throttle::kAccountFromAddress.freeFailures);
     EXPECT_EQ(AmfClient(other->baseUrl() + web::kGatewayPath)
                   .call(kLogin, Record{{"userName", "ann"}, {"pass", kPass}})
                   .message(),
@@ -129,14 +191,24 @@ TEST_P(AccountsTest, APlayerHoldsABoundedNumberOfSessionsTheOldestEndFirst) {
     std::vector<std::unique_ptr<AmfClient>> devices;
     for (int i = 0; i < web::rules::kMaxSessionsPerPlayer + 2; ++i) {
         devices.push_back(client());
-        signIn(*devices.back(), "ann");
-        clockOffset += 1;  // each session expires a second after the one before
+        signIn(*devices.back(), "ann");  // all within one second of the host's clock
     }
     auto works = [](AmfClient& c) { return !c.call(kLevelUp, Record{{"userName", "ann"}, {"xp", 0}}).fault; };
     EXPECT_FALSE(works(*devices[0]));
     EXPECT_FALSE(works(*devices[1]));
     for (std::size_t i = 2; i < devices.size(); ++i) EXPECT_TRUE(works(*devices[i])) << i;
     EXPECT_EQ(sql("SELECT COUNT(*) FROM sessions")[0], std::to_string(web::rules::kMaxSessionsPerPlayer));
+}
+
+TEST_P(AccountsTest, SigningOutEndsThatSessionOnly) {
+    auto phone = client(), laptop = client();
+    registerPlayer(*phone, "ann");
+    signIn(*laptop, "ann");
+    auto works = [](AmfClient& c) { return !c.call(kLevelUp, Record{{"userName", "ann"}, {"xp", 0}}).fault; };
+    EXPECT_EQ(phone->call(kLogout, Record{{"userName", "ann"}}).message(), "Signed out");
+    EXPECT_FALSE(works(*phone));
+    EXPECT_TRUE(works(*laptop));
+    EXPECT_TRUE(phone->call(kLogout, Record{{"userName", "ann"}}).fault);  // nothing left to end
 }
 
 TEST_P(AccountsTest, AHashOfOtherParametersStillVerifiesAndIsRenewedAtSignIn) {
@@ -284,6 +356,22 @@ TEST(HashPool, RunsNoMoreAtOnceThanItsThreadsAndRefusesWhenItsQueueIsFull) {
     EXPECT_THROW(pool.run([] { throw std::runtime_error("out of memory"); }), std::runtime_error);
 }
 
+TEST(ClientAddress, OnlyANamedProxyIsBelievedAboutTheClient) {
+    const std::vector<std::string> proxies{"10.0.0.2", "10.0.0.3"};
+    const struct {
+        const char *peer, *header, *client;
+    } cases[] = {
+        {"192.0.2.1", "198.51.100.7", "192.0.2.1"},                  // not a proxy: its header is a claim
+        {"10.0.0.2", "198.51.100.7", "198.51.100.7"},                // the proxy names the client
+        {"10.0.0.2", "1.2.3.4, 198.51.100.7", "198.51.100.7"},       // what the client wrote itself is left
+        {"10.0.0.2", "198.51.100.7, 10.0.0.3", "198.51.100.7"},      // a chain of named proxies
+        {"10.0.0.2", "", "10.0.0.2"},                                // nothing forwarded
+        {"10.0.0.2", "1.2.3.4, not-an-address", "10.0.0.2"},         // garbage ends the proxy's word
+        {"10.0.0.2", " 2001:db8::1 ", "2001:db8::1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(web::client_address(c.peer, c.header, proxies), c.client) << c.header;
+}
+
 TEST(HashPool, StartsOneThreadForEachCpuTheProcessMayUse) {
     cpu_set_t all, one;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
@@ -305,7 +393,7 @@ TEST(SignInThrottle, WaitsDoubleAfterTheFreeFailuresUpToTheMost) {
         {1, 0}, {4, 0}, {5, 1}, {6, 2}, {7, 4}, {14, 512}, {15, 900}, {1000, 900},
     };
     for (auto [failures, wait] : cases)
-        EXPECT_EQ(web::throttle::wait_after(failures, web::throttle::kAccount), wait) << failures;
+        EXPECT_EQ(web::throttle::wait_after(failures, web::throttle::kAccountFromAddress), wait) << failures;
 }
 
 }  // namespace

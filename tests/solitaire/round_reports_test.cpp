@@ -88,7 +88,7 @@ class LeaveAfterDealTest : public SolitaireRoundTest, public ::testing::WithPara
 
 TEST_P(LeaveAfterDealTest, TheRoundIsReportedOnceAndNotAgainOnTheNextWayOut) {
     dealAt("solitare3_mc");
-    EXPECT_EQ(text("topHud_mc.coins_txt"), "4000");
+    EXPECT_EQ(text("topHud_mc.coins_txt"), "4,000");
     leave(false);  // the question answered no: the round goes on, unreported
     EXPECT_EQ(resultReports(), 0u);
     EXPECT_NE(find("Solitare3_init"), nullptr);
@@ -97,7 +97,7 @@ TEST_P(LeaveAfterDealTest, TheRoundIsReportedOnceAndNotAgainOnTheNextWayOut) {
     leave(true);
     EXPECT_EQ(resultReports(), 1u);
     EXPECT_EQ(rounds(), std::vector<std::string>{"solitaire_3_card|1000|incomplete"});
-    EXPECT_EQ(text("coins_txt"), "4000");
+    EXPECT_EQ(text("coins_txt"), "4,000");
     expectLobbyTakesInput();
 
     GetParam().run(*this);
@@ -127,7 +127,7 @@ TEST_P(HostGoneAtTheResultTest, ThePlayerGetsBackToTheLobbyWithInputOn) {
     GetParam().run(*this);
     expectLobbyTakesInput();
     EXPECT_EQ(text("test_txt"), "Can't reach the game server");
-    EXPECT_EQ(text("coins_txt"), "4000");  // the bet is gone; nothing was paid
+    EXPECT_EQ(text("coins_txt"), "4,000");  // the bet is gone; nothing was paid
     // The host never heard how the round ended.
     EXPECT_EQ(rounds(), std::vector<std::string>{"solitaire_1_card|1000|started"});
 }

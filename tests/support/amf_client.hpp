@@ -31,6 +31,7 @@ public:
         req.url = gateway_;
         req.body = std::move(body);
         req.headers = {"Content-Type: application/x-amf"};
+        if (!forwardedFor.empty()) req.headers.push_back("X-Forwarded-For: " + forwardedFor);
         AmfAnswer out;
         http_.send(req, [&](const rt::HttpResponse& r) {
             out.httpStatus = r.status;
@@ -43,6 +44,9 @@ public:
         http_.pump(true);
         return out;
     }
+
+    /// When set, sent as X-Forwarded-For (the client a trusted proxy would name).
+    std::string forwardedFor;
 
 private:
     std::string gateway_;

@@ -3,6 +3,7 @@
 
 namespace svc {
 inline const char* kLogin = "palvena/palvena_login/login";
+inline const char* kLogout = "palvena/palvena_login/logout";
 inline const char* kRegister = "palvena/palvena_registration/user_registration";
 inline const char* kLevelUp = "palvena/palvena_levelup/levelUp";
 inline const char* kBonus = "palvena/palvena_collectBonus/collectBonus";

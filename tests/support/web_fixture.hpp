@@ -119,6 +119,8 @@ protected:
     void SetUp() override {
         config = test_web_config(dir.path(), 0, socialKey);
         config.now = [this] { return now(); };
+        // The tests' own clients stand in for players behind a proxy when they name an address.
+        config.trustedProxies = {"127.0.0.1"};
         config.roundSeed = [this] { return fixedSeed.load() ? fixedSeed.load() : std::uint64_t(std::rand()); };
         if (backend() == "postgres") {
             config.postgres = fresh_pg_schema();
@@ -140,6 +142,12 @@ protected:
     }
     std::string gateway() const { return server->baseUrl() + web::kGatewayPath; }
     std::unique_ptr<AmfClient> client() { return std::make_unique<AmfClient>(gateway()); }
+    /// A client the trusted proxy says comes from `address`.
+    std::unique_ptr<AmfClient> clientFrom(const std::string& address) {
+        auto c = client();
+        c->forwardedFor = address;
+        return c;
+    }
     /// Rows of a query on the server's storage, columns joined by '|'.
     std::vector<std::string> sql(const std::string& q) {
         auto db = web::open_storage(config);

@@ -6,6 +6,7 @@
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/text_field.hpp"
+#include "sign_out.hpp"
 
 namespace {
 struct TilePlace {
@@ -61,8 +62,8 @@ MainView::MainView(rt::Clip& root)
     }
     const std::pair<const char*, std::string> figures[] = {{"name_txt", g.userName.value_or("")},
                                                            {"level_txt", std::to_string(g.user_level)},
-                                                           {"coins_txt", std::to_string(g.user_coins)},
-                                                           {"gold_txt", std::to_string(g.Gold_Coin)}};
+                                                           {"coins_txt", Globe::coinsText(g.user_coins)},
+                                                           {"gold_txt", Globe::coinsText(g.Gold_Coin)}};
     for (const auto& [name, value] : figures)
         if (auto* t = text(root, name)) {
             t->text = value;
@@ -106,6 +107,7 @@ void MainView::onButton(rt::Event& e) {
     Globe& g = Globe::self();
     if (name == "back_mc") {
         armButtons(false);
+        sign_out::run();
         root_.gotoAndStop(1);
     } else if (name == "solitare_mc" && rt) {
         openSolitaire(Solitare_init(*rt), solitare_main);
@@ -197,10 +199,10 @@ void MainView::closeLauncherGame() {
 }
 
 void MainView::showGold() {
-    if (auto* t = text(root_, "gold_txt")) t->text = std::to_string(Globe::self().Gold_Coin);
+    if (auto* t = text(root_, "gold_txt")) t->text = Globe::coinsText(Globe::self().Gold_Coin);
 }
 
 void MainView::onCoins(DataEvent& e) {
     if (!rt::message_is(e.customData.get("message"), "coin balance")) return;
-    if (auto* t = text(root_, "coins_txt")) t->text = std::to_string(Globe::self().user_coins);
+    if (auto* t = text(root_, "coins_txt")) t->text = Globe::coinsText(Globe::self().user_coins);
 }

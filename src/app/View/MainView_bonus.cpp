@@ -99,9 +99,9 @@ void MainView::Daily_Bonus(rt::Event& e) {
     if (auto* coins = dynamic_cast<rt::TextField*>(bonusPart("Bonus_coins")))
         coins->text = rt::number_text(g.Daily_amount);
     // Credited at once; the server's answer only moves the countdown.
-    g.user_coins += static_cast<std::int32_t>(std::isfinite(g.Daily_amount) ? g.Daily_amount : 0);
+    g.user_coins += static_cast<std::int64_t>(std::isfinite(g.Daily_amount) ? g.Daily_amount : 0);
     if (auto* t = dynamic_cast<rt::TextField*>(root_.getChildByName("coins_txt")))
-        t->text = std::to_string(g.user_coins);
+        t->text = Globe::coinsText(g.user_coins);
     g.amf_instance.addEventListener(Amfcall::AMF_RESPONSE, this, &MainView::onCollectAnswer);
     g.amf_instance.functioncall(kCollectService, rt::Record{{"userName", rt::Value(g.userName.value_or(""))},
                                                             {"day", rt::Value(Days)}});

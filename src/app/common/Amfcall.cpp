@@ -1,5 +1,7 @@
 #include "common/Amfcall.hpp"
 
+#include <algorithm>
+
 #include "amf/remoting.hpp"
 #include "common/Globe.hpp"
 #include "common/status_line.hpp"
@@ -42,18 +44,19 @@ void Amfcall::setDefaultBinding(Binding b) {
 
 Amfcall::Amfcall() : binding_(default_binding()) {}
 
-void Amfcall::functioncall(const std::string& path, const rt::Record& record) {
+void Amfcall::functioncall(const std::string& path, const rt::Record& record, Reply reply) {
     rt::Clip* root = Globe::self().realStage;
     rt::Runtime* rt = root ? root->runtime() : nullptr;
     if (!rt || binding_.gateway.empty()) {
         rt::log::error("gateway call " + path + " before the gateway is ready");
-        failed();
+        if (reply) reply(nullptr);
         return;
     }
     show_overlay(true);
+    const unsigned id = ++next_;
     amf::Packet packet;
     packet.version = 3;
-    packet.messages.push_back({path, "/" + std::to_string(++next_), rt::Value(rt::List{rt::Value(record)})});
+    packet.messages.push_back({path, "/" + std::to_string(id), rt::Value(rt::List{rt::Value(record)})});
     rt::HttpRequest req;
     req.method = "POST";
     req.url = binding_.gateway;
@@ -61,51 +64,60 @@ void Amfcall::functioncall(const std::string& path, const rt::Record& record) {
     req.headers = {std::string("Content-Type: ") + amf::kContentType};
     req.timeout_ms = binding_.timeoutMs;
     rt::log::debugLazy([&] { return "gateway call " + path + " " + rt::log::redacted(rt::Value(record)); });
-    inFlight_.insert(path);
-    rt->http().send(std::move(req), [this, path](const rt::HttpResponse& r) { onReply(r, path); });
+    inFlight_.emplace(id, InFlight{path, std::move(reply)});
+    rt->http().send(std::move(req), [this, id](const rt::HttpResponse& r) { onReply(r, id); });
 }
 
-void Amfcall::onReply(const rt::HttpResponse& r, const std::string& path) {
-    show_overlay(false);
-    if (auto it = inFlight_.find(path); it != inFlight_.end()) inFlight_.erase(it);
+bool Amfcall::pending(const std::string& path) const {
+    return std::any_of(inFlight_.begin(), inFlight_.end(), [&](const auto& c) { return c.second.path == path; });
+}
+
+const rt::Record* Amfcall::answerOf(const rt::HttpResponse& r, const std::string& path, amf::Packet& answer) {
     if (!r.ok()) {
         rt::log::info("gateway call " + path +
                       " failed: " + (r.error.empty() ? "HTTP " + std::to_string(r.status) : r.error));
         write_status(kServerDownNotice, StatusFor::Player);
-        failed();
-        return;
+        return nullptr;
     }
-    amf::Packet answer;
     try {
         answer = amf::decode_packet(r.body);
     } catch (const amf::DecodeError& e) {
         rt::log::info("gateway call " + path + ": unreadable answer: " + e.what());
-        failed();
-        return;
+        return nullptr;
     }
+    auto ends_with = [](const std::string& t, const char* tail) {
+        return t.size() >= 9 && t.compare(t.size() - 9, 9, tail) == 0;
+    };
     for (const auto& m : answer.messages) {
-        if (m.target.size() >= 9 && m.target.compare(m.target.size() - 9, 9, "/onStatus") == 0) {
+        if (ends_with(m.target, "/onStatus")) {
             rt::log::info("gateway call " + path + " refused: " + rt::to_text(m.body["faultString"]));
-            failed();
-            return;
+            return nullptr;
         }
-        if (m.target.size() >= 9 && m.target.compare(m.target.size() - 9, 9, "/onResult") == 0) {
-            if (!m.body.is_record()) {
-                rt::log::info("gateway call " + path + ": the answer is not a record");
-                failed();
-                return;
-            }
-            Globe::self().amf_obj = m.body.as_record();
-            rt::Event e(AMF_RESPONSE);
-            dispatchEvent(e);
-            return;
+        if (ends_with(m.target, "/onResult")) {
+            if (m.body.is_record()) return &m.body.as_record();
+            rt::log::info("gateway call " + path + ": the answer is not a record");
+            return nullptr;
         }
     }
     rt::log::info("gateway call " + path + ": no result in the answer");
-    failed();
+    return nullptr;
 }
 
-void Amfcall::failed() {
-    rt::Event e(AMF_FAILED);
+void Amfcall::onReply(const rt::HttpResponse& r, unsigned id) {
+    show_overlay(false);
+    auto it = inFlight_.find(id);
+    if (it == inFlight_.end()) return;
+    InFlight call = std::move(it->second);
+    inFlight_.erase(it);
+    amf::Packet packet;
+    const rt::Record* answer = answerOf(r, call.path, packet);
+    if (!answer) {
+        if (call.reply) call.reply(nullptr);
+        return;
+    }
+    Globe::self().amf_obj = *answer;
+    // The call's own handler first, then whoever listens to every answer.
+    if (call.reply) call.reply(&Globe::self().amf_obj);
+    rt::Event e(AMF_RESPONSE);
     dispatchEvent(e);
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The server gateway: every call to the game server goes out here, and every answer is
-// stored in Globe.self.amf_obj and announced to all attached handlers.
+// stored in Globe.self.amf_obj, told to the call's own handler and announced to all attached
+// handlers. A failure reaches the failed call's own handler alone.
 
-#include <set>
+#include <functional>
+#include <map>
 #include <string>
 
+#include "amf/remoting.hpp"
 #include "runtime/event.hpp"
 #include "runtime/http_client.hpp"
 #include "runtime/value.hpp"
@@ -12,9 +15,6 @@
 class Amfcall : public rt::EventDispatcher {
 public:
     static inline const std::string AMF_RESPONSE = "amfresponse";
-    /// Announced when a call brings no answer (no connection, a fault, an unreadable reply),
-    /// so that whoever waits for it can let the player go on.
-    static inline const std::string AMF_FAILED = "amffailed";
     /// What the status line says when a call got no answer (refused connection, time-out).
     static inline const std::string kServerDownNotice = "Can't reach the game server";
 
@@ -26,21 +26,29 @@ public:
     /// The binding every gateway takes at creation (set by start-up before the session record exists).
     static void setDefaultBinding(Binding b);
 
+    /// How one call ended, told to that call alone: its answer, or nullptr when it brought none
+    /// (no connection, a time-out, a fault, an unreadable reply).
+    using Reply = std::function<void(const rt::Record* answer)>;
+
     Amfcall();
     const Binding& binding() const { return binding_; }
 
-    /// Sends one call: the blocking overlay goes up, and the answer comes later through
-    /// AMF_RESPONSE. A failure hides the overlay, writes a debug line and raises AMF_FAILED.
-    /// AMF_RESPONSE. A failure hides the overlay, tells the player on the status line and
-    /// raises no event.
-    void functioncall(const std::string& path, const rt::Record& record);
+    /// Sends one call: the blocking overlay goes up. An answer is stored in Globe.self.amf_obj,
+    /// told to `reply` and then announced through AMF_RESPONSE. A failure hides the overlay,
+    /// tells the player on the status line and reaches `reply` only; nothing is announced.
+    void functioncall(const std::string& path, const rt::Record& record, Reply reply = {});
     /// Whether a call to `path` is still waiting for its answer (or its failure).
-    bool pending(const std::string& path) const { return inFlight_.count(path) > 0; }
+    bool pending(const std::string& path) const;
 
 private:
-    void onReply(const rt::HttpResponse& r, const std::string& path);
-    void failed();
+    struct InFlight {
+        std::string path;
+        Reply reply;
+    };
+    void onReply(const rt::HttpResponse& r, unsigned id);
+    /// The answer record of a reply, or nullptr (logged) when the call brought none.
+    const rt::Record* answerOf(const rt::HttpResponse& r, const std::string& path, amf::Packet& packet);
     Binding binding_;
     unsigned next_ = 0;
-    std::multiset<std::string> inFlight_;
+    std::map<unsigned, InFlight> inFlight_;
 };

@@ -36,6 +36,10 @@ public:
     /// Integer fields: the value's fraction is dropped; text that is no number, or a missing
     /// value, gives 0.
     static void setInt(std::int32_t& field, const rt::Value& v) { field = rt::to_int(v); }
+    /// Coin fields: 64-bit (the game server allows balances far past 32 bits).
+    static void setInt(std::int64_t& field, const rt::Value& v) { field = rt::to_int64(v); }
+    /// A coin amount as the screens show it, its digits grouped ("1,250,000").
+    static std::string coinsText(std::int64_t coins) { return rt::grouped_digits(coins); }
     /// Real fields: numbers as they are; a missing or non-numeric value gives NaN.
     static void setReal(double& field, const rt::Value& v) { field = rt::to_real(v); }
     /// Text fields: text as it is, numbers in their text form; a missing value leaves it unset.
@@ -43,11 +47,11 @@ public:
 
     rt::Clip* realStage = nullptr;
     Text userName;
-    std::int32_t user_coins = 0;
+    std::int64_t user_coins = 0;
     std::int32_t user_xp = 0;
     std::int32_t user_level = 0;
     std::int32_t user_req_xp = 0;
-    std::int32_t Gold_Coin = 0;
+    std::int64_t Gold_Coin = 0;
     std::int32_t percentage = 0;
     bool FB_LOG = false;
     Text FB_ImageURL;

@@ -131,7 +131,10 @@ void MiniGameLauncher::download() {
     if (!rt) return;
     rt::HttpRequest req;
     req.url = rt->settings().get("web_host") + packagePath(game_);
-    req.timeout_ms = rt->settings().getInt("http_timeout_ms");
+    // A large package on a slow line may take long; one that stops sending is given up on.
+    int step_seconds = rt->settings().getInt("launch_step_seconds");
+    req.stall_ms = 1000L * (step_seconds > 0 ? step_seconds : 10);
+    req.timeout_ms = kMaxDownloadMs;
     std::weak_ptr<MiniGameLauncher> self = weak_from_this();
     downloading_ = true;
     followProgress_ = true;
@@ -148,13 +151,15 @@ void MiniGameLauncher::download() {
 void MiniGameLauncher::onProgress(std::uint64_t received, std::uint64_t expected) {
     if (!downloading_ || !followProgress_) return;
     received_ = received;
-    if (expected == 0) {
-        // Without a size there is no honest percentage to show, and no way to tell a stalled
-        // download from a slow one.
-        if (received == 0) return;
+    if (received > kMaxPackageBytes || expected > kMaxPackageBytes) {
         if (rt::Runtime* rt = runtime()) rt->http().cancel(transfer_);
         downloading_ = false;
-        fail("the download's size was not given");
+        fail("its art package is too large");
+        return;
+    }
+    if (expected == 0) {
+        // No size given: read to the end (the digest checks what came), showing what has.
+        if (received > 0) write_progress(std::to_string(received / 1024) + " KB");
         return;
     }
     auto percent = received * 100 / expected;
@@ -171,11 +176,15 @@ void MiniGameLauncher::onDownloaded(const rt::HttpResponse& r) {
     downloading_ = false;
     write_status("On Loading...");
     if (!r.error.empty()) {
-        fail(received_ > 0 ? "the download broke off" : "no answer from the asset server");
+        fail(received_ > 0 ? "the download broke off or stopped" : "no answer from the asset server");
         return;
     }
     if (!r.ok()) {
         fail("the asset server said HTTP " + std::to_string(r.status));
+        return;
+    }
+    if (r.body.size() > kMaxPackageBytes) {
+        fail("its art package is too large");
         return;
     }
     rt::Runtime* rt = runtime();

@@ -24,6 +24,10 @@ public:
 
     /// Where each game's package lies on the asset server, and its content's class.
     static std::string packagePath(const std::string& game);
+    /// The largest package taken, with or without a stated size.
+    static constexpr std::uint64_t kMaxPackageBytes = 64ull << 20;
+    /// However steadily bytes come, a download is given up on after this long.
+    static constexpr long kMaxDownloadMs = 30L * 60 * 1000;
 
 private:
     explicit MiniGameLauncher(std::string game) : game_(std::move(game)) {}

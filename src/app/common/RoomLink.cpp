@@ -27,7 +27,25 @@ RoomLink::RoomLink(rt::Runtime& rt, const std::string& configFile) : rt_(rt) {
 }
 
 RoomLink::~RoomLink() {
+    stepsDone();
     client_->detachAll(this);
+}
+
+void RoomLink::stepStarted(const std::string& step) {
+    stepsDone();
+    int seconds = rt_.settings().getInt("launch_step_seconds");
+    if (seconds <= 0) seconds = 10;
+    // The destructor cancels the timer, so `this` is alive whenever it fires.
+    stepTimer_ = rt_.delayedCall(seconds * 1000.0, [this, step, seconds] {
+        stepTimer_ = 0;
+        const std::string late = "no answer to the " + step + " in " + std::to_string(seconds) + " s";
+        fail("the room server gave " + late, late);
+    });
+}
+
+void RoomLink::stepsDone() {
+    if (stepTimer_) rt_.scheduler().cancel(stepTimer_);
+    stepTimer_ = 0;
 }
 
 void RoomLink::start(const std::string& configFile) {
@@ -41,6 +59,7 @@ void RoomLink::start(const std::string& configFile) {
     client_->addEventListener(RoomClient::EXTENSION_RESPONSE, this, &RoomLink::onExtension);
     client_->addEventListener(RoomClient::LOGOUT, this, &RoomLink::onLogout);
     client_->addEventListener(RoomClient::CONNECTION_LOST, this, &RoomLink::onConnectionLost);
+    stepStarted("connection");
     client_->loadConfig(configFile);
 }
 
@@ -50,6 +69,7 @@ void RoomLink::announce(const std::string& type) {
 }
 
 void RoomLink::userNameReceive(const std::string& userName, const std::string& zoneName) {
+    stepStarted("zone login");
     // The room server takes the name only with the web host's ticket for this signed-in
     // player: it goes in the login's password field.
     // Without one (no web host that issues them) the login goes out bare, and a room server
@@ -112,21 +132,24 @@ void RoomLink::link_logout() {
 }
 
 void RoomLink::onConnection(ClientEvent& e) {
-    if (!e.success) return fail(e.error);
+    if (!e.success) return fail(e.error, "the room server cannot be reached");
     announce(CONNECTED);
 }
 
 void RoomLink::onLogin(ClientEvent&) {
+    stepStarted("lobby join");
     client_->joinRoom(lobbyRoom);
 }
 
 void RoomLink::onLoginError(ClientEvent& e) {
-    fail("the room server refused the login: " + e.error);
+    fail("the room server refused the login: " + e.error, "the room server refused the login");
 }
 
 void RoomLink::onRoomJoin(ClientEvent& e) {
     link_Room = e.room;
     if (e.room && e.room->name == lobbyRoom) {
+        inLobby_ = true;
+        stepsDone();
         announce(ROOM_JOIN);
     } else {
         Globe::self().current_Room = e.room;
@@ -135,7 +158,9 @@ void RoomLink::onRoomJoin(ClientEvent& e) {
 }
 
 void RoomLink::onRoomJoinError(ClientEvent& e) {
-    rt::log::debug("room join failed: " + e.error);
+    // Without the lobby room the launch cannot go on; a table room refused leaves the list up.
+    if (!inLobby_) return fail("the room server refused the lobby: " + e.error, "the room server refused the lobby");
+    rt::log::info("room join failed: " + e.error);
 }
 
 void RoomLink::onRoomAdd(ClientEvent&) {
@@ -151,12 +176,13 @@ void RoomLink::onLogout(ClientEvent&) {
 }
 
 void RoomLink::onConnectionLost(ClientEvent& e) {
-    if (!loggedOut_) fail("the connection to the room server was lost: " + e.error);
+    if (!loggedOut_) fail("the connection to the room server was lost: " + e.error, "the connection was lost");
 }
 
-void RoomLink::fail(const std::string& why) {
+void RoomLink::fail(const std::string& why, const std::string& shown) {
     if (!failure_.empty() || loggedOut_) return;
     failure_ = why;
+    stepsDone();
     rt::log::info("blackjack: " + why);
     auto keep = shared_from_this();  // the lobby drops the link while this runs
     announce(LINK_FAILED);
@@ -168,7 +194,7 @@ void RoomLink::fail(const std::string& why) {
         if (auto* panel = root->getChildByName("selectionList_mc")) parkRoomList(*panel);
         if (auto* msg = dynamic_cast<rt::TextField*>(root->getChildByName("msg_txt")))
             msg->text = g.table_obj ? "The blackjack table lost its connection. Please try again later."
-                                    : "Blackjack is not available now. Please try again later.";
+                                    : "Blackjack is not available (" + shown + "). Try again later.";
     }
     g.custom_dispatcher.getData(rt::Record{{"message", "Close Blackjack"}});
 }

@@ -66,7 +66,13 @@ private:
     void start(const std::string& configFile);
     void rebuildList();
     void announce(const std::string& type);
-    void fail(const std::string& why);
+    /// `why` goes to the log; `shown`, short enough for the lobby's message line, to the player.
+    void fail(const std::string& why, const std::string& shown);
+    /// Starts the time limit of a launch step (connect, zone login, lobby join); past it the
+    /// link fails. One step at a time: a new one replaces the one before.
+    void stepStarted(const std::string& step);
+    /// The launch is through (the lobby room joined): no limit runs any more.
+    void stepsDone();
     void onConnection(rooms::ClientEvent& e);
     void onLogin(rooms::ClientEvent& e);
     void onLoginError(rooms::ClientEvent& e);
@@ -81,4 +87,6 @@ private:
     std::shared_ptr<rooms::RoomClient> client_;
     std::string failure_;
     bool loggedOut_ = false;
+    bool inLobby_ = false;
+    std::uint64_t stepTimer_ = 0;
 };

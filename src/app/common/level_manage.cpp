@@ -1,5 +1,6 @@
 #include "common/level_manage.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/Globe.hpp"
@@ -24,16 +25,18 @@ void set_text(rt::Element* holder, const char* name, const std::string& text) {
 level_manage::level_manage() : share_(std::make_shared<FaceBook_share>()) {}
 
 int level_manage::bar_step(int xp, int req_xp) {
+    // Kept in floating point until clamped: a huge ratio would not fit an int. Any step past
+    // the last shows the full bar, so one past it is as far as the step needs to go.
     double share = static_cast<double>(xp) / static_cast<double>(req_xp) * 100.0;
-    int step = std::isfinite(share) ? static_cast<int>(std::floor(share + 0.5)) : 0;
-    return step <= 3 ? 3 : step;
+    double step = std::isfinite(share) ? std::floor(share + 0.5) : 0;
+    return static_cast<int>(std::clamp(step, 3.0, static_cast<double>(kFullBarStep)));
 }
 
 void level_manage::init_hud() {
     Globe& g = Globe::self();
     rt::Clip* r = root();
     set_text(r, "level_txt", std::to_string(g.user_level));
-    set_text(r, "coins_txt", std::to_string(g.user_coins));
+    set_text(r, "coins_txt", Globe::coinsText(g.user_coins));
     pos = bar_step(g.user_xp, g.user_req_xp);
     g.percentage = pos;
     if (auto* bar = r ? dynamic_cast<rt::Clip*>(r->getChildByName("loader_mc")) : nullptr) bar->gotoAndStop(pos);

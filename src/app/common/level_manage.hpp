@@ -16,8 +16,10 @@ public:
     /// Globe.self.percentage, sets the lobby bar and refreshes the level-up panel.
     void init_hud();
     /// The bar step for `xp` of `req_xp`: rounded to the nearest percent (halves up), at least
-    /// 3; 0 when the share is not a finite number (then 3).
+    /// 3, at most kFullBarStep; 0 when the share is not a finite number (then 3).
     static int bar_step(int xp, int req_xp);
+    /// One past the bar's last step (100): the full bar.
+    static constexpr int kFullBarStep = 101;
 
     /// The award every game reports when it ends: adds `xp` at once, shows the level-up panel
     /// when the threshold is reached, and sends the report. `answered(true)` runs after a

@@ -62,3 +62,8 @@ rt::Record user_storage::fetchValues() {
     }
     return {};
 }
+
+void user_storage::forgetPassword() {
+    rt::Storage* s = storage();
+    if (s && !s->eraseSecret(kSecret)) rt::log::error("could not forget the password");
+}

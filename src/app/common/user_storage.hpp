@@ -10,4 +10,7 @@ void addValues(const rt::Record& record);
 /// The remembered record for its login type ("email" or "fb"), or an empty record. An "fb"
 /// record also sets Globe.self.FB_ImageURL and FB_LOG.
 rt::Record fetchValues();
+/// Forgets the remembered password (a sign-out, a refused remembered sign-in); the name stays,
+/// so that the form comes back with it filled in.
+void forgetPassword();
 }  // namespace user_storage

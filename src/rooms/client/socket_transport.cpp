@@ -34,6 +34,7 @@ public:
     ~SocketTransport() override { close(); }
 
     void send(const rt::Record& message) override {
+        ++traffic_;
         out_.push_back(encode_frame(message));
         if (out_.size() == 1 && open_) write();
     }
@@ -42,12 +43,16 @@ public:
         io_.poll();
         if (!settle) return;
         // Headless: wait (bounded) for the answers to what was sent, so runs are repeatable.
+        // A server that let one wait run out is not waited for again until it sends or is
+        // sent something: the app's own time limits (on the virtual clock) then decide.
+        if (silentSince_ == traffic_) return;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!done_ && (!open_ || waiting()) && std::chrono::steady_clock::now() < deadline) {
             io_.restart();
             io_.run_one_for(std::chrono::milliseconds(50));
         }
         io_.restart();
+        if (!done_ && (!open_ || waiting())) silentSince_ = traffic_;
     }
 
     void close() override {
@@ -76,6 +81,7 @@ private:
         socket_.async_read_some(asio::buffer(buf_), [this](boost::system::error_code ec, std::size_t n) {
             if (done_) return;
             if (ec) return fail(ec == asio::error::eof ? "the room server closed the connection" : ec.message());
+            ++traffic_;
             reader_.feed(buf_.data(), n);
             try {
                 while (auto m = reader_.next()) {
@@ -109,6 +115,8 @@ private:
     FrameReader reader_;
     std::deque<rt::Bytes> out_;
     bool open_ = false, writing_ = false, done_ = false;
+    /// Messages sent and reads taken so far, and that count when a headless wait last ran out.
+    std::uint64_t traffic_ = 0, silentSince_ = ~std::uint64_t{0};
 };
 
 }  // namespace

@@ -214,7 +214,7 @@ void Card::settle() {
     g.lossAmount = lost_stake;
     set_text(part("gover_mc.status"), bahar ? "BAHAR WINS" : "ANDAR WINS");
     set_visible(part(bahar ? "gover_mc.Bahar_win" : "gover_mc.Andar_Win"), true);
-    g.user_coins += static_cast<std::int32_t>(winAmount);
+    g.user_coins += static_cast<std::int64_t>(winAmount);
     amfData.set("userName", user_name());
     amfData.set("manpattanGameId", round_id());
     amfData.set("joker", deal_->joker());  // the server's joker, known since its deal came
@@ -262,7 +262,7 @@ void Card::win_response(const rt::Record& answer) {
 void Card::rank_response(bool ok) {
     Globe& g = Globe::self();
     if (ok) {
-        set_text(part("topHud_mc.gold_txt"), std::to_string(g.Gold_Coin));
+        set_text(part("topHud_mc.gold_txt"), Globe::coinsText(g.Gold_Coin));
         if (auto* bar = dynamic_cast<rt::Clip*>(part("topHud_mc.loader_mc"))) bar->gotoAndStop(g.percentage);
     }
     set_visible(part("gover_mc.pagain_mc"), true);

@@ -61,10 +61,10 @@ void Mangatha::open() {
         if (g.FB_LOG && g.FB_ImageURL) image->load(*g.FB_ImageURL);
     }
     for (const char* p : {"gover_mc", "Bet_Popup", "Hattrick_win"}) set_visible(part(p), false);
-    const std::pair<const char*, std::string> hud[] = {{"topHud_mc.coin_txt", std::to_string(g.user_coins)},
+    const std::pair<const char*, std::string> hud[] = {{"topHud_mc.coin_txt", Globe::coinsText(g.user_coins)},
                                                        {"topHud_mc.name_txt", g.userName.value_or("")},
                                                        {"topHud_mc.level_txt", std::to_string(g.user_level)},
-                                                       {"topHud_mc.gold_txt", std::to_string(g.Gold_Coin)}};
+                                                       {"topHud_mc.gold_txt", Globe::coinsText(g.Gold_Coin)}};
     for (const auto& [path, value] : hud) set_text(part(path), value);
     showBalance();
     show_bar_step(part("topHud_mc.loader_mc"), g.percentage);
@@ -143,7 +143,7 @@ void Mangatha::stopStepping() {
 }
 
 void Mangatha::showBalance() {
-    const std::string coins = std::to_string(Globe::self().user_coins);
+    const std::string coins = Globe::coinsText(Globe::self().user_coins);
     set_text(part("topHud_mc.coin_txt"), coins);
     set_text(part("balance_txt"), "COINS " + coins);
 }
@@ -211,7 +211,7 @@ void Mangatha::DEAL(rt::Event&) {
     }
     set_visible(part("Max_Bet1"), false);
     set_visible(part("Max_Bet2"), false);
-    g.user_coins -= static_cast<std::int32_t>(total);
+    g.user_coins -= static_cast<std::int64_t>(total);
     showBalance();
     Remove_Functions();
     if (cards) cards->setStakes({BetAmnt1, BetAmnt2, *a, *b});

@@ -86,7 +86,7 @@ void GameScreen::sendResult(const std::string& status, int timeFinish, bool then
             root_input(true);  // the player is never kept waiting past this answer
             auto s = self.lock();
             if (!s || !ok) return;
-            s->setText("topHud_mc.gold_txt", std::to_string(Globe::self().Gold_Coin));
+            s->setText("topHud_mc.gold_txt", Globe::coinsText(Globe::self().Gold_Coin));
             if (auto* bar = dynamic_cast<rt::Clip*>(s->el("topHud_mc.loader_mc")))
                 bar->gotoAndStop(Globe::self().percentage);
         });
@@ -125,7 +125,7 @@ void GameScreen::onResultAnswer(const rt::Record& a) {
         return;
     }
     result_ = a;
-    setText("topHud_mc.coins_txt", std::to_string(Globe::self().user_coins));
+    setText("topHud_mc.coins_txt", Globe::coinsText(Globe::self().user_coins));
     showResultFigures();
 }
 
@@ -162,7 +162,7 @@ void GameScreen::postClose() {
     g.custom_dispatcher.getData(rt::Record{{"message", variant.closeMessage}});
     if (rt::Clip* root = g.realStage)
         if (auto* t = dynamic_cast<rt::TextField*>(root->getChildByName("coins_txt")))
-            if (!t->text.empty()) t->text = std::to_string(g.user_coins);
+            if (!t->text.empty()) t->text = Globe::coinsText(g.user_coins);
 }
 
 void GameScreen::Coin_ok(rt::Event&) {

@@ -57,8 +57,8 @@ void GameScreen::showFigures() {
     Globe& g = Globe::self();
     setText("topHud_mc.name_txt", g.userName.value_or(""));
     setText("topHud_mc.level_txt", std::to_string(g.user_level));
-    setText("topHud_mc.coins_txt", std::to_string(g.user_coins));
-    setText("topHud_mc.gold_txt", std::to_string(g.Gold_Coin));
+    setText("topHud_mc.coins_txt", Globe::coinsText(g.user_coins));
+    setText("topHud_mc.gold_txt", Globe::coinsText(g.Gold_Coin));
     if (auto* bar = dynamic_cast<rt::Clip*>(el("topHud_mc.loader_mc"))) bar->gotoAndStop(g.percentage);
 }
 
@@ -155,9 +155,9 @@ void GameScreen::beginRound() {
     listen("scroller_mc", true, &GameScreen::topHud);
     DEAL = !practice_;  // a practice table has no round to report
     if (!practice_) {
-        g.user_coins -= static_cast<std::int32_t>(totalBet);
-        setText("topHud_mc.coins_txt", std::to_string(g.user_coins));
-        setText("topHud_mc.gold_txt", std::to_string(g.Gold_Coin));
+        g.user_coins -= static_cast<std::int64_t>(totalBet);
+        setText("topHud_mc.coins_txt", Globe::coinsText(g.user_coins));
+        setText("topHud_mc.gold_txt", Globe::coinsText(g.Gold_Coin));
     }
     if (rt::Element* bar = el("bottomHud_mc")) rt_.tweens().slide(*bar, bar->x, kBetBarOutY, 1);
     if (rt::Element* details = el("gameDetails_mc")) {

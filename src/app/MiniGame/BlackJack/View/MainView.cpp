@@ -53,10 +53,10 @@ MainView::MainView(Model& mdl, Controller& ctr)
     } else {
         show(part("topHud_mc.image"), g.FB_LOG);
     }
-    setText(part("topHud_mc.coins_txt"), std::to_string(g.user_coins));
+    setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
     setText(part("topHud_mc.name_txt"), g.userName.value_or(""));
     setText(part("topHud_mc.level_txt"), std::to_string(g.user_level));
-    setText(part("topHud_mc.gold_txt"), std::to_string(g.Gold_Coin));
+    setText(part("topHud_mc.gold_txt"), Globe::coinsText(g.Gold_Coin));
     if (auto* bar = dynamic_cast<rt::Clip*>(part("topHud_mc.loader_mc"))) bar->gotoAndStop(g.percentage);
 
     showTotals(false);
@@ -130,7 +130,7 @@ void MainView::showSplitTotal(bool on) {
 }
 
 void MainView::showCoins() {
-    setText(chairPart("coins_txt"), std::to_string(Globe::self().user_coins));
+    setText(chairPart("coins_txt"), Globe::coinsText(Globe::self().user_coins));
 }
 
 bool MainView::serverCoins() {
@@ -152,8 +152,8 @@ bool MainView::serverCoins() {
         g.user_coins = static_cast<Coins>(std::min<double>(rt::to_real(coins), std::numeric_limits<Coins>::max()));
     }
     showCoins();
-    setText(part("topHud_mc.coins_txt"), std::to_string(g.user_coins));
-    setText(stagePart("coins_txt"), std::to_string(g.user_coins));
+    setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
+    setText(stagePart("coins_txt"), Globe::coinsText(g.user_coins));
     return true;
 }
 
@@ -204,7 +204,7 @@ void MainView::sitinChair(rt::Event& e) {
     Globe& g = Globe::self();
     show(chair(), true);
     setText(part("topHud_mc.name_txt"), g.userName.value_or(""));
-    setText(part("topHud_mc.coins_txt"), std::to_string(g.user_coins));
+    setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
     setText(part("Bet_Amount.Bet_coin"), "100");
     for (const char* b : kPlayButtons) showPlay(b, false);
     arm(part("Bet_Amount.minus_mc"), &MainView::BET_COINS);

@@ -77,7 +77,7 @@ void MainView::win_response(const rt::Record&) {
     Globe::self().lvl_manage.award(award, [](bool ok) {
         if (!ok || !table()) return;  // the player may have left meanwhile
         Globe& g = Globe::self();
-        setText(part("topHud_mc.gold_txt"), std::to_string(g.Gold_Coin));
+        setText(part("topHud_mc.gold_txt"), Globe::coinsText(g.Gold_Coin));
         if (auto* bar = dynamic_cast<rt::Clip*>(part("topHud_mc.loader_mc"))) bar->gotoAndStop(g.percentage);
     });
 }
