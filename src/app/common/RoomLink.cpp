@@ -77,7 +77,13 @@ void RoomLink::userNameReceive(const std::string& userName, const std::string& z
     std::weak_ptr<RoomLink> self = weak_from_this();
     auto login = [self, userName, zoneName](const std::string& ticket) {
         auto link = self.lock();
-        if (link && !link->loggedOut_) link->client_->login(userName, ticket, zoneName);
+        if (!link || link->loggedOut_) return;
+        // The ticket's answer took the gateway's overlay down; the launch still waits on the
+        // room server, so the lobby beneath must stay covered.
+        if (link->stepTimer_)
+            if (rt::Clip* root = Globe::self().realStage)
+                if (auto* block = root->getChildByName("block_mc")) block->visible = true;
+        link->client_->login(userName, ticket, zoneName);
     };
     call_once(
         "palvena/palvena_blackjack/roomTicket", rt::Record{{"userName", userName}},
