@@ -18,11 +18,11 @@ rt::Runtime& runtime_of_stage() {
 }
 }  // namespace
 
-RoomLink::RoomLink() : rt_(runtime_of_stage()) {
+RoomLink::RoomLink() : rt_(runtime_of_stage()), runtimeAlive_(rt_.lifetime()) {
     start(rt_.settings().get("room_config"));
 }
 
-RoomLink::RoomLink(rt::Runtime& rt, const std::string& configFile) : rt_(rt) {
+RoomLink::RoomLink(rt::Runtime& rt, const std::string& configFile) : rt_(rt), runtimeAlive_(rt.lifetime()) {
     start(configFile);
 }
 
@@ -44,7 +44,7 @@ void RoomLink::stepStarted(const std::string& step) {
 }
 
 void RoomLink::stepsDone() {
-    if (stepTimer_) rt_.scheduler().cancel(stepTimer_);
+    if (stepTimer_ && !runtimeAlive_.expired()) rt_.scheduler().cancel(stepTimer_);
     stepTimer_ = 0;
 }
 

@@ -84,6 +84,8 @@ private:
     void onConnectionLost(rooms::ClientEvent& e);
 
     rt::Runtime& rt_;
+    /// The link may outlive its runtime (held by Globe); its timer is then gone with it.
+    std::weak_ptr<const int> runtimeAlive_;
     std::shared_ptr<rooms::RoomClient> client_;
     std::string failure_;
     bool loggedOut_ = false;
