@@ -140,7 +140,8 @@ TEST(GroupCommit, EveryAnsweredWriteSurvivesAKillOfTheServer) {
                 std::string name = "p" + std::to_string(t) + "_" + std::to_string(i);
                 auto a = c.call("palvena/palvena_registration/user_registration",
                                 rt::Record{{"userName", name}, {"pass", "x"}, {"type", "email"}});
-                if (a.message() != "Successfully inserted") break;
+                // A "Busy" answer (the address's hashing budget is full) stored nothing: go on.
+                if (a.message() != "Successfully inserted") continue;
                 std::lock_guard lock(mutex);
                 answered.push_back(name);
                 if (answered.size() == 300) {
