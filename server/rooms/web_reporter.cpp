@@ -34,12 +34,6 @@ std::string sign_report(const std::string& key, const std::string& body) {
 }
 
 namespace {
-std::string describe(const HandReport& h) {
-    return "hand " + h.handId + " in " + h.room + ": bet " + std::to_string(h.baseStake) + ", staked " +
-           std::to_string(h.staked) + ", returned " + std::to_string(h.returned) + " (insurance " +
-           std::to_string(h.insurance) + "), " + h.outcome;
-}
-
 std::string answer_text(const PostOutcome& o) {
     return o.status ? "HTTP " + std::to_string(o.status) + " " + o.error.substr(0, 200) : o.error;
 }
