@@ -261,6 +261,14 @@ TEST(PasswordHash, StoredHashesOfEitherLibraryVerifyWithTheOtherAndWithReusedMem
         EXPECT_FALSE(web::verify_password(broken, kPass)) << broken;
 }
 
+/// Options for services run straight on a wrapped database, without the server around them.
+web::ServiceOptions directOptions(const std::function<std::int64_t()>& now) {
+    web::ServiceOptions options;
+    options.hashCost = web::HashCost::Minimal;
+    options.now = now;
+    return options;
+}
+
 /// Runs each transaction's work, then fails it as a commit that lost a conflict would.
 class CommitFailsDb : public PassThroughDb {
 public:
@@ -279,10 +287,7 @@ TEST_P(AccountsTest, ARegistrationThatFailsToCommitAnswersNoSession) {
     server.reset();
     auto storage = web::open_storage(config);
     CommitFailsDb db(*storage);
-    web::ServiceOptions options;
-    options.hashCost = web::HashCost::Minimal;
-    options.now = [this] { return now(); };
-    web::GameServices services(db, options);
+    web::GameServices services(db, directOptions([this] { return now(); }));
     db.failing = true;
     web::Caller caller;
     EXPECT_THROW(services.call("palvena/palvena_registration", "user_registration",
@@ -318,10 +323,7 @@ TEST_P(AccountsTest, ARegistrationRunAgainAnswersWhatItsLastTryFound) {
     server.reset();
     auto storage = web::open_storage(config);
     RetriesOnceDb db(*storage);
-    web::ServiceOptions options;
-    options.hashCost = web::HashCost::Minimal;
-    options.now = [this] { return now(); };
-    web::GameServices services(db, options);
+    web::GameServices services(db, directOptions([this] { return now(); }));
     // Between the tries another server registers the name.
     db.between = [&] {
         web::Caller other;
