@@ -64,7 +64,9 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::Range(100, 600000));
     cli.add_option("--trusted-proxy", config.trustedProxies,
-                   "address of a reverse proxy whose X-Forwarded-For header names the client (repeatable)");
+                   "address of a reverse proxy whose X-Forwarded-For header names the client (repeatable; in the "
+                   "settings file one address or a list)")
+        ->check(ops::ip_address());
     cli.add_flag("--fast-hash", fast_hash, "cheap password hashing (tests only)");
     auto* backup = cli.add_subcommand("backup", "copy the SQLite database, while a server may run on it, into FILE");
     backup->add_option("FILE", backup_file, "the copy (a new file)")->required();
