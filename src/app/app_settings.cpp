@@ -45,7 +45,8 @@ void define_app_settings(rt::Settings& s) {
     s.define("server_round_seed", "",
              "embedded web host, for scripted plays: the seed every solitaire round is dealt from (a number)");
     s.define("server_stall_assets", "",
-             "embedded web host, for scripted plays: \"true\" takes art package requests and never answers them");
+             "embedded web host, for scripted plays: \"true\" takes art package requests and never answers them; "
+             "\"midway\" sends the first half of each package and then nothing");
     s.define("server_away_calls", "",
              "embedded web host, for scripted plays: the first N server calls are answered as if it were away");
     s.define("server_data_dir", "",

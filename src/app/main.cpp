@@ -104,7 +104,10 @@ int main(int argc, char** argv) {
             wc.now = [at] { return at; };
         }
         wc.fixedDealSeed = runtime.settings().get("server_deal_seed");
-        wc.stallAssets = runtime.settings().get("server_stall_assets") == "true";
+        if (const std::string& stall = runtime.settings().get("server_stall_assets"); stall == "true")
+            wc.stallAssets = web::WebConfig::AssetStall::BeforeFirstByte;
+        else if (stall == "midway")
+            wc.stallAssets = web::WebConfig::AssetStall::MidBody;
         wc.refuseFirstCalls = static_cast<std::size_t>(std::max(0, runtime.settings().getInt("server_away_calls")));
         if (const std::string& dir = runtime.settings().get("server_data_dir"); !dir.empty()) wc.dataDir = dir;
         const std::string& roundSeed = runtime.settings().get("server_round_seed");
