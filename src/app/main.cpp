@@ -13,6 +13,7 @@
 #include "runtime/install_paths.hpp"
 #include "runtime/log.hpp"
 #include "runtime/script_driver.hpp"
+#include "script_session.hpp"
 #include "version/version.hpp"
 #include "runtime/sdl/window_backend.hpp"
 #include "embedded_rooms.hpp"
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
             if (auto err = embedded->start()) return "the web host did not start again: " + *err;
             return std::nullopt;
         });
+        add_session_commands(*script, runtime);
     }
     if (auto err = install_app(runtime)) {
         std::cerr << "cannot start: " << err.value() << "\n";

@@ -1,6 +1,7 @@
 #include "runtime/http_client.hpp"
 
 #include <chrono>
+#include <sstream>
 
 #include <curl/curl.h>
 
@@ -128,6 +129,25 @@ void HttpClient::cancel(std::uint64_t id) {
     delete static_cast<Watch*>(watch);
     curl_slist_free_all(t.headers);
     transfers_.erase(it);
+}
+
+std::vector<std::string> HttpClient::cookies() const {
+    std::vector<std::string> out;
+    CURL* e = curl_easy_init();
+    curl_easy_setopt(e, CURLOPT_SHARE, share_);
+    curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
+    curl_slist* list = nullptr;
+    curl_easy_getinfo(e, CURLINFO_COOKIELIST, &list);
+    // Netscape lines: domain, subdomains, path, secure, expiry, name, value (tab-separated).
+    for (curl_slist* l = list; l; l = l->next) {
+        std::vector<std::string> fields;
+        std::stringstream line(l->data);
+        for (std::string f; std::getline(line, f, '\t');) fields.push_back(f);
+        if (fields.size() >= 7) out.push_back(fields[5] + "=" + fields[6]);
+    }
+    curl_slist_free_all(list);
+    curl_easy_cleanup(e);
+    return out;
 }
 
 void HttpClient::pump(bool settle) {
