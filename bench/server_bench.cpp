@@ -325,8 +325,10 @@ std::vector<std::string> open_rounds(int port, int clients, const std::vector<st
         boost::beast::flat_buffer buf;
         http::response<http::string_body> res;
         http::read(s, buf, res);
-        auto at = res.body().find("sol-");
-        ids.push_back(at == std::string::npos ? "" : res.body().substr(at, 24));
+        const std::string& b = res.body();
+        auto at = b.find("sol-"), end = at == std::string::npos ? at : at + 4;
+        while (end < b.size() && std::isxdigit(static_cast<unsigned char>(b[end]))) ++end;
+        ids.push_back(at == std::string::npos ? "" : b.substr(at, end - at));
     }
     return ids;
 }

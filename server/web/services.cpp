@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "player_name.hpp"
+#include "round_id.hpp"
 #include "rules.hpp"
 #include "service_fields.hpp"
 
@@ -165,7 +166,7 @@ Record GameServices::figures(const Player& p, const char* req_key, bool with_gol
 }
 
 std::string GameServices::newRoundId(const std::string& prefix) {
-    return prefix + new_token().substr(0, 20);
+    return new_round_id(prefix);
 }
 
 }  // namespace web
