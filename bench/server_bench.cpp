@@ -1,6 +1,6 @@
 // The web host under load, measured from outside: the real orvanta-server runs in a process of
 // its own pinned to one set of CPUs, the clients here on another, every figure repeated (min /
-// median / max of requests/s, median p99). Sign-in uses the real password hash. A growth step
+// median / max of requests/s, median p99, and the server's CPU time a request). Sign-in uses the real password hash. A growth step
 // runs the same bet, piles report and leaderboard at each size of history, so that a cost that
 // grows with it shows. SQLite, and PostgreSQL when ORVANTA_TEST_PG names a database.
 // Loopback only.
@@ -101,6 +101,21 @@ public:
         child_->wait();
     }
     int port() const { return port_; }
+    /// CPU seconds the server has used (all its threads) so far.
+    double cpuSeconds() const {
+        const std::string dir = "/proc/" + std::to_string(child_->pid());
+        std::ifstream stat(dir + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // After the name in parentheses: fields 3.. ; utime and stime are fields 14 and 15.
+        std::istringstream rest(text.substr(text.rfind(')') + 2));
+        std::string field;
+        long long utime = 0, stime = 0;
+        for (int n = 3; rest >> field && n <= 15; ++n) {
+            if (n == 14) utime = std::stoll(field);
+            if (n == 15) stime = std::stoll(field);
+        }
+        return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
     long residentKb() const {
         std::ifstream in("/proc/" + std::to_string(child_->pid()) + "/status");
         std::string line;
@@ -180,6 +195,7 @@ private:
 
 struct Figures {
     double perSecond = 0, p99 = 0;
+    long answered = 0;
     int failed = 0, refused = 0;
 };
 
@@ -208,15 +224,25 @@ Figures load(int port, const std::vector<Request>& requests, double seconds) {
     }
     if (all.empty()) return f;
     std::sort(all.begin(), all.end());
+    f.answered = static_cast<long>(all.size());
     f.perSecond = static_cast<double>(all.size()) / secs;
     f.p99 = all[static_cast<std::size_t>(0.99 * static_cast<double>(all.size() - 1))];
     return f;
 }
 
-/// `load` `repeats` times; prints min / median / max.
-void measure(const std::string& what, int port, const std::vector<Request>& reqs, const Options& o) {
+/// `load` `repeats` times; prints min / median / max, and the server's CPU time per answered
+/// request over all runs (a figure a loaded machine disturbs far less than requests/s: it
+/// counts work, not waiting).
+void measure(const std::string& what, const ServerProcess& server, const std::vector<Request>& reqs, const Options& o) {
     std::vector<Figures> runs;
-    for (int i = 0; i < o.repeats; ++i) runs.push_back(load(port, reqs, o.seconds));
+    const double cpuBefore = server.cpuSeconds();
+    long answered = 0;
+    for (int i = 0; i < o.repeats; ++i) {
+        runs.push_back(load(server.port(), reqs, o.seconds));
+        answered += runs.back().answered;
+    }
+    const double cpu = server.cpuSeconds() - cpuBefore;
+    const double per = static_cast<double>(std::max(1L, answered));
     std::sort(runs.begin(), runs.end(), [](const Figures& a, const Figures& b) { return a.perSecond < b.perSecond; });
     const Figures& mid = runs[runs.size() / 2];
     int failed = 0, refused = 0;
@@ -226,7 +252,8 @@ void measure(const std::string& what, int port, const std::vector<Request>& reqs
               << std::setw(7) << static_cast<long>(mid.perSecond) << " max " << std::setw(7)
               << static_cast<long>(runs.back().perSecond) << "   p99 " << std::fixed << std::setprecision(2)
               << std::setw(8) << mid.p99 << " ms" << (failed ? "   FAILED " + std::to_string(failed) : "")
-              << (refused ? "   refused " + std::to_string(refused) : "") << std::endl;
+              << (refused ? "   refused " + std::to_string(refused) : "") << "   server CPU " << std::setw(6)
+              << std::setprecision(0) << cpu * 1e6 / per << " us/req" << std::endl;
 }
 
 // --- storage -----------------------------------------------------------------------------
@@ -338,9 +365,10 @@ std::string levelUp(const std::string& p) {
 }
 
 /// The bet, piles report and leaderboard at 32 clients.
-void growth_step(int port, const std::vector<std::string>& cookies, const Options& o) {
+void growth_step(const ServerProcess& server, const std::vector<std::string>& cookies, const Options& o) {
+    const int port = server.port();
     const int clients = 32;
-    measure("bet", port,
+    measure("bet", server,
             requests(clients, cookies,
                      [](const std::string& p) {
                          return amf_call("palvena/palvena_game_play/gamePlay",
@@ -351,7 +379,7 @@ void growth_step(int port, const std::vector<std::string>& cookies, const Option
     // same lookups without the insert.
     std::vector<std::string> rounds = open_rounds(port, clients, cookies);
     int i = 0;
-    measure("piles", port,
+    measure("piles", server,
             requests(clients, cookies,
                      [&](const std::string& p) {
                          return amf_call("palvena/palvena_piles_update/pilesUpdate",
@@ -364,7 +392,7 @@ void growth_step(int port, const std::vector<std::string>& cookies, const Option
                      }),
             o);
     measure(
-        "leaderBoard", port,
+        "leaderBoard", server,
         requests(clients, cookies,
                  [](const std::string&) { return amf_call("palvena/palvena_leaderBoard/leaderBoard", rt::Record{}); }),
         o);
@@ -414,7 +442,7 @@ void idle_step(const ServerProcess& server, const std::vector<std::string>& cook
     long held = server.residentKb();
     std::cout << "  " << opened << " idle connections held: server resident " << before / 1024 << " MB -> "
               << held / 1024 << " MB (" << (held - before) * 1024 / std::max(1, opened) << " bytes each)\n";
-    measure("levelUp", server.port(), requests(1, cookies, levelUp), o);
+    measure("levelUp", server, requests(1, cookies, levelUp), o);
     close(release);
     waitpid(pid, nullptr, 0);
 }
@@ -428,10 +456,10 @@ void run_backend(const std::string& name, const web::WebConfig& c, const std::ve
     {
         ServerProcess server(o, storageArgs, dir / "server.log");
         for (int clients : {1, 32, 1000})
-            if (o.runs("levelUp")) measure("levelUp", server.port(), requests(clients, cookies, levelUp), o);
+            if (o.runs("levelUp")) measure("levelUp", server, requests(clients, cookies, levelUp), o);
         for (int clients : {1, 32, 1000})
             if (o.runs("sign-in"))
-                measure("sign-in", server.port(),
+                measure("sign-in", server,
                         requests(clients, cookies,
                                  [](const std::string& p) {
                                      return amf_call("palvena/palvena_login/login",
@@ -449,7 +477,7 @@ void run_backend(const std::string& name, const web::WebConfig& c, const std::ve
                   << static_cast<long>(std::chrono::duration<double>(Clock::now() - began).count())
                   << " s):" << std::endl;
         ServerProcess server(o, storageArgs, dir / "server.log");
-        growth_step(server.port(), cookies, o);
+        growth_step(server, cookies, o);
     }
 }
 
