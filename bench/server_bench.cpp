@@ -86,7 +86,8 @@ cpu_set_t cpu_list(const std::string& list) {
 class ServerProcess {
 public:
     ServerProcess(const Options& o, const std::vector<std::string>& storageArgs, const std::filesystem::path& log) {
-        std::vector<std::string> args{o.serverBin, "--port", "0", "--assets", log.parent_path().string()};
+        std::vector<std::string> args{o.serverBin, "--port", "0", "--assets", log.parent_path().string(),
+                                      "--trusted-proxy", "127.0.0.1"};
         args.insert(args.end(), storageArgs.begin(), storageArgs.end());
         cpu_set_t mine, cpus = cpu_list(o.serverCpus);
         sched_getaffinity(0, sizeof mine, &mine);
@@ -151,8 +152,9 @@ Request post(const std::string& body, const std::string& cookie) {
 /// One keep-alive client calling in a loop until told to stop, timing every call.
 class Caller : public std::enable_shared_from_this<Caller> {
 public:
-    Caller(asio::io_context& io, int port, Request req, const std::atomic<bool>& stop)
-        : socket_(io), port_(port), req_(std::move(req)), stop_(stop) {}
+    /// `served`: what an answer must hold to count as a served call.
+    Caller(asio::io_context& io, int port, Request req, const std::atomic<bool>& stop, const std::string& served)
+        : socket_(io), port_(port), req_(std::move(req)), stop_(stop), served_(served) {}
     void start() {
         socket_.async_connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port_)},
                               [self = shared_from_this()](boost::system::error_code ec) {
@@ -173,8 +175,8 @@ private:
             self->res_ = {};
             http::async_read(self->socket_, self->buf_, self->res_, [self](boost::system::error_code ec, std::size_t) {
                 if (ec || self->res_.result() != http::status::ok) return void(++self->failed);
-                // A refusal (a fault answer) is no served call: counted apart.
-                if (self->res_.body().find("/onResult") == std::string::npos) {
+                // A refusal (a fault, or an answer that is not the served one) is counted apart.
+                if (self->res_.body().find(self->served_) == std::string::npos) {
                     ++self->refused;
                     return self->next();
                 }
@@ -188,6 +190,7 @@ private:
     int port_;
     Request req_;
     const std::atomic<bool>& stop_;
+    std::string served_;
     boost::beast::flat_buffer buf_;
     http::response<http::string_body> res_;
     Clock::time_point began_;
@@ -200,12 +203,12 @@ struct Figures {
 };
 
 /// Runs one request per client in a loop for `seconds`.
-Figures load(int port, const std::vector<Request>& requests, double seconds) {
+Figures load(int port, const std::vector<Request>& requests, double seconds, const std::string& served) {
     asio::io_context io;
     std::atomic<bool> stop{false};
     std::vector<std::shared_ptr<Caller>> callers;
     for (const auto& r : requests) {
-        callers.push_back(std::make_shared<Caller>(io, port, r, stop));
+        callers.push_back(std::make_shared<Caller>(io, port, r, stop, served));
         callers.back()->start();
     }
     auto began = Clock::now();
@@ -233,12 +236,13 @@ Figures load(int port, const std::vector<Request>& requests, double seconds) {
 /// `load` `repeats` times; prints min / median / max, and the server's CPU time per answered
 /// request over all runs (a figure a loaded machine disturbs far less than requests/s: it
 /// counts work, not waiting).
-void measure(const std::string& what, const ServerProcess& server, const std::vector<Request>& reqs, const Options& o) {
+void measure(const std::string& what, const ServerProcess& server, const std::vector<Request>& reqs, const Options& o,
+             const std::string& served = "/onResult") {
     std::vector<Figures> runs;
     const double cpuBefore = server.cpuSeconds();
     long answered = 0;
     for (int i = 0; i < o.repeats; ++i) {
-        runs.push_back(load(server.port(), reqs, o.seconds));
+        runs.push_back(load(server.port(), reqs, o.seconds, served));
         answered += runs.back().answered;
     }
     const double cpu = server.cpuSeconds() - cpuBefore;
@@ -458,14 +462,17 @@ void run_backend(const std::string& name, const web::WebConfig& c, const std::ve
         for (int clients : {1, 32, 1000})
             if (o.runs("levelUp")) measure("levelUp", server, requests(clients, cookies, levelUp), o);
         for (int clients : {1, 32, 1000})
-            if (o.runs("sign-in"))
-                measure("sign-in", server,
-                        requests(clients, cookies,
-                                 [](const std::string& p) {
-                                     return amf_call("palvena/palvena_login/login",
-                                                     rt::Record{{"userName", p}, {"pass", "bench-pass"}});
-                                 }),
-                        o);
+            if (o.runs("sign-in")) {
+                // Each client behind the trusted proxy with an address of its own, as players
+                // are: from one address the per-address hashing budget would answer most "Busy".
+                std::vector<Request> reqs = requests(clients, cookies, [](const std::string& p) {
+                    return amf_call("palvena/palvena_login/login", rt::Record{{"userName", p}, {"pass", "bench-pass"}});
+                });
+                for (std::size_t i = 0; i < reqs.size(); ++i)
+                    reqs[i].set("X-Forwarded-For", "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256));
+                // Only a sign-in that got in counts ("Too Many Attempts" is an answer too).
+                measure("sign-in", server, reqs, o, "User name and password correct");
+            }
         if (o.runs("idle")) idle_step(server, cookies, o);
     }
     for (long rounds : o.runs("growth") ? o.history : std::vector<long>{}) {

@@ -103,13 +103,19 @@ Record GameServices::login(const Record& in, Caller& c) {
     std::string stored = found && !found->passHash.empty() ? found->passHash : dummyHash_;
     bool ok = false, stale = false;
     std::string fresh;
-    // A refusal here (busy) leaves the attempt counted: it was a try the server did not refuse
-    // for its password, so a flood of them still meets the bound.
-    hashed(c.address, [&] {
-        ok = verify_password(stored, pass) && stored != dummyHash_;
-        stale = ok && needs_rehash(stored, options_.hashCost);
-        if (stale) fresh = hash_password(pass, options_.hashCost);
-    });
+    try {
+        hashed(c.address, [&] {
+            ok = verify_password(stored, pass) && stored != dummyHash_;
+            stale = ok && needs_rehash(stored, options_.hashCost);
+            if (stale) fresh = hash_password(pass, options_.hashCost);
+        });
+    } catch (const Fault&) {
+        // Busy: no password was checked, so nothing was guessed. Kept counted, a crowd of honest
+        // players on a loaded host would lock themselves out; the bound on guesses that were
+        // checked stays (each is reserved before its hash).
+        db_.transaction([&] { throttle::given_back(db_, subjects, now()); });
+        throw;
+    }
     if (!ok) {
         refused("wrong name or password");
         return wrong;
