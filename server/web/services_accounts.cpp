@@ -85,6 +85,12 @@ Record GameServices::login(const Record& in, Caller& c) {
         refused("malformed");
         return wrong;
     }
+    // With the hash queue full the attempt is turned away before anything is read or counted:
+    // under a crowd of retries on a small host, refusing must cost next to nothing.
+    if (hashQueueFull()) {
+        metrics::sign_in("busy");  // counted, not logged: a crowd would fill the log
+        throw Fault("Busy", "too many sign-ins at once; try again in a moment");
+    }
     const throttle::Subjects subjects(name_key(*name), c.address);
     // Counted before the hash runs: simultaneous guesses meet the bound one after another would.
     std::int64_t wait = 0;
