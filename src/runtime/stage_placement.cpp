@@ -12,9 +12,11 @@ Placement place_stage(const Stage& stage, int w, int h, bool letterbox) {
 }
 
 PixelRect stage_pixels(const Stage& stage, const Placement& p) {
-    int x0 = static_cast<int>(std::floor(p.ox)), y0 = static_cast<int>(std::floor(p.oy));
-    int x1 = static_cast<int>(std::ceil(p.ox + stage.width() * p.sx));
-    int y1 = static_cast<int>(std::ceil(p.oy + stage.height() * p.sy));
+    // Edges a rounding error away from a whole pixel stay on it (no row of bar eaten away).
+    constexpr double kSlack = 1e-6;
+    int x0 = static_cast<int>(std::floor(p.ox + kSlack)), y0 = static_cast<int>(std::floor(p.oy + kSlack));
+    int x1 = static_cast<int>(std::ceil(p.ox + stage.width() * p.sx - kSlack));
+    int y1 = static_cast<int>(std::ceil(p.oy + stage.height() * p.sy - kSlack));
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
