@@ -12,6 +12,11 @@ function(script_args file out)
   set(${out} ${args} PARENT_SCOPE)
 endfunction()
 script_args(${SCRIPT} extra)
+# ARGS: further arguments from the test itself (the same script played another way).
+if(DEFINED ARGS)
+  separate_arguments(test_args UNIX_COMMAND "${ARGS}")
+  list(APPEND extra ${test_args})
+endif()
 # "# seed-players: N" registers N players on the embedded web host's storage before the run.
 file(STRINGS ${SCRIPT} seed_line REGEX "^# seed-players: ")
 if(seed_line)
