@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "rules/payouts.hpp"
+
 namespace house_edge {
 
 /// A mean with its 95 % confidence half-width.
@@ -15,16 +17,14 @@ struct Estimate {
 struct BlackjackFigures {
     std::uint64_t hands = 0;
     Estimate returnPerHand;     ///< net result per hand, in base stakes, as the table settles it
-    Estimate lateSurrender;     ///< the same with a surrender lost to a dealer blackjack
     double surrenderShare = 0;  ///< hands surrendered
 };
 /// `hands` hands on `threads` threads, each with a six-deck shoe of its own.
-BlackjackFigures blackjack(std::uint64_t hands, int threads);
+BlackjackFigures blackjack(std::uint64_t hands, int threads, const rules::BlackjackPayouts& payouts);
 
 struct AndarBaharFigures {
-    double firstSideExact = 0;  ///< P(the side dealt first, Bahar, wins), exactly
     std::uint64_t rounds = 0;
-    Estimate firstSideDealt;  ///< the same, over rounds dealt by the game's deal code
+    Estimate firstSideDealt;  ///< P(the side dealt first, Bahar, wins) over rounds dealt by the game's deal code
 };
 AndarBaharFigures andar_bahar(std::uint64_t rounds, int threads);
 
@@ -34,6 +34,7 @@ struct SolitaireFigures {
     Estimate returnNoTimeBonus;  ///< paid per coin staked, with no minute left
     Estimate returnPaced;        ///< ... at `secondsPerMove` a move
 };
-SolitaireFigures greedy_solitaire(int drawCount, int rounds, double secondsPerMove);
+SolitaireFigures greedy_solitaire(int drawCount, int rounds, double secondsPerMove,
+                                  const rules::SolitairePayouts& payouts);
 
 }  // namespace house_edge

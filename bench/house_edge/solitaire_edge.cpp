@@ -63,7 +63,8 @@ std::string play_by_hint(std::uint64_t seed, int drawCount, int& taps) {
 
 }  // namespace
 
-SolitaireFigures greedy_solitaire(int drawCount, int rounds, double secondsPerMove) {
+SolitaireFigures greedy_solitaire(int drawCount, int rounds, double secondsPerMove,
+                                  const rules::SolitairePayouts& payouts) {
     constexpr std::int64_t kBet = 1000;
     Sums flat, paced;
     int won = 0;
@@ -82,11 +83,11 @@ SolitaireFigures greedy_solitaire(int drawCount, int rounds, double secondsPerMo
         int left = std::clamp(solitaire::kRoundSeconds + 30 * r.bonusGames - static_cast<int>(std::ceil(seconds)), 0,
                               solitaire::kRoundSeconds);
         bool inTime = left > 0;
-        flat.add(static_cast<double>(web::rules::solitaire_result(kBet, complete, 0, bonus).total()) / kBet);
-        paced.add(
-            static_cast<double>(
-                web::rules::solitaire_result(kBet, complete && inTime, solitaire::minutes_left(left), bonus).total()) /
-            kBet);
+        flat.add(static_cast<double>(web::rules::solitaire_result(kBet, complete, 0, bonus, payouts).total()) / kBet);
+        paced.add(static_cast<double>(web::rules::solitaire_result(kBet, complete && inTime,
+                                                                   solitaire::minutes_left(left), bonus, payouts)
+                                          .total()) /
+                  kBet);
     }
     return {rounds, static_cast<double>(won) / std::max(rounds, 1), flat.estimate(), paced.estimate()};
 }

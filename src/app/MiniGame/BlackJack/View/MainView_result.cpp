@@ -39,9 +39,7 @@ void MainView::settleHand(const char* won, const char* push, const char* text_wo
     }
 }
 
-void MainView::showResult(rt::Event&) {
-    Globe& g = Globe::self();
-    if (!g.Global_Link || !g.Global_Link->link_user) return;  // before the first deal of the visit
+void MainView::endHand() {
     insureCheck = false;
     // An offer left unanswered goes with its hand: the next one may not show an ace.
     if (rt::Element* offer = part("insurance_mc")) {
@@ -50,6 +48,21 @@ void MainView::showResult(rt::Event&) {
     }
     for (const char* b : kPlayButtons) disarmPlay(b);
     showPlay("surrender_mc", false);
+}
+
+bool MainView::dealerBlackjack() const {
+    Globe& g = Globe::self();
+    if (!g.Global_Link || !g.Global_Link->link_Room) return false;
+    const rt::Value& cards = g.Global_Link->link_Room->getVariable("banker_card");
+    const rt::Value& activity = g.Global_Link->link_Room->getVariable("delearActivity");
+    return cards.is_list() && cards.as_list().size() == 2 && activity.is_record() &&
+           rt::to_int(activity["total_weight"]) == 21;
+}
+
+void MainView::showResult(rt::Event&) {
+    Globe& g = Globe::self();
+    if (!g.Global_Link || !g.Global_Link->link_user) return;  // before the first deal of the visit
+    endHand();
     user_obj = user_record(g.Global_Link->link_user->getVariable("user_game_details"));
     totBetAmt = 0;
     std::string text;
@@ -83,8 +96,17 @@ void MainView::win_response(const rt::Record&) {
 }
 
 void MainView::surrenderGame(rt::Event&) {
-    for (const char* b : {"hit_mc", "stand_mc", "double_mc", "split_mc"}) disarmPlay(b);
-    setText(part("win_mc.win_txt"), "Player Surrender the Game...");
+    Globe& g = Globe::self();
+    if (!g.Global_Link || !g.Global_Link->link_user) return;  // before the first deal of the visit
+    endHand();
+    user_obj = user_record(g.Global_Link->link_user->getVariable("user_game_details"));
+    // The surrender is late: it is answered with the dealer's hand, whose blackjack takes the
+    // whole stake (and pays the insurance, if taken).
+    std::string text = "Player Surrender the Game...";
+    if (dealerBlackjack())
+        text = record_flag(user_obj, "insurance") ? "Dealer Blackjack: Surrender Lost   Insurance Paid"
+                                                  : "Dealer Blackjack: Surrender Lost";
+    setText(part("win_mc.win_txt"), text);
     rt::Element* panel = part("win_mc");
     place(panel, kResultX, kResultY);
     if (panel && panel->parent()) panel->parent()->bringToFront(panel);
