@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     cli.add_option("--trusted-proxy", config.trustedProxies,
                    "address of a reverse proxy whose X-Forwarded-For header names the client (repeatable)");
     cli.add_flag("--fast-hash", fast_hash, "cheap password hashing (tests only)");
-    const unsigned payout_games = ops::kAndarBaharPayouts | ops::kSolitairePayouts;
+    // Blackjack's too: the room server's reports are bounded by what its blackjack may pay.
+    const unsigned payout_games = ops::kBlackjackPayouts | ops::kAndarBaharPayouts | ops::kSolitairePayouts;
     ops::add_payout_settings(cli, config.payouts, payout_games);
     auto* backup = cli.add_subcommand("backup", "copy the SQLite database, while a server may run on it, into FILE");
     backup->add_option("FILE", backup_file, "the copy (a new file)")->required();

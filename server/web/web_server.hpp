@@ -74,7 +74,8 @@ struct WebConfig {
     /// Tests and scripted plays only: every Andar Bahar game gets this seed (64 hex digits)
     /// instead of a fresh random one.
     std::string fixedDealSeed;
-    /// What Andar Bahar and solitaire pay (the house's own payouts by default).
+    /// What each game pays (the house's own payouts by default); blackjack's bounds what the
+    /// room server's hand reports may return.
     ::rules::Payouts payouts;
     /// Tests and scripted plays only: asset requests are taken and never answered (a host
     /// that stalls), so that a client's time limit can be seen at work.

@@ -25,9 +25,17 @@ protected:
         rooms.reset();
         auto c = test_rooms_config(fixedShoe);
         c.webHost = server->baseUrl();
+        if (!(server_payouts.blackjack == payouts.blackjack)) {
+            // The web host bounds the reports by the blackjack payout it is given too.
+            server.reset();
+            config.payouts.blackjack = server_payouts = payouts;
+            server = start_web_host(config);
+            c.webHost = server->baseUrl();
+        }
         c.reportKey = kTestRoomsKey;
         c.handFile = handFile;
         c.table.betWindowMs = 3000;
+        c.table.payouts = payouts;
         rooms = std::make_unique<roomserver::RoomsServer>(c);
         ASSERT_FALSE(rooms->start());
         clientConfig.port = rooms->port();
@@ -106,6 +114,7 @@ protected:
 
     // ann: 10, 9; dealer: 7 up, then 10 (17, stands).
     std::string shoe = "1:10 2:9 3:7 4:10";
+    rules::BlackjackPayouts payouts, server_payouts;
     rt::Runtime runtime{rt::RuntimeConfig{}};
     std::unique_ptr<roomserver::RoomsServer> rooms;
     rooms::ClientConfig clientConfig;
@@ -251,6 +260,17 @@ TEST_P(MoneyTest, ASurrenderIsAnsweredOnlyWithTheDealersHand) {
     EXPECT_EQ(ledger("ann"), "4900");
     ASSERT_TRUE(heard(bob, "show_game_result"));
     EXPECT_EQ(held("bob"), "4900");
+}
+
+TEST_P(MoneyTest, ABlackjackPaysTheOperatorsPayoutAndTheWebHostBooksIt) {
+    payouts.blackjack = {3, 2};
+    startRooms("1:1 2:13 3:7 4:10");  // ann: ace, king; dealer: 7 up, then 10
+    Player& ann = sit("ann", 1);
+    bet(ann, 200);
+    ASSERT_TRUE(heard(ann, "show_game_result"));
+    EXPECT_EQ(shown(ann), "5300");
+    EXPECT_EQ(held("ann"), "5300");
+    EXPECT_EQ(ledger("ann"), "5300");
 }
 
 TEST_P(MoneyTest, ABetTheWebHostDoesNotTakeIsNotDealt) {
