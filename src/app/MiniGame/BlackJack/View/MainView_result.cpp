@@ -104,7 +104,7 @@ void MainView::surrenderGame(rt::Event&) {
     // whole stake (and pays the insurance, if taken).
     std::string text = "Player Surrender the Game...";
     if (dealerBlackjack())
-        text = record_flag(user_obj, "insurance") ? "Dealer Blackjack: Surrender Lost   Insurance Paid"
+        text = record_flag(user_obj, "insurance") ? "Surrender Lost   Insurance Paid"
                                                   : "Dealer Blackjack: Surrender Lost";
     setText(part("win_mc.win_txt"), text);
     rt::Element* panel = part("win_mc");
