@@ -1,7 +1,7 @@
 #pragma once
 // What each game returns to a player for every coin staked, measured on the games' own rules
 // code: blackjack by basic strategy, Andar Bahar per side and hedged, solitaire for a player
-// who follows the hint.
+// who follows the hint and for one who searches the face-up cards.
 
 #include <cstdint>
 
@@ -34,7 +34,9 @@ struct SolitaireFigures {
     Estimate returnNoTimeBonus;  ///< paid per coin staked, with no minute left
     Estimate returnPaced;        ///< ... at `secondsPerMove` a move
 };
-SolitaireFigures greedy_solitaire(int drawCount, int rounds, double secondsPerMove,
-                                  const rules::SolitairePayouts& payouts);
+/// Hint: does what the hint shows. Search: searches short lines among the face-up cards.
+enum class SolitairePlayer { Hint, Search };
+SolitaireFigures solitaire(SolitairePlayer player, int drawCount, int rounds, double secondsPerMove,
+                           const rules::SolitairePayouts& payouts);
 
 }  // namespace house_edge

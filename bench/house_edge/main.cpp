@@ -59,7 +59,7 @@ void print_markdown(const std::vector<Row>& rows) {
 
 int main(int argc, char** argv) {
     CLI::App cli{"house_edge: what each game returns per coin staked, on the games' own rules code"};
-    std::uint64_t hands = 100'000'000, abRounds = 1'000'000;
+    std::uint64_t hands = 100'000'000, abRounds = 10'000'000;
     int solitaireRounds = 20'000, threads = 4;
     double secondsPerMove = 3;
     bool markdown = false;
@@ -100,17 +100,24 @@ int main(int argc, char** argv) {
     rows.push_back({abGame, "return of stakes on both that pay alike", format("%.2f %%", 100 * abr.hedged), ""});
 
     const rules::SolitairePayouts& sp = payouts.solitaire;
+    using house_edge::SolitairePlayer;
+    struct Player {
+        SolitairePlayer kind;
+        const char* played;
+    } players[] = {{SolitairePlayer::Hint, "by the hint"}, {SolitairePlayer::Search, "by a face-up search"}};
     for (int draw : {1, 3}) {
         const std::string game = format("solitaire draw-%.0f", draw) + " (a win pays " + rules::ratio_text(sp.win) +
                                  ", a minute " + rules::ratio_text(sp.minute) + ", the bonus " +
                                  rules::ratio_text(sp.bonus) + ")";
-        auto s = house_edge::greedy_solitaire(draw, solitaireRounds, secondsPerMove, sp);
-        rows.push_back({game, format("played by the hint, %.0f rounds: deals won", s.rounds),
-                        format("%.2f %%", 100 * s.wonShare), ""});
-        rows.push_back({game, "... returned per coin, no minute left", with_interval(s.returnNoTimeBonus),
-                        "no published figure for these payouts"});
-        rows.push_back({game, format("... returned per coin at %.1f s a move", secondsPerMove),
-                        with_interval(s.returnPaced), ""});
+        for (const Player& pl : players) {
+            auto s = house_edge::solitaire(pl.kind, draw, solitaireRounds, secondsPerMove, sp);
+            rows.push_back({game, std::string("played ") + pl.played + format(", %.0f rounds: deals won", s.rounds),
+                            format("%.2f %%", 100 * s.wonShare), ""});
+            rows.push_back({game, "... returned per coin, no minute left", with_interval(s.returnNoTimeBonus),
+                            "no published figure for these payouts"});
+            rows.push_back({game, format("... returned per coin at %.1f s a move", secondsPerMove),
+                            with_interval(s.returnPaced), ""});
+        }
     }
     if (markdown)
         print_markdown(rows);
