@@ -18,11 +18,13 @@ namespace {
 
 // Published rule-variation effects on the player's expectation (per cent of the initial
 // stake), from a single-deck base game (double on any two, stand on soft 17, one card to
-// split aces, resplits, no surrender) at -0.02: six decks -0.53, a blackjack's payout 4.64 a
-// unit away from 3:2 (1:1 -2.32, 6:5 -1.39), no resplit -0.03, late surrender +0.06, no hole
-// card (doubles and splits lost to a dealer blackjack) -0.11.
+// split aces, resplits, no surrender) at -0.02: six decks -0.53, no resplit -0.03, late
+// surrender +0.06, no hole card (doubles and splits lost to a dealer blackjack) -0.11. A
+// blackjack's payout moves it by what the payout differs from 3:2 times the blackjacks paid
+// a hand; the tables' -2.32 for 1:1 counts a single deck's, a six-deck shoe pays one in 22
+// hands (20 in 441: 1:1 -2.27, 6:5 -1.36).
 double published_blackjack(const rules::BlackjackPayouts& p) {
-    return -0.02 - 0.53 + 4.64 * (p.blackjack.value() - 1.5) - 0.03 + 0.06 - 0.11;
+    return -0.02 - 0.53 - 0.03 + 0.06 - 0.11 + 100.0 * 20 / 441 * (p.blackjack.value() - 1.5);
 }
 // Published: the side dealt first wins about 51.5 % of rounds; the usual table pays it 0.9:1.
 constexpr double kPublishedFirstSide = 0.515;

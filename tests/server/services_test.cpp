@@ -251,9 +251,7 @@ TEST_P(ServicesTest, AndarBaharPaysTheOperatorsPayoutTableWhateverTheAppReckons)
     server = start_web_host(config);
     auto c = client();
     registerPlayer(*c, "ann");
-    AmfAnswer g = c->call(
-        kAbStart,
-        Record{{"userName", "ann"}, {"message", "Give Round Id"}, {"gameName", "andharBahar"}, {"gameType", "multi"}});
+    AmfAnswer g = c->call(kAbStart, Record{{"userName", "ann"}});
     std::string id = rt::to_text(g["manpattanGameId"]), seed = dealSeed(id);
     std::int64_t expected = 5000;
     bool andarWon = false, baharWon = false;
