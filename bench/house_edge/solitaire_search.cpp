@@ -95,7 +95,7 @@ private:
     std::string key() const {
         std::string k;
         for (int id = 0; id < solitaire::kStock; ++id) {
-            for (const auto& c : t_.list(id)) k += static_cast<char>(c.suit * 16 + c.rank);
+            for (const auto& c : t_.list(id)) k += c.faceUp ? static_cast<char>(c.suit * 16 + c.rank) : '?';
             k += '|';
         }
         k += std::to_string(t_.list(solitaire::kWaste).size());
