@@ -112,6 +112,7 @@ void MainView::surrenderGame(rt::Event&) {
         text = record_flag(user_obj, "insurance") ? "Surrender Lost   Insurance Paid"
                                                   : "Dealer Blackjack: Surrender Lost";
     setText(part("win_mc.win_txt"), text);
+    app_sound("lose");  // half the stake at best
     rt::Element* panel = part("win_mc");
     place(panel, kResultX, kResultY);
     if (panel && panel->parent()) panel->parent()->bringToFront(panel);
