@@ -1,9 +1,9 @@
 // Solitaire played by someone who searches what lies face-up: at each turn, every line of up to
 // a few moves among the face-up cards (the piles' runs, the waste's top card) is tried, a line
 // ending where it turns a face-down card over (what that card is stays unknown until it is
-// played); the best line is played when it gains something (a card turned over, a card home, a
-// card out of the stock), else the stock is tapped. The round ends when every card is home, or
-// after a whole pass of the stock without a gain.
+// played); the best line is played when it gains something (a card turned over, the deepest
+// pile's first; a card home; a card out of the stock), else the stock is tapped. The round ends
+// when every card is home, or after a whole pass of the stock without a gain.
 
 #include <algorithm>
 #include <string>
@@ -31,13 +31,18 @@ struct Step {
     std::size_t index;
 };
 
-/// What the player counts as gained: cards turned over first, then cards home, then cards
+/// What the player counts as gained: cards turned over first (`turnedOver` weighs each by the
+/// face-down cards still under it: a deep pile is opened first), then cards home, then cards
 /// brought out of the stock and waste.
 int score(const Table& t, int turnedOver) {
     int home = 0;
     for (int f = solitaire::kFoundation1; f < solitaire::kStock; ++f) home += static_cast<int>(t.list(f).size());
     int inStock = static_cast<int>(t.list(solitaire::kStock).size() + t.list(solitaire::kWaste).size());
-    return 1000 * turnedOver + 100 * home - 10 * inStock;
+    return 50 * turnedOver + 100 * home - 10 * inStock;
+}
+
+int hidden(const Table::List& pile) {
+    return static_cast<int>(std::count_if(pile.begin(), pile.end(), [](const solitaire::Card& c) { return !c.faceUp; }));
 }
 
 std::vector<Step> steps(const Table& t) {
@@ -79,7 +84,7 @@ private:
             solitaire::MoveOutcome m = t_.move(s.from, s.index, s.to);
             if (!m.done) continue;
             line_.push_back(s);
-            int turned = turnedOver + (m.exposed ? 1 : 0);
+            int turned = turnedOver + (m.exposed ? 20 + hidden(t_.list(s.from)) : 0);
             int sc = score(t_, turned);
             // The same gain in fewer moves is the better line: every move costs the clock.
             if (sc > bestScore_ || (sc == bestScore_ && !bestLine_.empty() && line_.size() < bestLine_.size())) {
