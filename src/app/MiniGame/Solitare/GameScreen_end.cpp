@@ -2,6 +2,7 @@
 // won, timed-out and result panels, leaving, and the winner share.
 
 #include "MiniGame/Solitare/GameScreen.hpp"
+#include "common/coin_count.hpp"
 #include "common/FaceBook_share.hpp"
 #include "common/Globe.hpp"
 #include "common/call_retrying.hpp"
@@ -125,7 +126,7 @@ void GameScreen::onResultAnswer(const rt::Record& a) {
         return;
     }
     result_ = a;
-    setText("topHud_mc.coins_txt", Globe::coinsText(Globe::self().user_coins));
+    coin_count::show(el("topHud_mc.coins_txt"), Globe::self().user_coins);
     showResultFigures();
 }
 
