@@ -1,11 +1,14 @@
 // The table's view: the result, the surrender, the next hand and leaving the table.
+#include "MiniGame/BlackJack/Common/CardBase.hpp"
 #include "MiniGame/BlackJack/Common/GameVars.hpp"
+#include "MiniGame/BlackJack/Common/stake_chips.hpp"
 #include "MiniGame/BlackJack/Common/table_parts.hpp"
 #include "MiniGame/BlackJack/Common/variable_spliter.hpp"
 #include "MiniGame/BlackJack/View/MainView.hpp"
 #include "common/Globe.hpp"
 #include "common/RoomLink.hpp"
 #include "common/call_once.hpp"
+#include "common/table_motion.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/runtime.hpp"
 
@@ -39,6 +42,26 @@ void MainView::settleHand(const char* won, const char* push, const char* text_wo
     }
 }
 
+void MainView::celebrate() {
+    // The winning hands glow; a won round gets a burst of stars over the cards.
+    rt::Element* c = chair();
+    if (!c) return;
+    table_motion::clear_glows(*c);
+    bool any = false;
+    const std::pair<const char*, const char*> hands[] = {{"winner_A", "card_mc"}, {"winner_B", "splitCards_mc"}};
+    for (const auto& [flag, holder] : hands) {
+        rt::Element* h = c->getChildByName(holder);
+        if (!h || !h->numChildren() || !record_flag(user_obj, flag)) continue;
+        table_motion::glow(*h);
+        any = true;
+    }
+    rt::Element* cards = c->getChildByName("card_mc");
+    if (any && cards && table()) {
+        rt::Rect b = cards->getBounds();
+        table_motion::burst(*table(), {b.x + b.w / 2, b.y + b.h / 2});
+    }
+}
+
 void MainView::showResult(rt::Event&) {
     Globe& g = Globe::self();
     if (!g.Global_Link || !g.Global_Link->link_user) return;  // before the first deal of the visit
@@ -57,6 +80,7 @@ void MainView::showResult(rt::Event&) {
     if (record_flag(user_obj, "split_executed"))
         settleHand("winner_B", "push_B", "   Player Won B", "   Player Push B", "   Dealer Won B", text);
     setText(part("win_mc.win_txt"), text);
+    celebrate();
     rt::Element* panel = part("win_mc");
     place(panel, kResultX, kResultY);
     if (panel && panel->parent()) panel->parent()->bringToFront(panel);
@@ -105,9 +129,8 @@ void MainView::restartGame(rt::Event&) {
     for (const char* b : kPlayButtons) disarmPlay(b);
     timer_stopped = true;
     _ctr.registerUser();
-    empty_holder("banker_mc");
-    empty_holder("card_mc");
-    empty_holder("splitCards_mc");
+    clear_hands();
+    if (rt::Element* c = chair()) show_stake(*c, 0);
     for (const char* t : {"bust_txt", "value_txt", "cardweight_txt"}) setText(chairPart(t), "");
     show(chairPart("bust_txt"), false);
     setText(part("dealer_txt"), "");

@@ -1,0 +1,141 @@
+#include "common/table_motion.hpp"
+
+#include <cmath>
+
+#include "common/card_art.hpp"
+#include "runtime/runtime.hpp"
+#include "runtime/shape.hpp"
+#include "runtime/tweens.hpp"
+
+namespace table_motion {
+
+namespace {
+const char* kGlowName = "win_glow";
+const rt::Color kGold{255, 214, 90, 255};
+
+rt::Tweens* tweens_of(rt::Element& e) {
+    rt::Runtime* rt = e.runtime();
+    return rt ? &rt->tweens() : nullptr;
+}
+
+/// Removes `e` from its parent at the end of a tween.
+std::function<void()> removal(const rt::Element::Ptr& e) {
+    std::weak_ptr<rt::Element> weak = e;
+    return [weak] {
+        if (auto el = weak.lock()) el->removeFromParent();
+    };
+}
+}  // namespace
+
+void fly_in(rt::Element& card, rt::Point from, double delay) {
+    rt::Tweens* tw = tweens_of(card);
+    if (!tw || !card.parent()) return;
+    const double x = card.x, y = card.y, sx = card.scaleX, sy = card.scaleY;
+    const rt::Point start = card.parent()->globalToLocal(from);
+    auto self = card.shared_from_this();
+    card.x = start.x;
+    card.y = start.y;
+    card.scaleX = sx * 0.7;
+    card.scaleY = sy * 0.7;
+    card.rotation = -12;
+    card.alpha = 0;
+    tw->to(self, {.alpha = 1}, {.seconds = 0.06, .delay = delay});
+    tw->to(self, {.x = x, .y = y, .rotation = 0, .scaleX = sx, .scaleY = sy},
+           {.seconds = kFlightSeconds, .ease = rt::ease::quartOut, .delay = delay});
+}
+
+void turn_over(rt::Element& face, rt::Element::Ptr back, double delay) {
+    rt::Tweens* tw = tweens_of(face);
+    if (!tw || !face.parent() || !back) return;
+    const double sx = face.scaleX;
+    back->x = face.x;
+    back->y = face.y;
+    back->scaleX = sx;
+    back->scaleY = face.scaleY;
+    face.parent()->addChildAt(back, face.parent()->childIndex(&face) + 1);
+    face.scaleX = 0;
+    auto self = face.shared_from_this();
+    std::weak_ptr<rt::Element> weak_face = self;
+    auto* t = tw;
+    tw->to(back, {.scaleX = 0}, {.seconds = kTurnSeconds, .ease = rt::ease::quartIn, .delay = delay,
+                                 .onComplete = [weak_face, back, sx, t] {
+                                     back->removeFromParent();
+                                     if (auto f = weak_face.lock())
+                                         t->to(f, {.scaleX = sx}, {.seconds = kTurnSeconds, .ease = rt::ease::quartOut});
+                                 }});
+}
+
+rt::Element* glow(rt::Element& target, double pad) {
+    rt::Element* parent = target.parent();
+    if (!parent) return nullptr;
+    rt::Rect b = target.getBounds(parent);
+    if (b.empty()) return nullptr;
+    auto frame = rt::make<rt::Shape>(kGlowName);
+    frame->mouseEnabled = false;
+    // Three rings, widest and faintest outside: a soft edge without blur.
+    for (int i = 2; i >= 0; --i) {
+        rt::ShapePart ring;
+        const double grow = pad + 2.5 * i;
+        ring.box = {b.x - grow, b.y - grow, b.w + 2 * grow, b.h + 2 * grow};
+        ring.radius = 8 + 2.5 * i;
+        ring.fill = {0, 0, 0, 0};
+        ring.stroke = kGold;
+        ring.stroke.a = static_cast<std::uint8_t>(i == 0 ? 255 : i == 1 ? 120 : 50);
+        ring.strokeWidth = i == 0 ? 2.5 : 2.5;
+        frame->parts.push_back(ring);
+    }
+    rt::Element* added = parent->addChildAt(frame, parent->childIndex(&target));
+    if (rt::Tweens* tw = tweens_of(*added))
+        tw->to(frame, {.alpha = 0.45}, {.seconds = 0.5, .ease = rt::ease::quartInOut, .repeat = -1, .yoyo = true});
+    return added;
+}
+
+void clear_glows(rt::Element& parent) {
+    while (rt::Element* g = parent.getChildByName(kGlowName)) {
+        if (rt::Tweens* tw = tweens_of(*g)) tw->killTweensOf(g);
+        parent.removeChild(g);
+    }
+}
+
+void burst(rt::Element& layer, rt::Point at) {
+    rt::Tweens* tw = tweens_of(layer);
+    rt::Runtime* rt = layer.runtime();
+    if (!tw || !rt) return;
+    const rt::Point local = layer.globalToLocal(at);
+    const int n = 14;
+    for (int i = 0; i < n; ++i) {
+        rt::Element::Ptr star = rt->art().build("starImg");
+        if (!star) return;
+        star->mouseEnabled = false;
+        star->x = local.x;
+        star->y = local.y;
+        star->scaleX = star->scaleY = 0.3;
+        layer.addChild(star);
+        const double a = 2 * M_PI * (i + 0.5 * (i % 2)) / n, reach = i % 2 ? 150 : 105;
+        const double s = kBurstSeconds * (i % 3 == 0 ? 1 : 0.85);
+        tw->to(star, {.x = local.x + reach * std::cos(a), .y = local.y + reach * std::sin(a) * 0.8, .rotation = 160,
+                      .scaleX = 0.8, .scaleY = 0.8},
+               {.seconds = s, .ease = rt::ease::quartOut});
+        tw->to(star, {.alpha = 0}, {.seconds = s * 0.5, .ease = rt::ease::quartIn, .delay = s * 0.5,
+                                    .onComplete = removal(star)});
+    }
+}
+
+double next_deal_delay(rt::Element& owner, double stagger) {
+    rt::Runtime* rt = owner.runtime();
+    if (!rt) return 0;
+    struct Clock {
+        std::int64_t next_us = 0;
+    };
+    auto clock = std::static_pointer_cast<Clock>(owner.held("deal_clock"));
+    if (!clock) {
+        clock = std::make_shared<Clock>();
+        owner.hold("deal_clock", clock);
+    }
+    const std::int64_t now = rt->scheduler().nowUs();
+    const std::int64_t start = std::max(now, clock->next_us);
+    clock->next_us = start + static_cast<std::int64_t>(stagger * 1e6);
+    return (start - now) / 1e6;
+}
+
+}  // namespace table_motion
