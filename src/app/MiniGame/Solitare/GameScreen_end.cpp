@@ -6,6 +6,7 @@
 #include "common/FaceBook_share.hpp"
 #include "common/Globe.hpp"
 #include "common/call_retrying.hpp"
+#include "common/table_motion.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/log.hpp"
 #include "runtime/text_field.hpp"
@@ -30,6 +31,11 @@ void root_input(bool on) {
 }
 }  // namespace
 
+namespace {
+/// Where a won round's stars burst out: the middle of the foundations' column.
+constexpr rt::Point kFoundationsMiddle{740, 250};
+}  // namespace
+
 void GameScreen::setRootInput(bool on) {
     root_input(on);
 }
@@ -43,6 +49,7 @@ void GameScreen::onGameOver(bool won) {
     enableScreen();
     int award = won ? 30 : 10;
     if (won) {
+        table_motion::burst(*this, kFoundationsMiddle);
         if (rt::Element* panel = el("complete_mc")) {
             bringToFront(panel);
             panel->visible = true;
