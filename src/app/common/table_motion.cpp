@@ -121,6 +121,36 @@ void burst(rt::Element& layer, rt::Point at) {
     }
 }
 
+void cascade(rt::Element& layer, const std::vector<rt::Element*>& cards, const rt::Element* below) {
+    rt::Tweens* tw = tweens_of(layer);
+    rt::Runtime* rt = layer.runtime();
+    if (!tw || !rt) return;
+    const double floor = layer.globalToLocal({0, 480}).y;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        rt::Element* card = cards[i];
+        if (!card || !card->parent()) continue;
+        rt::Element::Ptr copy = rt->art().build(card->name);
+        if (!copy) continue;
+        copy->name = "cascade_" + card->name;  // the real card keeps its name to itself
+        copy->mouseEnabled = false;
+        const rt::Point at = layer.globalToLocal(card->localToGlobal({0, 0}));
+        copy->x = at.x;
+        copy->y = at.y;
+        copy->scaleX = card->scaleX;
+        copy->scaleY = card->scaleY;
+        copy->alpha = 0;  // shown when its turn comes
+        std::size_t index = below && below->parent() == &layer ? layer.childIndex(below) : layer.numChildren();
+        layer.addChildAt(copy, index);
+        const double delay = kCascadeStagger * static_cast<double>(i);
+        const double drift = 150 + 45 * static_cast<double>(i % 4);
+        const double rest = floor - 44 * copy->scaleY;
+        tw->to(copy, {.alpha = 1}, {.seconds = 0.01, .delay = delay});
+        tw->to(copy, {.x = at.x - drift}, {.seconds = kCascadeFall, .delay = delay});
+        tw->to(copy, {.y = rest}, {.seconds = kCascadeFall, .ease = rt::ease::bounceOut, .delay = delay});
+        tw->to(copy, {.alpha = 0}, {.seconds = 0.3, .delay = delay + kCascadeFall, .onComplete = removal(copy)});
+    }
+}
+
 double next_deal_delay(rt::Element& owner, double stagger) {
     rt::Runtime* rt = owner.runtime();
     if (!rt) return 0;

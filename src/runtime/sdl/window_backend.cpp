@@ -142,8 +142,11 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
         SDL_Quit();
         return cannot_open("no display found (DISPLAY or WAYLAND_DISPLAY is not set)");
     }
+    // On a high-density screen the renderer's output is the screen's own pixels, and the stage
+    // (vector art, text) is drawn for them rather than stretched; taps stay in window points.
     SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          options.width, options.height, SDL_WINDOW_RESIZABLE);
+                                          options.width, options.height,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         std::string why = SDL_GetError();
         SDL_Quit();

@@ -34,6 +34,16 @@ void root_input(bool on) {
 namespace {
 /// Where a won round's stars burst out: the middle of the foundations' column.
 constexpr rt::Point kFoundationsMiddle{740, 250};
+
+/// The kings, queens and jacks, top of each foundation first: a short cascade.
+std::vector<rt::Element*> cascade_cards(rt::Element& screen) {
+    std::vector<rt::Element*> out;
+    for (int rank = 13; rank >= 11; --rank)
+        for (int suit = 1; suit <= 4; ++suit)
+            if (rt::Element* c = screen.findDescendant("card_" + std::to_string(suit) + "_" + std::to_string(rank)))
+                out.push_back(c);
+    return out;
+}
 }  // namespace
 
 void GameScreen::setRootInput(bool on) {
@@ -53,6 +63,7 @@ void GameScreen::onGameOver(bool won) {
         if (rt::Element* panel = el("complete_mc")) {
             bringToFront(panel);
             panel->visible = true;
+            table_motion::cascade(*this, cascade_cards(*this), panel);
         }
         listen("complete_mc.yes_mc", true, &GameScreen::restart_again);
         listen("complete_mc.no_mc", true, &GameScreen::restart_again);
