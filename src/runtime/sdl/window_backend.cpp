@@ -173,9 +173,9 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
         });
         SdlPainter painter(renderer, 1, 1);
         FrameTarget frame(renderer);
-        auto shot = [&rt](const std::filesystem::path& f) {
-            return save_stage_png(rt.stage(), f, static_cast<int>(rt.stage().width()),
-                                  static_cast<int>(rt.stage().height()));
+        auto shot = [&rt](const std::filesystem::path& f, int w, int h) {
+            if (w < 1 || h < 1) w = static_cast<int>(rt.stage().width()), h = static_cast<int>(rt.stage().height());
+            return save_stage_png(rt.stage(), f, w, h);
         };
         SDL_StartTextInput();
         auto start = std::chrono::steady_clock::now();
