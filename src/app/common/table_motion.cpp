@@ -151,21 +151,39 @@ void cascade(rt::Element& layer, const std::vector<rt::Element*>& cards, const r
     }
 }
 
+namespace {
+/// When the next flight may start and when the last one ends, kept on the table.
+struct DealClock {
+    std::int64_t next_us = 0;
+    std::int64_t settled_us = 0;
+};
+
+DealClock& deal_clock(rt::Element& owner) {
+    auto clock = std::static_pointer_cast<DealClock>(owner.held("deal_clock"));
+    if (!clock) {
+        clock = std::make_shared<DealClock>();
+        owner.hold("deal_clock", clock);
+    }
+    return *clock;
+}
+}  // namespace
+
 double next_deal_delay(rt::Element& owner, double stagger) {
     rt::Runtime* rt = owner.runtime();
     if (!rt) return 0;
-    struct Clock {
-        std::int64_t next_us = 0;
-    };
-    auto clock = std::static_pointer_cast<Clock>(owner.held("deal_clock"));
-    if (!clock) {
-        clock = std::make_shared<Clock>();
-        owner.hold("deal_clock", clock);
-    }
+    DealClock& clock = deal_clock(owner);
     const std::int64_t now = rt->scheduler().nowUs();
-    const std::int64_t start = std::max(now, clock->next_us);
-    clock->next_us = start + static_cast<std::int64_t>(stagger * 1e6);
+    const std::int64_t start = std::max(now, clock.next_us);
+    clock.next_us = start + static_cast<std::int64_t>(stagger * 1e6);
+    // A flight outlasts a turn's two halves, so it bounds either.
+    clock.settled_us = std::max(clock.settled_us, start + static_cast<std::int64_t>(kFlightSeconds * 1e6));
     return (start - now) / 1e6;
+}
+
+double deal_settles_in(rt::Element& owner) {
+    rt::Runtime* rt = owner.runtime();
+    if (!rt) return 0;
+    return std::max<std::int64_t>(0, deal_clock(owner).settled_us - rt->scheduler().nowUs()) / 1e6;
 }
 
 }  // namespace table_motion

@@ -46,4 +46,8 @@ inline constexpr double kCascadeFall = 1.2;
 /// the delay, from now, of the next flight, kept on `owner` (the table).
 double next_deal_delay(rt::Element& owner, double stagger);
 
+/// Seconds from now until the last flight or turn handed out on `owner` has ended (0 when
+/// none runs): a result's highlight waits for the cards it shows.
+double deal_settles_in(rt::Element& owner);
+
 }  // namespace table_motion

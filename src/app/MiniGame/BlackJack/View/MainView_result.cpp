@@ -45,7 +45,8 @@ void MainView::settleHand(const char* won, const char* push, const char* text_wo
 void MainView::celebrate() {
     // The winning hands glow; a won round gets a burst of stars over the cards.
     rt::Element* c = chair();
-    if (!c) return;
+    rt::Element* panel = part("win_mc");
+    if (!c || !panel || panel->x != kResultX) return;  // the next hand began meanwhile
     table_motion::clear_glows(*c);
     bool any = false;
     const std::pair<const char*, const char*> hands[] = {{"winner_A", "card_mc"}, {"winner_B", "splitCards_mc"}};
@@ -80,7 +81,13 @@ void MainView::showResult(rt::Event&) {
     if (record_flag(user_obj, "split_executed"))
         settleHand("winner_B", "push_B", "   Player Won B", "   Player Push B", "   Dealer Won B", text);
     setText(part("win_mc.win_txt"), text);
-    celebrate();
+    if (rt::Runtime* rt = table() ? table()->runtime() : nullptr) {
+        // The highlight waits for the dealer's last cards to land.
+        std::weak_ptr<MainView> self = weak_from_this();
+        rt->delayedCall(1000 * table_motion::deal_settles_in(*table()), [self] {
+            if (auto v = self.lock(); v && table()) v->celebrate();
+        });
+    }
     rt::Element* panel = part("win_mc");
     place(panel, kResultX, kResultY);
     if (panel && panel->parent()) panel->parent()->bringToFront(panel);
