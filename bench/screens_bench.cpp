@@ -58,6 +58,18 @@ void frame_after_one_change(benchmark::State& state, Screen& screen, const std::
     }
 }
 
+/// The lobby of a signed-in player.
+void open_lobby(rt::Runtime&) {
+    Globe& g = Globe::self();
+    g.userName = "ann";
+    g.user_level = 2;
+    g.user_coins = 4200;
+    g.Gold_Coin = 15;
+    g.user_xp = 50;
+    g.user_req_xp = 100;
+    startGame::init();
+}
+
 void BM_SignInOneChange(benchmark::State& state) {
     Screen s([](rt::Runtime&) {});
     rt::Element& button = s.find("register_mc");
@@ -67,16 +79,7 @@ void BM_SignInOneChange(benchmark::State& state) {
 BENCHMARK(BM_SignInOneChange)->Unit(benchmark::kMillisecond);
 
 void BM_LobbyOneChange(benchmark::State& state) {
-    Screen s([](rt::Runtime&) {
-        Globe& g = Globe::self();
-        g.userName = "ann";
-        g.user_level = 2;
-        g.user_coins = 4200;
-        g.Gold_Coin = 15;
-        g.user_xp = 50;
-        g.user_req_xp = 100;
-        startGame::init();
-    });
+    Screen s(open_lobby);
     auto& coins = static_cast<rt::TextField&>(s.find("coins_txt"));
     frame_after_one_change(state, s, [&](int i) { coins.text = std::to_string(4200 + i % 2); });
 }
@@ -141,16 +144,7 @@ void BM_StarBurstFrame(benchmark::State& state) {
 BENCHMARK(BM_StarBurstFrame)->Unit(benchmark::kMillisecond);
 
 void BM_LobbyCoinCountFrame(benchmark::State& state) {
-    Screen s([](rt::Runtime&) {
-        Globe& g = Globe::self();
-        g.userName = "ann";
-        g.user_level = 2;
-        g.user_coins = 4200;
-        g.Gold_Coin = 15;
-        g.user_xp = 50;
-        g.user_req_xp = 100;
-        startGame::init();
-    });
+    Screen s(open_lobby);
     auto& coins = static_cast<rt::TextField&>(s.find("coins_txt"));
     rt::HeadlessBackend backend(s.runtime);
     backend.render();
