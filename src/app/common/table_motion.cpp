@@ -72,16 +72,19 @@ rt::Element* glow(rt::Element& target, double pad) {
     if (b.empty()) return nullptr;
     auto frame = rt::make<rt::Shape>(kGlowName);
     frame->mouseEnabled = false;
+    // Placed at the target's corner, so where it stands tells which element glows.
+    frame->x = b.x;
+    frame->y = b.y;
     // Three rings, widest and faintest outside: a soft edge without blur.
     for (int i = 2; i >= 0; --i) {
         rt::ShapePart ring;
         const double grow = pad + 2.5 * i;
-        ring.box = {b.x - grow, b.y - grow, b.w + 2 * grow, b.h + 2 * grow};
+        ring.box = {-grow, -grow, b.w + 2 * grow, b.h + 2 * grow};
         ring.radius = 8 + 2.5 * i;
         ring.fill = {0, 0, 0, 0};
         ring.stroke = kGold;
         ring.stroke.a = static_cast<std::uint8_t>(i == 0 ? 255 : i == 1 ? 120 : 50);
-        ring.strokeWidth = i == 0 ? 2.5 : 2.5;
+        ring.strokeWidth = 2.5;
         frame->parts.push_back(ring);
     }
     rt::Element* added = parent->addChildAt(frame, parent->childIndex(&target));

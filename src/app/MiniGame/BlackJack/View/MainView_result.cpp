@@ -49,14 +49,17 @@ void MainView::celebrate() {
     if (!c || !panel || panel->x != kResultX) return;  // the next hand began meanwhile
     table_motion::clear_glows(*c);
     bool any = false;
-    const std::pair<const char*, const char*> hands[] = {{"winner_A", "card_mc"}, {"winner_B", "splitCards_mc"}};
+    // After a split the hand played last (B) lies in card_mc and hand A beside it.
+    const bool split = record_flag(user_obj, "split_executed");
+    const std::pair<const char*, const char*> hands[] = {{"winner_A", split ? "splitCards_mc" : "card_mc"},
+                                                         {"winner_B", split ? "card_mc" : "splitCards_mc"}};
     for (const auto& [flag, holder] : hands) {
         rt::Element* h = c->getChildByName(holder);
         if (!h || !h->numChildren() || !record_flag(user_obj, flag)) continue;
         table_motion::glow(*h);
         any = true;
     }
-    rt::Element* cards = c->getChildByName("card_mc");
+    rt::Element* cards = c->getChildByName(hands[record_flag(user_obj, "winner_A") ? 0 : 1].second);
     if (any && cards && table()) {
         rt::Rect b = cards->getBounds();
         table_motion::burst(*table(), {b.x + b.w / 2, b.y + b.h / 2});
