@@ -8,6 +8,7 @@ namespace card_art {
 
 namespace {
 constexpr double kW = 70, kH = 98, kCorner = 6;
+constexpr rt::Point kShadow{1.4, 2.2};
 const rt::Color kRed{196, 30, 42, 255};
 const rt::Color kBlack{22, 22, 28, 255};
 const rt::Color kPaper{252, 251, 246, 255};
@@ -52,6 +53,10 @@ void text(rt::Painter& p, const rt::Matrix& m, const Ink& ink, const std::string
 
 void plate(rt::Painter& p, const rt::Matrix& m, const Ink& ink, rt::Color fill) {
     const rt::Rect box{-kW / 2, -kH / 2, kW, kH};
+    // A soft shadow down and to the right lifts the card off the cloth.
+    for (const auto& [grow, a] : {std::pair{1.6, 26}, std::pair{0.6, 44}})
+        p.fillRoundedRect({box.x + kShadow.x - grow, box.y + kShadow.y - grow, kW + 2 * grow, kH + 2 * grow},
+                          kCorner + grow, m, ink(rt::Color{0, 0, 0, static_cast<std::uint8_t>(a)}));
     p.strokeRoundedRect(box, kCorner, 1, m, ink(kEdge));
     p.fillRoundedRect(box, kCorner, m, ink(fill));
 }

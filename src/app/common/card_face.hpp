@@ -13,12 +13,15 @@ public:
     CardFace(std::string name, int suit, int rank);
     int suit() const { return suit_; }
     int rank() const { return rank_; }
+    /// The card itself (what a tap finds), without its shadow.
     rt::Rect contentBounds() const override;
 
 protected:
     void paint(rt::Painter& p, const rt::Matrix& m, double alpha, const rt::Tint& tint) const override;
 
 private:
+    /// The card with its shadow.
+    rt::Rect drawnBounds() const;
     void draw(rt::Painter& p, const rt::Matrix& m, double alpha, const rt::Tint& tint) const;
     int suit_, rank_;
 };
