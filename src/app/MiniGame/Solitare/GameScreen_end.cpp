@@ -58,6 +58,7 @@ void GameScreen::onGameOver(bool won) {
     rt_.scheduler().cancel(enableCall_);
     enableScreen();
     int award = won ? 30 : 10;
+    sounds_.card_sound(won ? "win" : "lose");
     if (won) {
         table_motion::burst(*this, kFoundationsMiddle);
         if (rt::Element* panel = el("complete_mc")) {

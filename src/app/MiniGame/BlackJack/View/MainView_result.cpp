@@ -6,6 +6,7 @@
 #include "MiniGame/BlackJack/Common/variable_spliter.hpp"
 #include "MiniGame/BlackJack/View/MainView.hpp"
 #include "common/Globe.hpp"
+#include "common/app_sound.hpp"
 #include "common/RoomLink.hpp"
 #include "common/call_once.hpp"
 #include "common/table_motion.hpp"
@@ -84,6 +85,10 @@ void MainView::showResult(rt::Event&) {
     if (record_flag(user_obj, "split_executed"))
         settleHand("winner_B", "push_B", "   Player Won B", "   Player Push B", "   Dealer Won B", text);
     setText(part("win_mc.win_txt"), text);
+    bool split = record_flag(user_obj, "split_executed");
+    bool won = record_flag(user_obj, "winner_A") || (split && record_flag(user_obj, "winner_B"));
+    bool pushed = record_flag(user_obj, "push_A") && (!split || record_flag(user_obj, "push_B"));
+    if (won || !pushed) app_sound(won ? "win" : "lose");  // a push is neither
     if (rt::Runtime* rt = table() ? table()->runtime() : nullptr) {
         // The highlight waits for the dealer's last cards to land.
         std::weak_ptr<MainView> self = weak_from_this();
