@@ -63,6 +63,12 @@ struct HandReport {
     /// "returned", "lost", "surrendered", "forfeited", or "void": never played to the end,
     /// every stake the web host took for it goes back.
     std::string outcome;
+    /// The commitment to the seed of the shoe the hand was dealt from, and the hand's log:
+    /// each decision with the shoe positions of the cards it drew, then the dealer's
+    /// ("deal:12,13 hit:15 stand dealer:14,16,17"; a card put on top by a test has position -1).
+    std::string shoeHash, log;
+    /// The last shoe seed this table revealed (at its reshuffle), and its commitment.
+    std::string revealedHash, revealedSeed;
 };
 
 /// What the web host made of a hand's report, as far as the table knows it yet.
