@@ -7,6 +7,7 @@
 #include "rules/fair/seeds.hpp"
 #include "runtime/json_value.hpp"
 #include "support/andar_bahar_reports.hpp"
+#include "support/round_checkers.hpp"
 #include "support/service_names.hpp"
 #include "support/solitaire_solver.hpp"
 #include "support/web_fixture.hpp"
@@ -157,6 +158,27 @@ TEST_P(FairRoundsTest, AChangedSeedCounterLogOrPayoutIsSaidToBeAMismatch) {
             EXPECT_FALSE(check.summary() == "verified");
         }
     }
+}
+
+TEST_P(FairRoundsTest, TheReadmesCheckerAgreesWithOrvantaVerify) {
+    playWonSolitaire();
+    playAndarBahar(600, 0);
+    auto pending = rounds(call(kSeeds, Record{}));
+    ASSERT_EQ(call(kRotate, Record{}).message(), "1");
+    auto kept = rounds(call(kSeeds, Record{}));
+    ASSERT_EQ(kept.size(), 2u);
+    // The rounds as recorded, then each changed in what both checkers recompute.
+    std::vector<Record> all = {pending[0], kept[0], kept[1]};
+    for (const Record& r : kept) {
+        Record seed = r, client = r, counter = r;
+        seed.set("serverSeed", fair::new_server_seed());
+        client.set("clientSeed", "other");
+        counter.set("counter", rt::to_int(r.get("counter")) + 1);
+        all.insert(all.end(), {seed, client, counter});
+    }
+    auto verdicts = expect_checkers_agree(all, dir.path());
+    EXPECT_EQ(verdicts, (std::vector<std::string>{"not revealed", "verified", "verified", "mismatch", "mismatch",
+                                                  "mismatch", "mismatch", "mismatch", "mismatch"}));
 }
 
 TEST_P(FairRoundsTest, ARotationWaitsForStakesOnTheTable) {
