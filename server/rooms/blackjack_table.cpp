@@ -84,7 +84,7 @@ void BlackjackTable::newShoe() {
 
 bj::Card BlackjackTable::drawInto(std::string& log, const char* sep) {
     bj::Card c = draw();
-    log += sep + std::to_string(shoe_.lastPosition());
+    log += sep + std::to_string(shoe_.lastPosition()) + "=" + bj::card_text(c);
     return c;
 }
 
@@ -470,6 +470,8 @@ void BlackjackTable::finishRound() {
     phase_ = Phase::Idle;
     dealt_.clear();
     for (auto& [u, p] : players_) p.hand.reset();
+    // Shuffled now, so that the new shoe's commitment is shown before anyone bets on it.
+    if (shoe_.pastCut()) newShoe();
     maybeDeal();  // bets placed during the round
 }
 

@@ -105,13 +105,17 @@ def blackjack_hand(record, seed):
     tokens = [(t.split(":", 1) + [""])[:2] for t in record["log"].split()]
     decks = int(dict(tokens).get("decks", 0))
     shoe = shoe_order(seed, decks)
-    shown = []
+    shown, told = [], []
 
-    def cards(positions):
+    def cards(items):
         out = []
-        for p in positions.split(","):
-            out.append(shoe[int(p)])
+        for item in items.split(","):
+            p = int(item.split("=")[0])
+            if p < 0:
+                raise IndexError("a card lies outside the shoe")
+            out.append(shoe[p])
             shown.append(f"{p}={out[-1][0]}:{out[-1][1]}")
+            told.append(item)
         return out
 
     bet = int(record["bet"])
@@ -172,7 +176,7 @@ def blackjack_hand(record, seed):
                 returned += 2 * h["stake"]
             elif t == dt:
                 returned += h["stake"]
-    lines = {}
+    lines = {"cards": " ".join(shown)}
     if len(dealer) > 1:
         ruled = [dealer[0]]
         for card in dealer[1:]:
@@ -182,7 +186,7 @@ def blackjack_hand(record, seed):
         lines["dealer draws"] = str(len(ruled)) + (" and short" if total(ruled) < 17 else "")
     lines["staked"] = str(staked + back)
     lines["returned"] = str(returned + back)
-    return "cards " + " ".join(shown), lines
+    return "cards " + " ".join(shown), lines, " ".join(told)
 
 
 def recorded_value(rec, what):
@@ -199,9 +203,9 @@ def check(record):
     lines, against = {"commitment": commitment_of(seed)}, {"commitment": record.get("commitment")}
     try:
         if game == "blackjack":
-            out["deal"], more = blackjack_hand(record, seed)
+            out["deal"], more, told = blackjack_hand(record, seed)
             lines.update(more)
-            against.update({"staked": str(rec.get("staked")), "returned": str(rec.get("returned"))})
+            against.update({"cards": told, "staked": str(rec.get("staked")), "returned": str(rec.get("returned"))})
         else:
             rand = randomness(seed, record["clientSeed"], int(record["counter"]))
             if game == "andarbahar":

@@ -45,10 +45,11 @@ std::vector<std::pair<std::string, std::string>> tokens_of(const std::string& lo
     }
     return out;
 }
-std::vector<int> positions_of(const std::string& list) {
-    std::vector<int> out;
+/// "12=1:10,13=2:9" → the items "12=1:10", "13=2:9".
+std::vector<std::string> items_of(const std::string& list) {
+    std::vector<std::string> out;
     std::istringstream in(list);
-    for (std::string p; std::getline(in, p, ',');) out.push_back(std::stoi(p));
+    for (std::string p; std::getline(in, p, ',');) out.push_back(p);
     return out;
 }
 void line(RoundCheck& c, const std::string& what, const std::string& mine, const std::string& theirs) {
@@ -109,13 +110,16 @@ void check_blackjack(RoundCheck& c, const rt::Record& r, const rt::Record& rec, 
     };
     std::optional<bj::SeatHand> hand;
     std::vector<bj::Card> dealer;
-    std::vector<std::string> dealt;
+    std::vector<std::string> dealt, told;
     std::int64_t back = 0;
+    // The cards at the positions the table names, beside the cards it says it dealt there.
     auto cards = [&](const std::string& list) {
         std::vector<bj::Card> out;
-        for (int p : positions_of(list)) {
+        for (const std::string& item : items_of(list)) {
+            int p = std::stoi(item.substr(0, item.find('=')));
             out.push_back(at(p));
             dealt.push_back(std::to_string(p) + "=" + bj::card_text(out.back()));
+            told.push_back(item);
         }
         return out;
     };
@@ -150,6 +154,7 @@ void check_blackjack(RoundCheck& c, const rt::Record& r, const rt::Record& rec, 
     for (std::size_t i = 1; i < dealerCards.size() && bj::dealer_draws(ruled); ++i) ruled.push_back(dealerCards[i]);
     bool dealerPlayed = dealerCards.size() > 1;
     c.deal = "cards " + joined(dealt);
+    line(c, "cards", joined(dealt), joined(told));
     if (dealerPlayed)
         line(c, "dealer draws", std::to_string(ruled.size()) + (bj::dealer_draws(ruled) ? " and short" : ""),
              std::to_string(dealerCards.size()));
