@@ -178,6 +178,7 @@ RoundCheck check_round(const rt::Record& r) {
     RoundCheck c;
     c.game = text_of(r, "game");
     c.round = text_of(r, "round");
+    c.log = text_of(r, "log");
     const rt::Value& recorded = r.get("recorded");
     std::string seed = text_of(r, "serverSeed"), commitment = text_of(r, "commitment");
     if (!recorded.is_record() || commitment.empty()) {
@@ -220,6 +221,7 @@ std::string describe(const RoundCheck& c) {
     std::ostringstream out;
     out << c.game << " " << c.round << ": " << c.summary() << "\n";
     if (!c.deal.empty()) out << "  deal: " << c.deal << "\n";
+    if (!c.log.empty()) out << "  log: " << c.log << "\n";
     for (const auto& l : c.lines)
         out << "  " << (l.agrees ? "ok  " : "BAD ") << l.what << ": recomputed " << l.recomputed << " | server "
             << l.recorded << "\n";

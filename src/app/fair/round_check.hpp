@@ -23,6 +23,8 @@ struct RoundCheck {
     /// The deal as recomputed (the solitaire deck from the top, the Andar Bahar joker and cards,
     /// the blackjack cards at their shoe positions).
     std::string deal;
+    /// The round's log as recorded: the solitaire moves, the Andar Bahar stakes, the hand's decisions.
+    std::string log;
     std::vector<CheckLine> lines;
     /// What is wrong, said plainly ("" when verified).
     std::string problem;

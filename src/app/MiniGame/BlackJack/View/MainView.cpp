@@ -8,6 +8,8 @@
 #include "MiniGame/BlackJack/Common/table_parts.hpp"
 #include "MiniGame/BlackJack/Common/variable_spliter.hpp"
 #include "common/Globe.hpp"
+#include "fair/seeds_panel.hpp"
+#include "fair/shoe_hash_label.hpp"
 #include "common/RoomLink.hpp"
 #include "common/call_once.hpp"
 #include "runtime/bitmap.hpp"
@@ -52,6 +54,10 @@ MainView::MainView(Model& mdl, Controller& ctr)
         if (g.FB_LOG && g.FB_ImageURL) image->load(*g.FB_ImageURL);
     } else {
         show(part("topHud_mc.image"), g.FB_LOG);
+    }
+    if (rt::Runtime* r = runtime()) {
+        if (rt::Element* hud = part("topHud_mc")) hud->addChild(std::make_shared<fair::SeedsButton>(*r, 650, 12));
+        if (rt::Element* t = table()) t->addChild(std::make_shared<fair::ShoeHashLabel>(r->scheduler(), 12, 58));
     }
     setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
     setText(part("topHud_mc.name_txt"), g.userName.value_or(""));
@@ -152,6 +158,10 @@ bool MainView::serverCoins() {
         g.user_coins = static_cast<Coins>(std::min<double>(rt::to_real(coins), std::numeric_limits<Coins>::max()));
     }
     showCoins();
+    if (rt::Runtime* r = runtime()) {
+        if (rt::Element* hud = part("topHud_mc")) hud->addChild(std::make_shared<fair::SeedsButton>(*r, 650, 12));
+        if (rt::Element* t = table()) t->addChild(std::make_shared<fair::ShoeHashLabel>(r->scheduler(), 12, 58));
+    }
     setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
     setText(stagePart("coins_txt"), Globe::coinsText(g.user_coins));
     return true;
@@ -204,6 +214,10 @@ void MainView::sitinChair(rt::Event& e) {
     Globe& g = Globe::self();
     show(chair(), true);
     setText(part("topHud_mc.name_txt"), g.userName.value_or(""));
+    if (rt::Runtime* r = runtime()) {
+        if (rt::Element* hud = part("topHud_mc")) hud->addChild(std::make_shared<fair::SeedsButton>(*r, 650, 12));
+        if (rt::Element* t = table()) t->addChild(std::make_shared<fair::ShoeHashLabel>(r->scheduler(), 12, 58));
+    }
     setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
     setText(part("Bet_Amount.Bet_coin"), "100");
     for (const char* b : kPlayButtons) showPlay(b, false);
