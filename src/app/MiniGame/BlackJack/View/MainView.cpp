@@ -57,7 +57,7 @@ MainView::MainView(Model& mdl, Controller& ctr)
     }
     if (rt::Runtime* r = runtime()) {
         if (rt::Element* hud = part("topHud_mc")) hud->addChild(std::make_shared<fair::SeedsButton>(*r, 650, 12));
-        if (rt::Element* t = table()) t->addChild(std::make_shared<fair::ShoeHashLabel>(r->scheduler(), 12, 58));
+        if (rt::Element* t = table()) t->addChild(std::make_shared<fair::ShoeHashLabel>(r->scheduler(), 12, 438));
     }
     setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
     setText(part("topHud_mc.name_txt"), g.userName.value_or(""));
@@ -160,7 +160,7 @@ bool MainView::serverCoins() {
     showCoins();
     if (rt::Runtime* r = runtime()) {
         if (rt::Element* hud = part("topHud_mc")) hud->addChild(std::make_shared<fair::SeedsButton>(*r, 650, 12));
-        if (rt::Element* t = table()) t->addChild(std::make_shared<fair::ShoeHashLabel>(r->scheduler(), 12, 58));
+        if (rt::Element* t = table()) t->addChild(std::make_shared<fair::ShoeHashLabel>(r->scheduler(), 12, 438));
     }
     setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
     setText(stagePart("coins_txt"), Globe::coinsText(g.user_coins));
@@ -216,7 +216,7 @@ void MainView::sitinChair(rt::Event& e) {
     setText(part("topHud_mc.name_txt"), g.userName.value_or(""));
     if (rt::Runtime* r = runtime()) {
         if (rt::Element* hud = part("topHud_mc")) hud->addChild(std::make_shared<fair::SeedsButton>(*r, 650, 12));
-        if (rt::Element* t = table()) t->addChild(std::make_shared<fair::ShoeHashLabel>(r->scheduler(), 12, 58));
+        if (rt::Element* t = table()) t->addChild(std::make_shared<fair::ShoeHashLabel>(r->scheduler(), 12, 438));
     }
     setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
     setText(part("Bet_Amount.Bet_coin"), "100");
