@@ -49,17 +49,25 @@ std::string GameServices::roundInPlay(std::int64_t player, const std::string& co
 }
 
 GameServices::SeedState GameServices::rotateSeed(std::int64_t player, const SeedState& old) {
-    // The rounds of the old seed with nothing at stake are closed, as a new start would close
-    // them: a revealed seed must deal nothing more.
-    db_.exec(
-        "UPDATE rounds SET state = 'abandoned', pending_andar = 0, pending_bahar = 0 "
-        "WHERE id IN (SELECT round_id FROM round_seeds WHERE commitment = ?) AND player_id = ? "
-        "AND state IN ('started', 'open', 'dealt', 'settled') AND game IN ('andarbahar', 'solitaire_1_card', "
-        "'solitaire_3_card')",
+    // A revealed seed must deal nothing more. Solitaire rounds of it past their clock are closed,
+    // as a new start would close them; Andar Bahar games of it (none with stakes on the table)
+    // play on, their next rounds drawn afresh from the new seed.
+    db_.exec("UPDATE rounds SET state = 'abandoned' "
+             "WHERE id IN (SELECT round_id FROM round_seeds WHERE commitment = ?) AND player_id = ? AND state = 'started'",
+             {old.commitment, player});
+    auto games = db_.query(
+        "SELECT r.id FROM round_seeds f JOIN rounds r ON r.id = f.round_id "
+        "WHERE f.commitment = ? AND r.player_id = ? AND r.game = 'andarbahar' AND r.state IN ('open', 'settled')",
         {old.commitment, player});
     db_.exec("UPDATE server_seeds SET revealed_at = ?, seed = ? WHERE commitment = ?",
              {now(), old.seed, old.commitment});
-    return commitNewSeed(player, old.clientSeed);
+    commitNewSeed(player, old.clientSeed);
+    for (const Row& g : games) {
+        db_.exec("DELETE FROM round_seeds WHERE round_id = ?", {g.text(0)});
+        db_.exec("UPDATE andar_bahar_games SET seed = ? WHERE round_id = ?",
+                 {fair::andar_bahar_seed(drawRoundRandomness(player, g.text(0))), g.text(0)});
+    }
+    return currentSeed(player);
 }
 
 std::string GameServices::drawRoundRandomness(std::int64_t player, const std::string& round) {

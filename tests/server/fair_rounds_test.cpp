@@ -37,10 +37,11 @@ protected:
         answers.push_back(rt::to_json(a.body).dump());
         return a;
     }
-    /// A won draw-1 round of 1000 (the first deal the solver wins among the rounds started).
+    /// A won draw-1 round of 100 (the first deal the solver wins among the rounds started).
     void playWonSolitaire() {
-        for (int tries = 0; tries < 60; ++tries) {
-            AmfAnswer s = call(kPlay, Record{{"bet_money", 1000}, {"game_id", "solitaire_1_card"}});
+        for (int tries = 0; tries < 40; ++tries) {
+            AmfAnswer s = call(kPlay, Record{{"bet_money", 100}, {"game_id", "solitaire_1_card"}});
+            ASSERT_EQ(s.message(), "solitaire_1_card Successfully Started");
             ++startedRounds;
             std::string log = solver::won_round_log(std::stoull(rt::to_text(s["roundSeed"])), 1);
             if (log.empty()) continue;
@@ -56,13 +57,16 @@ protected:
         }
         FAIL() << "the solver won none of the deals";
     }
-    void playAndarBahar(int andar, int bahar) {
-        AmfAnswer g = call(kAbStart, Record{});
-        ++startedRounds;
-        std::string id = rt::to_text(g["manpattanGameId"]);
-        AbReports ab = honest_round(id, dealSeed(g["manpattanGameId"]), 1, andar, bahar);
-        ASSERT_EQ(call(kAbDeal, ab.joker).message(), "1");
-        ASSERT_EQ(call(kAbDeal, ab.win).message(), "1");
+    /// Round `round` of Andar Bahar game `id` (a new game when empty); gives the game's id.
+    std::string playAndarBahar(int andar, int bahar, std::string id = "", int round = 1) {
+        if (id.empty()) {
+            id = rt::to_text(call(kAbStart, Record{})["manpattanGameId"]);
+            ++startedRounds;
+        }
+        AbReports ab = honest_round(id, dealSeed(id), round, andar, bahar);
+        EXPECT_EQ(call(kAbDeal, ab.joker).message(), "1");
+        EXPECT_EQ(call(kAbDeal, ab.win).message(), "1");
+        return id;
     }
     std::vector<Record> rounds(const AmfAnswer& seeds) {
         std::vector<Record> out;
@@ -99,7 +103,7 @@ TEST_P(FairRoundsTest, EachGamesRoundVerifiesOnceItsSeedIsRevealedAndItsCommitme
     EXPECT_EQ(rt::to_text(rotated["revealedCommitment"]), shown);
     EXPECT_EQ(fair::commitment_of(revealed), shown);
     EXPECT_NE(rt::to_text(rotated["commitment"]), shown);
-    EXPECT_EQ(rotated["counter"], rt::Value(0));
+    EXPECT_EQ(rotated["counter"], rt::Value(1));  // the open Andar Bahar game drew its next rounds' seed
     EXPECT_EQ(rt::to_text(rotated["clientSeed"]), "my-lucky-seed");  // kept across the rotation
     // Nothing answered before the rotation held the seed (or the sealed text the host keeps).
     for (std::size_t i = 0; i + 1 < answers.size(); ++i) EXPECT_EQ(answers[i].find(revealed), std::string::npos) << answers[i];
@@ -197,6 +201,25 @@ TEST_P(FairRoundsTest, ARotationWaitsForStakesOnTheTable) {
                                      {"round_moves", ""}})
                   .message(),
               "Round Not Found");
+}
+
+TEST_P(FairRoundsTest, AnAndarBaharGamePlaysOnAcrossARotationFromTheNewSeed) {
+    std::string game = playAndarBahar(100, 100);
+    std::string before = dealSeed(game);
+    AmfAnswer rotated = call(kRotate, Record{});
+    ASSERT_EQ(rotated.message(), "1");
+    // The revealed seed no longer deals the game: its next round comes from the new one.
+    EXPECT_NE(dealSeed(game), before);
+    EXPECT_EQ(rotated["counter"], rt::Value(1));
+    playAndarBahar(0, 200, game, 2);
+    ASSERT_EQ(call(kRotate, Record{}).message(), "1");
+    auto kept = rounds(call(kSeeds, Record{}));
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_NE(rt::to_text(kept[0].get("commitment")), rt::to_text(kept[1].get("commitment")));
+    for (const Record& r : kept) {
+        fair::RoundCheck check = fair::check_round(r);
+        EXPECT_EQ(check.verdict, fair::RoundCheck::Verdict::Verified) << fair::describe(check);
+    }
 }
 
 class FairRotationTest : public FairRoundsTest {
