@@ -87,6 +87,16 @@ TEST_P(FairRoundsTest, EachGamesRoundVerifiesOnceItsSeedIsRevealedAndItsCommitme
     ASSERT_EQ(call(kSetClientSeed, Record{{"clientSeed", "my-lucky-seed"}}).message(), "1");
     playWonSolitaire();
     playAndarBahar(500, 300);
+    // Every other service answers too, for the check below that none tells the seed.
+    call(kLogin, Record{{"pass", "5f4dcc3b5aa765d61d8327deb882cf99"}});
+    call(kBonus, Record{{"day", 1}});
+    call(kLevelUp, Record{{"xp", 30}});
+    call(kBoard, Record{});
+    call(kBlackjack, Record{{"type", "bet"}, {"bet", 100}});
+    call("palvena/palvena_blackjack/roomTicket", Record{});
+    AmfAnswer open = call(kPlay, Record{{"bet_money", 100}, {"game_id", "solitaire_3_card"}});
+    call(kPiles, Record{{"roundId", open["roundId"]}, {"foundation1", "1"}, {"openCard", 1}, {"moves", 1}, {"time", 590}});
+    clockOffset += 12 * 60;  // that round's clock runs out: it holds the seed back no longer
 
     AmfAnswer unrevealed = call(kSeeds, Record{});
     auto kept = rounds(unrevealed);
@@ -119,6 +129,7 @@ TEST_P(FairRoundsTest, EachGamesRoundVerifiesOnceItsSeedIsRevealedAndItsCommitme
     // Every round started counts, the ones left unplayed on the way to a won deal too.
     EXPECT_EQ(counters["andarbahar"], startedRounds - 1);
     EXPECT_EQ(counters["solitaire_1_card"], startedRounds - 2);
+    ASSERT_GT(answers.size(), 15u);
 }
 
 struct Tamper {
