@@ -8,6 +8,7 @@
 #include "MiniGame/BlackJack/Common/GameVars.hpp"
 #include "MiniGame/BlackJack/Common/table_parts.hpp"
 #include "MiniGame/BlackJack/Common/variable_spliter.hpp"
+#include "common/coin_count.hpp"
 #include "common/Globe.hpp"
 #include "fair/seeds_panel.hpp"
 #include "fair/shoe_hash_label.hpp"
@@ -137,7 +138,7 @@ void MainView::showSplitTotal(bool on) {
 }
 
 void MainView::showCoins() {
-    setText(chairPart("coins_txt"), Globe::coinsText(Globe::self().user_coins));
+    coin_count::show(chairPart("coins_txt"), Globe::self().user_coins);
 }
 
 bool MainView::serverCoins() {
@@ -159,12 +160,8 @@ bool MainView::serverCoins() {
         g.user_coins = static_cast<Coins>(std::min<double>(rt::to_real(coins), std::numeric_limits<Coins>::max()));
     }
     showCoins();
-    if (rt::Runtime* r = runtime()) {
-        if (rt::Element* hud = part("topHud_mc")) hud->addChild(std::make_shared<fair::SeedsButton>(*r, 650, 12));
-        if (rt::Element* t = table()) t->addChild(std::make_shared<fair::ShoeHashLabel>(r->scheduler(), 12, 438));
-    }
-    setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
-    setText(stagePart("coins_txt"), Globe::coinsText(g.user_coins));
+    coin_count::show(part("topHud_mc.coins_txt"), g.user_coins);
+    coin_count::show(stagePart("coins_txt"), g.user_coins);
     return true;
 }
 
@@ -215,10 +212,6 @@ void MainView::sitinChair(rt::Event& e) {
     Globe& g = Globe::self();
     show(chair(), true);
     setText(part("topHud_mc.name_txt"), g.userName.value_or(""));
-    if (rt::Runtime* r = runtime()) {
-        if (rt::Element* hud = part("topHud_mc")) hud->addChild(std::make_shared<fair::SeedsButton>(*r, 650, 12));
-        if (rt::Element* t = table()) t->addChild(std::make_shared<fair::ShoeHashLabel>(r->scheduler(), 12, 438));
-    }
     setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
     setText(part("Bet_Amount.Bet_coin"), "100");
     for (const char* b : kPlayButtons) showPlay(b, false);

@@ -84,6 +84,8 @@ private:
     /// Gives whether they are booked.
     bool serverCoins();
     void coinAlert();
+    /// Highlights the winning hands of the result.
+    void celebrate();
     void settleHand(const char* won, const char* push, const char* text_won, const char* text_push,
                     const char* text_lost, std::string& text);
     void leave();

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "MiniGame/BlackJack/Common/GameVars.hpp"
+#include "MiniGame/BlackJack/Common/stake_chips.hpp"
 #include "MiniGame/BlackJack/Common/table_parts.hpp"
 #include "MiniGame/BlackJack/Common/variable_spliter.hpp"
 #include "MiniGame/BlackJack/View/MainView.hpp"
@@ -32,6 +33,7 @@ void MainView::attachCard(rt::Event&) {
         }
     }
     if (record_flag(user_obj, "split_executed")) showSplitTotal(true);
+    if (rt::Element* c = chair()) show_stake(*c, GameVars::self().my_bet);
     for (const char* b : {"hit_mc", "stand_mc", "double_mc", "surrender_mc"}) armPlay(b);
     bool split = record_flag(user_obj, "split");
     showPlay("split_mc", split);
