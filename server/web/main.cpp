@@ -66,6 +66,12 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(100, 600000));
     cli.add_option("--trusted-proxy", config.trustedProxies,
                    "address of a reverse proxy whose X-Forwarded-For header names the client (repeatable)");
+    cli.add_option("--seed-key-file", config.seedKeyFile,
+                   "file of the key sealing the players' server seeds (default: seeds.key in --data, made once; "
+                   "hosts sharing a database share it)");
+    cli.add_option("--rotate-every", config.rotateEvery, "rounds a server seed deals before it is revealed and replaced")
+        ->capture_default_str()
+        ->check(CLI::Range(std::int64_t{0}, std::int64_t{1000000}));
     cli.add_flag("--fast-hash", fast_hash, "cheap password hashing (tests only)");
     // Blackjack's too: the room server's reports are bounded by what its blackjack may pay.
     const unsigned payout_games = ops::kBlackjackPayouts | ops::kAndarBaharPayouts | ops::kSolitairePayouts;

@@ -39,7 +39,7 @@ TEST_F(LobbyTest, ComingSoonButtonsWriteTheirMessage) {
     struct Case {
         const char* button;
         const char* text;
-    } cases[] = {{"settings_mc", "Settings Page come Soon !!!"},
+    } cases[] = {{"mail_mc", "Mail Page come Soon !!!"},
                  {"gift_mc", "Gift Page coming soon !!!"},
                  {"chips_mc", "Free Chips Coming Soon !!!"},
                  {"leader_mc", "Ledear Board Page come Soon !!!"},
@@ -48,6 +48,19 @@ TEST_F(LobbyTest, ComingSoonButtonsWriteTheirMessage) {
         tap(std::string("hitter_mc.") + c.button);
         EXPECT_EQ(text("msg_txt"), c.text) << c.button;
     }
+}
+
+TEST_F(LobbyTest, TheSettingsButtonOpensTheSeedsPanelOverTheLobby) {
+    std::string before = text("msg_txt");
+    tap("hitter_mc.settings_mc");
+    ASSERT_NE(find("seeds_panel"), nullptr);
+    EXPECT_TRUE(find("seeds_panel")->visible);
+    EXPECT_EQ(text("msg_txt"), before);  // no "coming soon" any more
+    tap("seeds_close_btn");
+    runtime->advance(100);
+    EXPECT_EQ(find("seeds_panel"), nullptr);
+    tap("hitter_mc.mail_mc");  // the lobby takes taps again
+    EXPECT_EQ(text("msg_txt"), "Mail Page come Soon !!!");
 }
 
 TEST_F(LobbyTest, PageSwitchMovesTheTilesAndHidesTheGameTapAreas) {

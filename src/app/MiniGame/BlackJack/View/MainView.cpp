@@ -10,6 +10,8 @@
 #include "MiniGame/BlackJack/Common/variable_spliter.hpp"
 #include "common/coin_count.hpp"
 #include "common/Globe.hpp"
+#include "fair/seeds_panel.hpp"
+#include "fair/shoe_hash_label.hpp"
 #include "common/RoomLink.hpp"
 #include "common/call_once.hpp"
 #include "runtime/bitmap.hpp"
@@ -54,6 +56,10 @@ MainView::MainView(Model& mdl, Controller& ctr)
         if (g.FB_LOG && g.FB_ImageURL) image->load(*g.FB_ImageURL);
     } else {
         show(part("topHud_mc.image"), g.FB_LOG);
+    }
+    if (rt::Runtime* r = runtime()) {
+        if (rt::Element* hud = part("topHud_mc")) hud->addChild(std::make_shared<fair::SeedsButton>(*r, 650, 12));
+        if (rt::Element* t = table()) t->addChild(std::make_shared<fair::ShoeHashLabel>(r->scheduler(), 12, 438));
     }
     setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
     setText(part("topHud_mc.name_txt"), g.userName.value_or(""));
