@@ -29,13 +29,14 @@ constexpr int kMaxTalon = 24, kMaxRun = 13, kMaxDown = 6;
 /// One search move. The talon's card is named by the waste size that shows it on top.
 struct Move {
     enum Kind : std::uint8_t { PileHome, TalonHome, PileToPile, TalonToPile, HomeToPile } kind;
-    std::uint8_t from = 0;   ///< pile, talon position (1 = the first card of the talon), or suit
-    std::uint8_t to = 0;     ///< pile (unused for home moves)
-    std::uint8_t count = 1;  ///< cards of a pile run
-    // filled in as it is played, for its undo
-    std::uint8_t card = 0;
-    std::uint8_t oldWaste = 0;
-    bool revealed = false;
+    std::uint8_t from;   ///< pile, talon position (1 = the first card of the talon), or suit
+    std::uint8_t to;     ///< pile (unused for home moves)
+    std::uint8_t count;  ///< cards of a pile run
+    // filled in as it is played, for its undo (no initialisers: a position's move list is
+    // made thousands of times a second and only its filled part is read)
+    std::uint8_t card;
+    std::uint8_t oldWaste;
+    bool revealed;
 };
 
 uint64_t mix(uint64_t x) {
@@ -117,9 +118,9 @@ std::uint64_t Position::key() const {
     // pile they are, and the parts are summed so the order of the piles does not count.
     std::uint64_t piles = 0;
     for (int p = 0; p < 7; ++p) {
-        std::uint64_t h = mix((down[p] ? static_cast<std::uint64_t>(p + 1) << 8 : 0) | down[p]);
-        for (int i = 0; i < upn[p]; ++i) h = mix(h ^ (up[p][i] + 1ULL));
-        piles += h;
+        std::uint64_t h = (down[p] ? static_cast<std::uint64_t>(p + 1) << 8 : 0) | down[p];
+        for (int i = 0; i < upn[p]; ++i) h = h * 0x100000001b3ULL + up[p][i] + 1ULL;
+        piles += mix(h);
     }
     // The talon keeps its order, so the cards in it say which sequence it is. With one card a
     // draw every waste size can be reached from any other: the waste size does not count.
@@ -294,26 +295,98 @@ struct Moves {
     const Move* end() const { return at.data() + n; }
 };
 
-/// Whether some king could still fill an empty pile: one in the talon, face-down, or face-up
-/// with cards beneath it.
-bool king_wants_room(const Position& s) {
-    for (int suit = 0; suit < 4; ++suit)
-        if (s.talonCards & (1ULL << (suit * 13 + 12))) return true;
-    for (int p = 0; p < 7; ++p) {
-        for (int i = 0; i < s.down[p]; ++i)
-            if (rank_of(s.hidden[p][i]) == 13) return true;
-        for (int i = 0; i < s.upn[p]; ++i)
-            if (rank_of(s.up[p][i]) == 13 && (i > 0 || s.down[p] > 0)) return true;
+/// What could happen at once after a move that only rearranges the table (a run split from
+/// its base, a pile emptied, a card taken back from home). Such a move can always be put off
+/// until just before the first move that uses what it uncovered, since nothing between needs
+/// it; so it is worth trying only when such a move is possible straight after it.
+struct NextUse {
+    const Position& s;
+    std::uint64_t faceUp = 0;  ///< the face-up cards of the piles
+    int empties = 0;
+
+    explicit NextUse(const Position& pos) : s(pos) {
+        for (int p = 0; p < 7; ++p) {
+            if (!s.upn[p] && !s.down[p]) ++empties;
+            for (int i = 0; i < s.upn[p]; ++i) faceUp |= 1ULL << s.up[p][i];
+        }
     }
-    return false;
-}
+    static int card_of(int suit, int rank) { return (suit - 1) * 13 + rank - 1; }
+    /// A card of the other colour one rank down that could be put on `c`: face-up in a pile,
+    /// in the talon, or on top of its foundation; never `except` (the card just taken off it).
+    bool takerFor(int c, int except = -1) const {
+        int r = rank_of(c);
+        if (r == 1) return false;
+        for (int o = 1; o <= 4; ++o) {
+            if (red(o) == red(suit_of(c))) continue;
+            int x = card_of(o, r - 1);
+            if (x == except) continue;
+            if (((faceUp | s.talonCards) >> x) & 1ULL) return true;
+            if (s.home[static_cast<std::size_t>(o)] == r - 1) return true;
+        }
+        return false;
+    }
+    /// Whether card `c`, with the cards on it, could go onto some pile top other than `self`'s,
+    /// `top` standing for pile `changed`'s top (-1: that pile is empty); `emptiesAfter` piles
+    /// empty. `covers`: cards lie beneath it (a king only moves then).
+    bool runCanGo(int c, int self, bool covers, int changed, int top, int emptiesAfter) const {
+        if (rank_of(c) == 13) return covers && emptiesAfter > 0;
+        for (int q = 0; q < 7; ++q) {
+            if (q == self) continue;
+            int t = q == changed ? top : s.top(q);
+            if (t >= 0 && fits_on(c, t)) return true;
+        }
+        return false;
+    }
+    /// Some king could fill a pile emptied now: one in the talon, on top of its foundation,
+    /// or face-up with cards beneath it in a pile other than `except`.
+    bool kingFor(int except) const {
+        for (int suit = 1; suit <= 4; ++suit) {
+            if ((s.talonCards >> card_of(suit, 13)) & 1ULL) return true;
+            if (s.home[static_cast<std::size_t>(suit)] == 13) return true;
+        }
+        for (int p = 0; p < 7; ++p) {
+            if (p == except) continue;
+            for (int i = 0; i < s.upn[p]; ++i)
+                if (rank_of(s.up[p][i]) == 13 && (i > 0 || s.down[p] > 0)) return true;
+        }
+        return false;
+    }
+    bool homeTakes(int c) const { return s.home[static_cast<std::size_t>(suit_of(c))] == rank_of(c) - 1; }
+    /// The run from face-up card `i` > 0 of pile `p` split off onto pile `q`: the card it
+    /// leaves on top goes home, takes a card, or moves with the cards beneath it.
+    bool splitUsed(int p, int i, int q) const {
+        int e = s.up[p][i - 1];
+        if (homeTakes(e) || takerFor(e, s.up[p][i])) return true;
+        int emptiesAfter = empties - (s.upn[q] || s.down[q] ? 0 : 1);
+        for (int j = 0; j < i; ++j)
+            if (runCanGo(s.up[p][j], p, j > 0 || s.down[p] > 0, q, s.top(p), emptiesAfter)) return true;
+        return false;
+    }
+    /// Card `c` taken from home onto pile `q`: a card can go on it, the card beneath it at
+    /// home can come off too, or the run it now ends moves on.
+    bool homeCardUsed(int c, int q) const {
+        int r = rank_of(c);
+        if (r > 1)
+            for (int p = 0; p < 7; ++p)
+                if (p != q && s.upn[p] && fits_on(card_of(suit_of(c), r - 1), s.top(p))) return true;
+        return placedUsed(c, q);
+    }
+    /// Card `c` put on pile `q` (from home, or from a talon whose every card can be reached at
+    /// any time): a card can go on it, or the run it now ends moves on.
+    bool placedUsed(int c, int q) const {
+        if (takerFor(c)) return true;
+        int emptiesAfter = empties - (s.upn[q] || s.down[q] ? 0 : 1);
+        for (int j = 0; j < s.upn[q]; ++j)
+            if (runCanGo(s.up[q][j], q, j > 0 || s.down[q] > 0, q, c, emptiesAfter)) return true;
+        return false;
+    }
+};
 
 /// The moves worth trying from a position, most promising first. `narrow` leaves out the
 /// moves that are seldom needed (split runs that free no card for home, cards taken back
-/// from home, piles emptied with no king to fill them): a quick first look for a line, whose
-/// failure proves nothing.
-Moves moves_from(const Position& s, bool narrow) {
-    Moves out;
+/// from home): a quick first look for a line, whose failure proves nothing.
+void moves_from(const Position& s, bool narrow, Moves& out) {
+    out.n = 0;
     auto add = [&out](Move::Kind k, int from, int to, int count) {
         if (out.n == out.at.size()) return;
         Move m{};
@@ -323,12 +396,20 @@ Moves moves_from(const Position& s, bool narrow) {
         m.count = static_cast<std::uint8_t>(count);
         out.at[out.n++] = m;
     };
-    // A card that nothing can want any more goes home alone: no other move is tried.
+    // A card that nothing can want any more goes home alone: no other move is tried. With one
+    // card a draw the talon's cards can all be reached in any order, so this holds for them too.
     for (int p = 0; p < 7; ++p)
         if (s.upn[p] && s.safeHome(s.top(p))) {
             add(Move::PileHome, p, 0, 1);
-            return out;
+            return;
         }
+    if (s.draw == 1)
+        for (int w = 1; w <= s.talonSize; ++w)
+            if (s.safeHome(s.talon[w - 1])) {
+                add(Move::TalonHome, w, 0, 1);
+                return;
+            }
+    NextUse use(s);
     auto homeTakes = [&s](int c) { return s.home[static_cast<std::size_t>(suit_of(c))] == rank_of(c) - 1; };
     auto reach = s.reachable();
     for (int p = 0; p < 7; ++p)
@@ -362,18 +443,21 @@ Moves moves_from(const Position& s, bool narrow) {
             continue;
         }
         for (int q = 0; q < 7; ++q)
-            if (s.upn[q] && fits_on(c, s.top(q))) add(Move::TalonToPile, w, q, 1);
+            if (s.upn[q] && fits_on(c, s.top(q)) && (s.draw != 1 || use.placedUsed(c, q)))
+                add(Move::TalonToPile, w, q, 1);
     }
-    // Whole runs that empty a pile, then runs split from their base.
-    if (!narrow || king_wants_room(s))
-        for (int p = 0; p < 7; ++p)
-            if (s.upn[p] && !s.down[p]) runTargets(p, 0, [&](int q) { add(Move::PileToPile, p, q, s.upn[p]); });
+    // Whole runs that empty a pile for a king, then runs split from their base.
+    for (int p = 0; p < 7; ++p)
+        if (s.upn[p] && !s.down[p] && use.kingFor(p))
+            runTargets(p, 0, [&](int q) { add(Move::PileToPile, p, q, s.upn[p]); });
     for (int p = 0; p < 7; ++p)
         for (int i = 1; i < s.upn[p]; ++i) {
             if (narrow && !homeTakes(s.up[p][i - 1])) continue;
-            runTargets(p, i, [&](int q) { add(Move::PileToPile, p, q, s.upn[p] - i); });
+            runTargets(p, i, [&](int q) {
+                if (use.splitUsed(p, i, q)) add(Move::PileToPile, p, q, s.upn[p] - i);
+            });
         }
-    if (narrow) return out;
+    if (narrow) return;
     // A card taken back from its foundation to hold another (never one that would go back at once).
     for (int suit = 1; suit <= 4; ++suit) {
         int r = s.home[static_cast<std::size_t>(suit)];
@@ -385,10 +469,9 @@ Moves moves_from(const Position& s, bool narrow) {
         if (wouldGoBack) continue;
         for (int q = 0; q < 7; ++q) {
             bool fits = s.upn[q] ? fits_on(c, s.top(q)) : (r == 13 && q == firstEmpty);
-            if (fits) add(Move::HomeToPile, suit, q, 1);
+            if (fits && use.homeCardUsed(c, q)) add(Move::HomeToPile, suit, q, 1);
         }
     }
-    return out;
 }
 
 class Search {
@@ -434,12 +517,12 @@ private:
     bool dfs() {
         if (pos_.won()) return true;
         if (!open()) return false;
-        frames_.clear();
-        frames_.push_back(Frame{moves_from(pos_, narrow_), 0});
-        while (!frames_.empty()) {
-            Frame& f = frames_.back();
+        depth_ = 0;
+        push();
+        while (depth_ > 0) {
+            Frame& f = frames_[depth_ - 1];
             if (f.next == f.moves.n) {
-                frames_.pop_back();
+                --depth_;
                 if (!path_.empty()) {
                     pos_.undo(path_.back());
                     path_.pop_back();
@@ -453,7 +536,7 @@ private:
             path_.push_back(m);
             if (pos_.won()) return true;
             if (open()) {
-                frames_.push_back(Frame{moves_from(pos_, narrow_), 0});
+                push();
                 continue;
             }
             if (aborted_) return false;
@@ -467,7 +550,16 @@ private:
         Moves moves;
         std::size_t next;
     };
+    /// A frame for the position reached, its moves made in place (frames are kept between
+    /// uses: a move list is too big to copy for every position).
+    void push() {
+        if (depth_ == frames_.size()) frames_.emplace_back();
+        Frame& f = frames_[depth_++];
+        moves_from(pos_, narrow_, f.moves);
+        f.next = 0;
+    }
     std::vector<Frame> frames_;
+    std::size_t depth_ = 0;
     Position start_, pos_;
     SolverLimits limits_;
     Clock::time_point deadline_;
