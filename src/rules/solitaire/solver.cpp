@@ -66,6 +66,11 @@ struct Position {
         return true;  // every card face-up in ordered runs: the foundations take them all
     }
     std::uint64_t key() const;
+    bool upOnlyOnTop() const {
+        for (int p = 0; p < 7; ++p)
+            if (upn[p] > 1) return false;
+        return true;
+    }
     bool safeHome(int card) const;
     int top(int p) const { return upn[p] ? up[p][upn[p] - 1] : -1; }
     void apply(Move& m);
@@ -474,6 +479,56 @@ void moves_from(const Position& s, bool narrow, Moves& out) {
     }
 }
 
+/// Whether some card of the piles can never leave the place it lies in (so that it never goes
+/// home). Read only while every card beneath a pile's top is face-down, when a card can leave
+/// only after every card on it has left, and then only for home (each lower card of its suit
+/// having left before it) or for one of the two cards it fits on that does not lie beneath it
+/// (once the cards on that one have left, unless it is in the talon). Kings, which can also go
+/// to an emptied pile, and talon cards are taken to leave whenever they like. The cards that can
+/// leave are found by adding those whose needs are met until none is added.
+bool some_card_never_leaves(const Position& s) {
+    std::array<std::uint64_t, 52> beneath{}, above{};
+    std::uint64_t tableau = 0;
+    for (int p = 0; p < 7; ++p) {
+        std::array<int, kMaxDown + 1> cards{};
+        int n = 0;
+        for (int i = 0; i < s.down[p]; ++i) cards[n++] = s.hidden[p][i];
+        for (int i = 0; i < s.upn[p]; ++i) cards[n++] = s.up[p][i];
+        std::uint64_t all = 0;
+        for (int i = 0; i < n; ++i) all |= 1ULL << cards[i];
+        std::uint64_t under = 0;
+        for (int i = 0; i < n; ++i) {
+            beneath[cards[i]] = under;
+            under |= 1ULL << cards[i];
+            above[cards[i]] = all & ~under;
+        }
+        tableau |= all;
+    }
+    std::uint64_t left = ~tableau;  // cards that can leave (or are not in the piles at all)
+    for (int c = 0; c < 52; ++c)
+        if (((tableau >> c) & 1ULL) && rank_of(c) == 13) left |= 1ULL << c;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (int c = 0; c < 52; ++c) {
+            if (((left >> c) & 1ULL) || (above[c] & ~left)) continue;
+            int r = rank_of(c), suit = suit_of(c);
+            std::uint64_t lower = ((1ULL << (r - 1)) - 1) << ((suit - 1) * 13);
+            bool can = !(lower & beneath[c]) && !(lower & ~left);
+            for (int o = 1; o <= 4 && !can; ++o) {
+                if (red(o) == red(suit)) continue;
+                int parent = (o - 1) * 13 + r;
+                if ((beneath[c] >> parent) & 1ULL) continue;
+                can = !((tableau >> parent) & 1ULL) || ((left >> parent) & 1ULL) || !(above[parent] & ~left);
+            }
+            if (can) {
+                left |= 1ULL << c;
+                grew = true;
+            }
+        }
+    }
+    return (tableau & ~left) != 0;
+}
+
 class Search {
 public:
     Search(Position start, const SolverLimits& limits) : start_(start), pos_(start), limits_(limits) {}
@@ -482,6 +537,7 @@ public:
     /// the whole one, whose exhaustion proves the table lost.
     Verdict::Kind run() {
         auto begin = Clock::now();
+        if (start_.upOnlyOnTop() && some_card_never_leaves(start_)) return Verdict::Kind::NotWinnable;
         if (phase(true, limits_.maxStates / 4 * 3, begin + limits_.maxTime / 4 * 3)) return Verdict::Kind::Winnable;
         if (phase(false, limits_.maxStates - states_, begin + limits_.maxTime)) return Verdict::Kind::Winnable;
         return aborted_ ? Verdict::Kind::Undecided : Verdict::Kind::NotWinnable;
