@@ -483,11 +483,12 @@ void moves_from(const Position& s, bool narrow, Moves& out) {
 /// home). Read only while every card beneath a pile's top is face-down, when a card can leave
 /// only after every card on it has left, and then only for home (each lower card of its suit
 /// having left before it) or for one of the two cards it fits on that does not lie beneath it
-/// (once the cards on that one have left, unless it is in the talon). Kings, which can also go
-/// to an emptied pile, and talon cards are taken to leave whenever they like. The cards that can
-/// leave are found by adding those whose needs are met until none is added.
+/// (once the cards on that one have left, unless it is in the talon); a king may instead go to
+/// a pile all of whose cards have left. The cards that can leave are found by adding those
+/// whose needs are met until none is added.
 bool some_card_never_leaves(const Position& s) {
     std::array<std::uint64_t, 52> beneath{}, above{};
+    std::array<std::uint64_t, 7> piles{};
     std::uint64_t tableau = 0;
     for (int p = 0; p < 7; ++p) {
         std::array<int, kMaxDown + 1> cards{};
@@ -503,10 +504,9 @@ bool some_card_never_leaves(const Position& s) {
             above[cards[i]] = all & ~under;
         }
         tableau |= all;
+        piles[p] = all;
     }
     std::uint64_t left = ~tableau;  // cards that can leave (or are not in the piles at all)
-    for (int c = 0; c < 52; ++c)
-        if (((tableau >> c) & 1ULL) && rank_of(c) == 13) left |= 1ULL << c;
     for (bool grew = true; grew;) {
         grew = false;
         for (int c = 0; c < 52; ++c) {
@@ -514,7 +514,9 @@ bool some_card_never_leaves(const Position& s) {
             int r = rank_of(c), suit = suit_of(c);
             std::uint64_t lower = ((1ULL << (r - 1)) - 1) << ((suit - 1) * 13);
             bool can = !(lower & beneath[c]) && !(lower & ~left);
-            for (int o = 1; o <= 4 && !can; ++o) {
+            for (int q = 0; q < 7 && !can && r == 13; ++q)
+                can = !((piles[q] >> c) & 1ULL) && !(piles[q] & ~left);
+            for (int o = 1; o <= 4 && !can && r < 13; ++o) {
                 if (red(o) == red(suit)) continue;
                 int parent = (o - 1) * 13 + r;
                 if ((beneath[c] >> parent) & 1ULL) continue;
