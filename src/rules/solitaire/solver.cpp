@@ -545,6 +545,7 @@ public:
         return aborted_ ? Verdict::Kind::Undecided : Verdict::Kind::NotWinnable;
     }
     const std::vector<Move>& path() const { return path_; }
+    bool stopped() const { return limits_.stop && limits_.stop->load(std::memory_order_relaxed); }
     std::size_t states() const { return states_; }
 
 private:
@@ -563,7 +564,7 @@ private:
     /// the budget is spent.
     bool open() {
         if (!seen_.insert(pos_.key())) return false;
-        if (++states_ > cap_ || ((states_ & 255) == 0 && Clock::now() > deadline_)) {
+        if (++states_ > cap_ || ((states_ & 255) == 0 && (Clock::now() > deadline_ || stopped()))) {
             aborted_ = true;
             return false;
         }

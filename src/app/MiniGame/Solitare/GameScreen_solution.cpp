@@ -2,13 +2,14 @@
 // on the table (forward and back), and the table put back as the round left it.
 
 #include "MiniGame/Solitare/GameScreen.hpp"
+#include "MiniGame/Solitare/BackgroundVerdict.hpp"
 #include "MiniGame/Solitare/SolutionReplay.hpp"
 #include "common/Globe.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/text_field.hpp"
 
 namespace {
-/// Enough for most deals, short enough (well under a second) to pass as the panel opens.
+/// Enough for most deals; the panel shows the verdict when it comes, a second or two at most.
 solitaire::SolverLimits after_round_limits() {
     solitaire::SolverLimits l;
     l.maxStates = 200'000;
@@ -20,8 +21,19 @@ const char* kResultPanels[] = {"gameover_mc", "Coin_Details_mc"};
 
 void GameScreen::showVerdict() {
     if (!dealt_) return;
+    for (const char* panel : kResultPanels) {
+        std::string at = panel;
+        setText(at + ".verdict_txt", "Finding out whether this deal could be won...");
+        if (rt::Element* b = el(at + ".solution_btn")) b->visible = false;
+    }
     // Only now, with the round over, is the whole deal read.
-    solution_ = std::make_unique<SolutionReplay>(*dealt_, after_round_limits());
+    if (verdictJob_) verdictJob_->cancel();
+    verdictJob_ = BackgroundVerdict::start(rt_, *dealt_, after_round_limits(),
+                                           [this](const solitaire::Verdict& v) { putVerdict(v); });
+}
+
+void GameScreen::putVerdict(const solitaire::Verdict& v) {
+    solution_ = std::make_unique<SolutionReplay>(*dealt_, v);
     for (const char* panel : kResultPanels) {
         std::string at = panel;
         setText(at + ".verdict_txt", solution_->verdictText());
@@ -74,9 +86,12 @@ void GameScreen::onSolutionClose(rt::Event&) {
 
 void GameScreen::tellVerdictOnLeaving() {
     if (!dealt_ || over_) return;
-    // No panel follows a round left: the lobby's message line says it.
-    SolutionReplay left(*dealt_, after_round_limits());
-    if (rt::Clip* root = Globe::self().realStage)
-        if (auto* line = dynamic_cast<rt::TextField*>(root->getChildByName("msg_txt")))
-            line->text = left.verdictText("The deal you left");
+    // No panel follows a round left: the lobby's message line says it when the verdict comes
+    // (the job outlives this screen, which is going).
+    solitaire::Table dealt = *dealt_;
+    BackgroundVerdict::start(rt_, dealt, after_round_limits(), [dealt](const solitaire::Verdict& v) {
+        if (rt::Clip* root = Globe::self().realStage)
+            if (auto* line = dynamic_cast<rt::TextField*>(root->getChildByName("msg_txt")))
+                line->text = SolutionReplay(dealt, v).verdictText("The deal you left");
+    });
 }
