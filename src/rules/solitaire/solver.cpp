@@ -292,14 +292,6 @@ private:
     std::size_t size_ = 0;
 };
 
-/// A position's moves, without allocating: there are never more than a few dozen.
-struct Moves {
-    std::array<Move, 160> at;
-    std::size_t n = 0;
-    const Move* begin() const { return at.data(); }
-    const Move* end() const { return at.data() + n; }
-};
-
 /// What could happen at once after a move that only rearranges the table (a run split from
 /// its base, a pile emptied, a card taken back from home). Such a move can always be put off
 /// until just before the first move that uses what it uncovered, since nothing between needs
@@ -390,16 +382,15 @@ struct NextUse {
 /// The moves worth trying from a position, most promising first. `narrow` leaves out the
 /// moves that are seldom needed (split runs that free no card for home, cards taken back
 /// from home): a quick first look for a line, whose failure proves nothing.
-void moves_from(const Position& s, bool narrow, Moves& out) {
-    out.n = 0;
+/// Appends them to `out`.
+void moves_from(const Position& s, bool narrow, std::vector<Move>& out) {
     auto add = [&out](Move::Kind k, int from, int to, int count) {
-        if (out.n == out.at.size()) return;
         Move m{};
         m.kind = k;
         m.from = static_cast<std::uint8_t>(from);
         m.to = static_cast<std::uint8_t>(to);
         m.count = static_cast<std::uint8_t>(count);
-        out.at[out.n++] = m;
+        out.push_back(m);
     };
     // A card that nothing can want any more goes home alone: no other move is tried. With one
     // card a draw the talon's cards can all be reached in any order, so this holds for them too.
@@ -576,19 +567,21 @@ private:
     bool dfs() {
         if (pos_.won()) return true;
         if (!open()) return false;
-        depth_ = 0;
+        frames_.clear();
+        moves_.clear();
         push();
-        while (depth_ > 0) {
-            Frame& f = frames_[depth_ - 1];
-            if (f.next == f.moves.n) {
-                --depth_;
+        while (!frames_.empty()) {
+            Frame& f = frames_.back();
+            if (f.next == f.end) {
+                moves_.resize(f.begin);
+                frames_.pop_back();
                 if (!path_.empty()) {
                     pos_.undo(path_.back());
                     path_.pop_back();
                 }
                 continue;
             }
-            Move m = f.moves.at[f.next++];
+            Move m = moves_[f.next++];
             if (m.kind == Move::TalonHome || m.kind == Move::TalonToPile) m.card = pos_.talon[m.from - 1];
             if (m.kind == Move::PileHome) m.card = static_cast<std::uint8_t>(pos_.top(m.from));
             pos_.apply(m);
@@ -605,20 +598,19 @@ private:
         return false;
     }
 
+    /// A position on the way down: its moves are moves_[begin, end), `next` the one to try.
     struct Frame {
-        Moves moves;
-        std::size_t next;
+        std::size_t begin, end, next;
     };
-    /// A frame for the position reached, its moves made in place (frames are kept between
-    /// uses: a move list is too big to copy for every position).
+    /// A frame for the position reached. The moves of every frame share one stack, so a deep
+    /// line costs what its positions' moves take, not a fixed list for each.
     void push() {
-        if (depth_ == frames_.size()) frames_.emplace_back();
-        Frame& f = frames_[depth_++];
-        moves_from(pos_, narrow_, f.moves);
-        f.next = 0;
+        std::size_t begin = moves_.size();
+        moves_from(pos_, narrow_, moves_);
+        frames_.push_back(Frame{begin, moves_.size(), begin});
     }
     std::vector<Frame> frames_;
-    std::size_t depth_ = 0;
+    std::vector<Move> moves_;
     Position start_, pos_;
     SolverLimits limits_;
     Clock::time_point deadline_;
