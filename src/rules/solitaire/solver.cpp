@@ -263,6 +263,12 @@ void Position::undo(const Move& m) {
 class Seen {
 public:
     Seen() : slots_(1 << 12, 0) {}
+    bool contains(std::uint64_t k) const {
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = k & mask; slots_[i]; i = (i + 1) & mask)
+            if (slots_[i] == k) return true;
+        return false;
+    }
     /// False when the key was there already.
     bool insert(std::uint64_t k) {
         if ((size_ + 1) * 2 > slots_.size()) grow();
@@ -531,7 +537,17 @@ public:
     Verdict::Kind run() {
         auto begin = Clock::now();
         if (start_.upOnlyOnTop() && some_card_never_leaves(start_)) return Verdict::Kind::NotWinnable;
-        if (phase(true, limits_.maxStates / 4 * 3, begin + limits_.maxTime / 4 * 3)) return Verdict::Kind::Winnable;
+        // A depth-first look can lose itself in one hopeless corner: the narrow look is made a
+        // few times, each in an order of its own, rather than once for longer. Positions a look
+        // has been through to the end are not opened again by the next.
+        for (int look = 0; look < kLooks; ++look) {
+            variant_ = look;
+            auto share = [look](auto whole) { return whole / 4 * 3 / kLooks * (look + 1); };
+            if (phase(true, share(limits_.maxStates) - states_, begin + share(limits_.maxTime)))
+                return Verdict::Kind::Winnable;
+            if (!aborted_) break;  // the narrow moves lead nowhere, in any order
+        }
+        variant_ = 0;
         if (phase(false, limits_.maxStates - states_, begin + limits_.maxTime)) return Verdict::Kind::Winnable;
         return aborted_ ? Verdict::Kind::Undecided : Verdict::Kind::NotWinnable;
     }
@@ -546,6 +562,7 @@ private:
         deadline_ = deadline;
         aborted_ = false;
         seen_ = Seen();
+        draws_ = 0;
         pos_ = start_;
         path_.clear();
         return dfs();
@@ -554,7 +571,8 @@ private:
     /// Whether the position just reached is new and worth opening; stops the search when
     /// the budget is spent.
     bool open() {
-        if (!seen_.insert(pos_.key())) return false;
+        std::uint64_t k = pos_.key();
+        if (!seen_.insert(k) || (narrow_ && dead_.contains(k))) return false;
         if (++states_ > cap_ || ((states_ & 255) == 0 && (Clock::now() > deadline_ || stopped()))) {
             aborted_ = true;
             return false;
@@ -573,6 +591,7 @@ private:
         while (!frames_.empty()) {
             Frame& f = frames_.back();
             if (f.next == f.end) {
+                if (narrow_) dead_.insert(pos_.key());
                 moves_.resize(f.begin);
                 frames_.pop_back();
                 if (!path_.empty()) {
@@ -607,16 +626,30 @@ private:
     void push() {
         std::size_t begin = moves_.size();
         moves_from(pos_, narrow_, moves_);
+        if (variant_) shuffle(begin);
         frames_.push_back(Frame{begin, moves_.size(), begin});
     }
     std::vector<Frame> frames_;
     std::vector<Move> moves_;
+    static constexpr int kLooks = 8;
+    int variant_ = 0;
+    std::uint64_t draws_ = 0;
+    /// The other looks' order: the moves from `begin` shuffled, by a sequence fixed for each look
+    /// (the same table always gets the same answer).
+    void shuffle(std::size_t begin) {
+        std::size_t n = moves_.size() - begin;
+        for (std::size_t i = n; i > 1; --i) {
+            std::size_t j = mix(static_cast<std::uint64_t>(variant_) << 48 ^ ++draws_) % i;
+            std::swap(moves_[begin + i - 1], moves_[begin + j]);
+        }
+    }
     Position start_, pos_;
     SolverLimits limits_;
     Clock::time_point deadline_;
     std::size_t cap_ = 0;
     bool narrow_ = false;
     Seen seen_;
+    Seen dead_;  ///< positions the narrow looks have been through to the end
     std::vector<Move> path_;
     std::size_t states_ = 0;
     bool aborted_ = false;
