@@ -12,7 +12,7 @@ namespace {
 /// Enough for most deals; the panel shows the verdict when it comes, a second or two at most.
 solitaire::SolverLimits after_round_limits() {
     solitaire::SolverLimits l;
-    l.maxStates = 200'000;
+    l.maxStates = 500'000;
     l.maxTime = std::chrono::milliseconds(3000);  // a safety: the positions bound it first
     return l;
 }
