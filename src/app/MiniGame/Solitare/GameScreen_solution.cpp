@@ -1,5 +1,8 @@
 // The deal seen after the round: the result panels' verdict, the solver's line stepped through
-// on the table (forward and back), and the table put back as the round left it.
+// on the table (forward and back, each move's cards gliding to their places), and the table
+// put back as the round left it.
+
+#include <map>
 
 #include "MiniGame/Solitare/GameScreen.hpp"
 #include "MiniGame/Solitare/BackgroundVerdict.hpp"
@@ -65,7 +68,23 @@ void GameScreen::onSolutionStep(rt::Event& e) {
 }
 
 void GameScreen::showSolutionStep() {
+    // The cards glide from where the last step left them, so that each move can be followed.
+    std::map<std::string, rt::Point> before;
+    for (const auto& [name, card] : cards_) before[name] = rt::Point{card->x, card->y};
     layOut(solution_->table());
+    for (const auto& [name, card] : cards_) {
+        auto was = before.find(name);
+        if (was == before.end() || (was->second.x == card->x && was->second.y == card->y)) continue;
+        rt::TweenTo to;
+        to.x = card->x;
+        to.y = card->y;
+        card->x = was->second.x;
+        card->y = was->second.y;
+        rt::TweenOptions o;
+        o.seconds = 0.3;
+        o.ease = rt::ease::quartOut;
+        rt_.tweens().to(card, to, o);
+    }
     setText("solution_mc.step_txt", solution_->stepText());
     if (rt::Element* prev = el("solution_mc.prev_btn")) prev->alpha = solution_->step() > 0 ? 1 : 0.5;
     if (rt::Element* next = el("solution_mc.next_btn")) next->alpha = solution_->step() < solution_->steps() ? 1 : 0.5;
