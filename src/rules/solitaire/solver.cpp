@@ -543,12 +543,14 @@ public:
         for (int look = 0; look < kLooks; ++look) {
             variant_ = look;
             auto share = [look](auto whole) { return whole / 4 * 3 / kLooks * (look + 1); };
-            if (phase(true, share(limits_.maxStates) - states_, begin + share(limits_.maxTime)))
+            std::size_t upTo = share(limits_.maxStates);
+            if (phase(true, upTo > states_ ? upTo - states_ : 0, begin + share(limits_.maxTime)))
                 return Verdict::Kind::Winnable;
             if (!aborted_) break;  // the narrow moves lead nowhere, in any order
         }
         variant_ = 0;
-        if (phase(false, limits_.maxStates - states_, begin + limits_.maxTime)) return Verdict::Kind::Winnable;
+        std::size_t rest = limits_.maxStates > states_ ? limits_.maxStates - states_ : 0;
+        if (phase(false, rest, begin + limits_.maxTime)) return Verdict::Kind::Winnable;
         return aborted_ ? Verdict::Kind::Undecided : Verdict::Kind::NotWinnable;
     }
     const std::vector<Move>& path() const { return path_; }
