@@ -139,13 +139,11 @@ void BlackjackTable::onOther(User& u, const std::string& request, const rt::Reco
     if (request == "card_split" && p.hand->canSplit()) {
         askExtra(u, p, "split", p.hand->extraStake(), &BlackjackTable::playSplit);
     } else if (request == "surrender_game") {
+        // Late surrender: what comes back is known only with the dealer's hand, so the hand
+        // waits for it like the others and is answered "surrender_completed" then.
         if (p.hand->surrender() != bj::Refusal::None) return;
         afterDecision(u);
-        ++handsPlayed_;
-        settleAndTell(u, p, "surrender_completed", [this, ack = world_.deferAck()] {
-            ack();
-            if (phase_ == Phase::Playing && everyHandFinished()) dealerPlays();
-        });
+        if (everyHandFinished()) dealerPlays();
     } else if (request == "insure_game" && p.hand->canInsure(dealer_)) {
         askExtra(u, p, "insurance", p.hand->insuranceStake(), &BlackjackTable::playInsurance);
     }
@@ -305,7 +303,7 @@ void BlackjackTable::deal() {
     publishDealer();
     for (std::size_t i = 0; i < dealt_.size(); ++i) {
         Player& p = players_[dealt_[i]];
-        p.hand.emplace(p.pendingBet, cards[i].first, cards[i].second);
+        p.hand.emplace(p.pendingBet, cards[i].first, cards[i].second, config_.payouts);
         p.handId = p.pendingHand;
         p.pendingHand.clear();
         p.pendingBet = 0;
@@ -415,7 +413,8 @@ void BlackjackTable::dealerPlays() {
     for (User* u : live) {
         Player& p = players_[u];
         p.hand->settle(dealer_);
-        settleAndTell(*u, p, "show_game_result", [this, left, ack] {
+        const char* answer = p.hand->surrendered() ? "surrender_completed" : "show_game_result";
+        settleAndTell(*u, p, answer, [this, left, ack] {
             if (--*left > 0) return;
             ack();
             finishRound();

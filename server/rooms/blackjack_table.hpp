@@ -31,6 +31,7 @@ struct TableConfig {
     double resultWaitMs = 2000;
     /// Prefix of hand ids: this server's run.
     std::string instance;
+    rules::BlackjackPayouts payouts;
 };
 
 class BlackjackTable : public RoomExtension {

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "admin_server.hpp"
+#include "payout_settings.hpp"
 #include "runtime/install_paths.hpp"
 #include "runtime/log.hpp"
 #include "server_log.hpp"
@@ -66,10 +67,15 @@ int main(int argc, char** argv) {
     cli.add_option("--trusted-proxy", config.trustedProxies,
                    "address of a reverse proxy whose X-Forwarded-For header names the client (repeatable)");
     cli.add_flag("--fast-hash", fast_hash, "cheap password hashing (tests only)");
+    // Blackjack's too: the room server's reports are bounded by what its blackjack may pay.
+    const unsigned payout_games = ops::kBlackjackPayouts | ops::kAndarBaharPayouts | ops::kSolitairePayouts;
+    ops::add_payout_settings(cli, config.payouts, payout_games);
     auto* backup = cli.add_subcommand("backup", "copy the SQLite database, while a server may run on it, into FILE");
     backup->add_option("FILE", backup_file, "the copy (a new file)")->required();
     CLI11_PARSE(cli, argc, argv);
     ops::use_server_log(common.verbose);
+    for (const std::string& w : ops::payout_warnings(config.payouts, payout_games))
+        rt::log::info(rt::log::event("payout_above_stakes", {{"detail", w}}));
 
     if (backup->parsed()) {
         if (!config.postgres.empty()) {

@@ -17,6 +17,7 @@
 #include "refusal_quota.hpp"
 #include "runtime/value.hpp"
 #include "hash_budget.hpp"
+#include "rules/payouts.hpp"
 #include "security.hpp"
 
 namespace web {
@@ -51,6 +52,8 @@ struct ServiceOptions {
     std::function<std::uint64_t()> roundSeed;
     /// When set, the seed of every Andar Bahar game (tests); otherwise each gets a fresh one.
     std::string fixedDealSeed;
+    /// What Andar Bahar and solitaire pay, and what a blackjack may (a hand report's bound).
+    ::rules::Payouts payouts;
     /// The solver's budget for each settled solitaire deal, and how many may wait for it.
     DealVerdicts::Options dealVerdicts;
 };

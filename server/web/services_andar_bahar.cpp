@@ -146,12 +146,16 @@ Record GameServices::andarBaharWin(const Player& p, const Record& in, const std:
         recordRefusal(kDealService, p.id, game, "win report contradicts the round's deal", in);
         return message("0");
     }
-    if (*win > 0) credit(p.id, *win, "andar bahar win", game);
+    // The report's amount is the app's even money; the host pays its own payout table.
+    const ::rules::Ratio& pays = bahar_won ? options_.payouts.andarBahar.bahar : options_.payouts.andarBahar.andar;
+    std::int64_t paid = won_stake > 0 ? won_stake + pays.of(won_stake) : 0;
+    if (paid > 0) credit(p.id, paid, "andar bahar win", game);
     allowExperience(p.id, ::rules::andar_bahar_award(won_stake, lost_stake));
     Record detail{{"round", number(*round)},
                   {"joker", deal.joker()},
                   {"winner", bahar_won ? "bahar" : "andar"},
-                  {"winAmount", number(*win)}};
+                  {"winAmount", number(*win)},
+                  {"paid", number(paid)}};
     db_.exec("UPDATE rounds SET pending_andar = 0, pending_bahar = 0, state = 'settled', detail = ? WHERE id = ?",
              {rt::to_json(Value(detail)).dump(), game});
     db_.exec("UPDATE andar_bahar_games SET dealt_round = 0, settled_round = ? WHERE round_id = ?", {*round, game});

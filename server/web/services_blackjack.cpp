@@ -130,7 +130,7 @@ HandBooking GameServices::settleDealerHand(const DealerHand& h) {
         } else if (held != h.staked) {
             return refuse("hand " + h.hand + " staked " + std::to_string(h.staked) + " but this host took " +
                           std::to_string(held));
-        } else if (h.returned > 2 * h.staked) {
+        } else if (h.returned > h.staked + std::max(h.staked, options_.payouts.blackjack.blackjack.of(h.staked))) {
             return refuse("hand " + h.hand + " returns more than a hand can");
         }
         if (pay > 0 && !moveCoins(player->id, pay, "blackjack " + h.outcome, h.hand))

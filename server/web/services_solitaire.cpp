@@ -107,7 +107,8 @@ Record GameServices::settleSolitaire(const Record& in, const Player& p, const st
     // The host's own clock: ten minutes from the start, stopped once if the star was laid bare.
     int left = solitaire::seconds_left(elapsed, replay.bonusGames > 0);
     std::int64_t minutes = std::min<std::int64_t>(claimedMinutes, solitaire::minutes_left(left));
-    auto result = rules::solitaire_result(bet, complete, minutes, complete && replay.bonusWon ? 1 : 0);
+    auto result =
+        rules::solitaire_result(bet, complete, minutes, complete && replay.bonusWon ? 1 : 0, options_.payouts.solitaire);
     if (result.total() > 0) credit(p.id, result.total(), "solitaire result", round);
     bool timedOut = !complete && claimedMinutes == 0 && elapsed + 1 >= solitaire::kRoundSeconds;
     if (complete || timedOut) allowExperience(p.id, complete ? rules::kWinXp : rules::kLossXp);

@@ -109,6 +109,7 @@ std::optional<std::string> WebServer::start() {
     opts.now = config_.now;
     opts.roundSeed = config_.roundSeed;
     opts.fixedDealSeed = config_.fixedDealSeed;
+    opts.payouts = config_.payouts;
     services_ = std::make_unique<GameServices>(*db_, opts);
     gateway_ = std::make_unique<Gateway>(*services_);
     workers_ = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(std::max(1, config_.workers)));

@@ -74,6 +74,9 @@ struct WebConfig {
     /// Tests and scripted plays only: every Andar Bahar game gets this seed (64 hex digits)
     /// instead of a fresh random one.
     std::string fixedDealSeed;
+    /// What each game pays (the house's own payouts by default); blackjack's bounds what the
+    /// room server's hand reports may return.
+    ::rules::Payouts payouts;
     /// Tests and scripted plays only: asset requests are taken and never answered (a host
     /// that stalls), so that a client's time limit can be seen at work.
     bool stallAssets = false;

@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
     }
     if (headless) {
         rt::HeadlessBackend backend(runtime);
-        auto shot = [&backend](const std::filesystem::path& f) { return backend.screenshot(f); };
+        auto shot = [&backend](const std::filesystem::path& f, int w, int h) { return backend.screenshot(f, w, h); };
         if (script) return script->runHeadless(runtime, shot);
         runtime.advance(run_seconds * 1000.0);
         return 0;

@@ -2,6 +2,7 @@
 
 #include "View/MainView.hpp"
 #include "common/FaceBook_share.hpp"
+#include "common/coin_count.hpp"
 #include "common/Face_Book.hpp"
 #include "common/level_manage.hpp"
 #include "common/status_line.hpp"
@@ -86,6 +87,7 @@ TEST_F(LobbyTest, OpeningAndClosingSolitaireTwiceLeavesOneCloseHandlerAndNoGame)
 TEST_F(LobbyTest, CoinBalanceAndLauncherCloseRefreshTheFigures) {
     Globe::self().user_coins = 9000;
     Globe::self().custom_dispatcher.getData(rt::Record{{"message", "coin balance"}});
+    runtime->advance(coin_count::kSeconds * 1000 + 100);  // a rising balance counts up
     EXPECT_EQ(text("coins_txt"), "9,000");
     tap("hitter_mc.blackjack_mc");
     find("holder_mc")->addChild(rt::make<rt::Element>("table_art"));

@@ -25,9 +25,17 @@ protected:
         rooms.reset();
         auto c = test_rooms_config(fixedShoe);
         c.webHost = server->baseUrl();
+        if (!(server_payouts.blackjack == payouts.blackjack)) {
+            // The web host bounds the reports by the blackjack payout it is given too.
+            server.reset();
+            config.payouts.blackjack = server_payouts = payouts;
+            server = start_web_host(config);
+            c.webHost = server->baseUrl();
+        }
         c.reportKey = kTestRoomsKey;
         c.handFile = handFile;
         c.table.betWindowMs = 3000;
+        c.table.payouts = payouts;
         rooms = std::make_unique<roomserver::RoomsServer>(c);
         ASSERT_FALSE(rooms->start());
         clientConfig.port = rooms->port();
@@ -106,6 +114,7 @@ protected:
 
     // ann: 10, 9; dealer: 7 up, then 10 (17, stands).
     std::string shoe = "1:10 2:9 3:7 4:10";
+    rules::BlackjackPayouts payouts, server_payouts;
     rt::Runtime runtime{rt::RuntimeConfig{}};
     std::unique_ptr<roomserver::RoomsServer> rooms;
     rooms::ClientConfig clientConfig;
@@ -162,6 +171,16 @@ const HandCase kHands[] = {
     {"a ten and a king do not split", "1:10 2:13 3:9", "4:8", {"split", "stand", "stand"}, "show_game_result", 5100},
     {"split aces take one card each", "1:1 2:1 3:7", "1:13 2:9 4:10", {"split"}, "show_game_result", 5200},
     {"surrender", "1:10 2:6 3:10", "4:9", {"surrender"}, "surrender_completed", 4950},
+    {"surrender against a dealer blackjack loses the stake", "1:10 2:6 3:1", "4:13", {"surrender"},
+     "surrender_completed", 4900},
+    {"insurance, then surrender, against a dealer blackjack: the insurance pays", "1:10 2:6 3:1", "4:13",
+     {"insure", "surrender"}, "surrender_completed", 4950},
+    {"insurance, then surrender, without a dealer blackjack: half back, the insurance lost", "1:10 2:6 3:1", "4:7",
+     {"insure", "surrender"}, "surrender_completed", 4900},
+    {"no surrender after a hit", "1:10 2:3 3:10", "1:3 4:8", {"hit", "surrender", "stand"}, "show_game_result",
+     4900},
+    {"no surrender of split hands", "1:8 2:8 3:9", "1:10 1:10 4:8", {"split", "surrender", "hit", "stand", "hit", "stand"},
+     "show_game_result", 5200},
     {"leaving mid-hand forfeits the stake", "1:10 2:6 3:10", "4:9", {"leave"}, "", 4900},
 };
 
@@ -217,6 +236,41 @@ TEST_P(MoneyTest, EveryHandOfTheTableSettlesAtTheWebHostAndShowsWhatItHolds) {
                 EXPECT_EQ(ledger(bobName), held(bobName));
             }
         }
+}
+
+TEST_P(MoneyTest, ASurrenderIsAnsweredOnlyWithTheDealersHand) {
+    // ann: 10, 6; bob: 10, 9; dealer: ace up, then a king.
+    startRooms("1:10 2:6 1:9 2:10 3:1 4:13");
+    Player& ann = sit("ann", 1);
+    Player& bob = sit("bob", 3);
+    bet(ann, 100);
+    bet(bob, 100);
+    ASSERT_TRUE(heard(ann, "Game_cards_thrown"));
+    ASSERT_TRUE(heard(bob, "Game_cards_thrown"));
+    table(ann, "other_game_request", "surrender_game", "my_bet", 100);
+    ASSERT_TRUE(until([&] { return ann.room->pendingRequests() == 0; }));
+    // Half of it would come back only without a dealer blackjack, which is not drawn yet.
+    runtime.advanceFrames(5);
+    EXPECT_EQ(std::count(ann.log->answers.begin(), ann.log->answers.end(), "surrender_completed"), 0);
+    EXPECT_EQ(held("ann"), "4900");
+    table(bob, "register_user_request", "start dealer game", "none", 0);
+    ASSERT_TRUE(heard(ann, "surrender_completed"));
+    EXPECT_EQ(shown(ann), "4900");
+    EXPECT_EQ(held("ann"), "4900");
+    EXPECT_EQ(ledger("ann"), "4900");
+    ASSERT_TRUE(heard(bob, "show_game_result"));
+    EXPECT_EQ(held("bob"), "4900");
+}
+
+TEST_P(MoneyTest, ABlackjackPaysTheOperatorsPayoutAndTheWebHostBooksIt) {
+    payouts.blackjack = {3, 2};
+    startRooms("1:1 2:13 3:7 4:10");  // ann: ace, king; dealer: 7 up, then 10
+    Player& ann = sit("ann", 1);
+    bet(ann, 200);
+    ASSERT_TRUE(heard(ann, "show_game_result"));
+    EXPECT_EQ(shown(ann), "5300");
+    EXPECT_EQ(held("ann"), "5300");
+    EXPECT_EQ(ledger("ann"), "5300");
 }
 
 TEST_P(MoneyTest, ABetTheWebHostDoesNotTakeIsNotDealt) {

@@ -1,6 +1,7 @@
 #include "View/MainView.hpp"
 
 #include "View/practice_choice.hpp"
+#include "common/coin_count.hpp"
 #include "common/Globe.hpp"
 #include "common/RoomLink.hpp"
 #include "runtime/bitmap.hpp"
@@ -206,5 +207,5 @@ void MainView::showGold() {
 
 void MainView::onCoins(DataEvent& e) {
     if (!rt::message_is(e.customData.get("message"), "coin balance")) return;
-    if (auto* t = text(root_, "coins_txt")) t->text = Globe::coinsText(Globe::self().user_coins);
+    coin_count::show(text(root_, "coins_txt"), Globe::self().user_coins);
 }

@@ -2,6 +2,7 @@
 
 #include "common/app_sound.hpp"
 #include "MiniGame/Mankatha/table_parts.hpp"
+#include "common/coin_count.hpp"
 #include "common/call_once.hpp"
 #include "rules/table_limits.hpp"
 #include "runtime/bar_clip.hpp"
@@ -144,9 +145,8 @@ void Mangatha::stopStepping() {
 }
 
 void Mangatha::showBalance() {
-    const std::string coins = Globe::coinsText(Globe::self().user_coins);
-    set_text(part("topHud_mc.coin_txt"), coins);
-    set_text(part("balance_txt"), "COINS " + coins);
+    coin_count::show(part("topHud_mc.coin_txt"), Globe::self().user_coins);
+    coin_count::show(part("balance_txt"), Globe::self().user_coins, "COINS ");
 }
 
 void Mangatha::Bahar_Betting(rt::Event& e) {

@@ -8,6 +8,7 @@
 #include "MiniGame/BlackJack/Common/GameVars.hpp"
 #include "MiniGame/BlackJack/Common/table_parts.hpp"
 #include "MiniGame/BlackJack/Common/variable_spliter.hpp"
+#include "common/coin_count.hpp"
 #include "common/Globe.hpp"
 #include "common/RoomLink.hpp"
 #include "common/call_once.hpp"
@@ -131,7 +132,7 @@ void MainView::showSplitTotal(bool on) {
 }
 
 void MainView::showCoins() {
-    setText(chairPart("coins_txt"), Globe::coinsText(Globe::self().user_coins));
+    coin_count::show(chairPart("coins_txt"), Globe::self().user_coins);
 }
 
 bool MainView::serverCoins() {
@@ -153,8 +154,8 @@ bool MainView::serverCoins() {
         g.user_coins = static_cast<Coins>(std::min<double>(rt::to_real(coins), std::numeric_limits<Coins>::max()));
     }
     showCoins();
-    setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
-    setText(stagePart("coins_txt"), Globe::coinsText(g.user_coins));
+    coin_count::show(part("topHud_mc.coins_txt"), g.user_coins);
+    coin_count::show(stagePart("coins_txt"), g.user_coins);
     return true;
 }
 
