@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <random>
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<web::WebServer> embedded;
     std::optional<web::WebConfig> embeddedConfig;
     std::unique_ptr<roomserver::RoomsServer> embeddedRooms;
+    std::optional<roomserver::RoomsConfig> embeddedRoomsConfig;
     std::unique_ptr<SilentPort> silentRooms;
     rt::Runtime runtime(config);
     std::unique_ptr<EmbeddedClock> clock;
@@ -130,7 +132,11 @@ int main(int argc, char** argv) {
             return 2;
         }
         embeddedRooms = std::move(rooms.server);
+        embeddedRoomsConfig = rooms.config;
         silentRooms = std::move(rooms.silent);
+        // Where a second copy of the game finds this one's web host (with the config.xml
+        // beside it, its room server): two players on one machine.
+        std::ofstream(config.dataDir / "web_host") << embedded->baseUrl() << "\n";
     }
 
     std::optional<rt::ScriptDriver> script;
@@ -153,6 +159,21 @@ int main(int argc, char** argv) {
             if (embedded) return std::nullopt;
             embedded = std::make_unique<web::WebServer>(*embeddedConfig);
             if (auto err = embedded->start()) return "the web host did not start again: " + *err;
+            return std::nullopt;
+        });
+    }
+    if (script) {
+        // "rooms down" and "rooms up" stop and restart the embedded room server.
+        script->addCommand("rooms", [&embeddedRooms, &embeddedRoomsConfig](const std::string& what) -> std::optional<std::string> {
+            if (!embeddedRoomsConfig) return std::string("rooms down|up needs the embedded room server");
+            if (what == "down") {
+                embeddedRooms.reset();  // a stop: the hands it cannot finish are void
+                return std::nullopt;
+            }
+            if (what != "up") return std::string("rooms takes down or up, not '" + what + "'");
+            if (embeddedRooms) return std::nullopt;
+            embeddedRooms = std::make_unique<roomserver::RoomsServer>(*embeddedRoomsConfig);
+            if (auto err = embeddedRooms->start()) return "the room server did not start again: " + *err;
             return std::nullopt;
         });
     }

@@ -47,7 +47,8 @@ MiniGameLauncher::~MiniGameLauncher() {
         if (rt::Runtime* rt = runtime()) rt->http().cancel(transfer_);
     if (auto& link = Globe::self().Global_Link) link->detachAll(this);
     if (rt::Clip* r = root())
-        if (auto* list = r->findPath("selectionList_mc.roomList")) list->detachAll(this);
+        for (const char* part : {"selectionList_mc.roomList", "selectionList_mc.back_btn"})
+            if (auto* e = r->findPath(part)) e->detachAll(this);
 }
 
 std::string MiniGameLauncher::displayName() const {
@@ -114,8 +115,18 @@ void MiniGameLauncher::artReadyBlackjack(const rt::Element::Ptr& content) {
 
 void MiniGameLauncher::onLinkRoomList(rt::Event&) {
     if (rt::Clip* r = root())
-        if (auto* list = r->findPath("selectionList_mc.roomList"))
+        if (auto* list = r->findPath("selectionList_mc.roomList")) {
             list->addEventListener(rt::LIST_CHANGE, this, &MiniGameLauncher::onRoomChosen);
+            if (auto* back = r->findPath("selectionList_mc.back_btn"))
+                back->addEventListener(rt::pointer::CLICK, this, &MiniGameLauncher::onRoomListBack);
+        }
+}
+
+void MiniGameLauncher::onRoomListBack(rt::Event&) {
+    if (rt::Clip* r = root())
+        if (rt::Element* panel = r->getChildByName("selectionList_mc")) RoomLink::parkRoomList(*panel);
+    auto keep = shared_from_this();  // the lobby drops the launcher while this runs
+    Globe::self().custom_dispatcher.getData(rt::Record{{"message", "Close Blackjack"}});
 }
 
 void MiniGameLauncher::onRoomChosen(rt::Event& e) {

@@ -39,6 +39,8 @@ private:
     void onLinkRoomJoin(rt::Event& e);
     void onLinkRoomList(rt::Event& e);
     void onRoomChosen(rt::Event& e);
+    /// The room list's Back: to the lobby, as the table's own back button leads.
+    void onRoomListBack(rt::Event& e);
     void artReadyBlackjack(const rt::Element::Ptr& content);
     void download();
     void onDownloaded(const rt::HttpResponse& r);

@@ -10,6 +10,7 @@ namespace blackjack {
 
 namespace {
 constexpr double kStep = 30;
+}  // namespace
 
 void draw_into(rt::Element* holder, const std::vector<std::string>& cards, double scale) {
     rt::Clip* root = Globe::self().realStage;
@@ -27,7 +28,6 @@ void draw_into(rt::Element* holder, const std::vector<std::string>& cards, doubl
         holder->addChild(pic);
     }
 }
-}  // namespace
 
 void CardBase::attach_cards(const std::vector<std::string>& cardArray, const std::string& type) {
     if (type == "user")
@@ -41,9 +41,12 @@ void CardBase::split_attach(const std::vector<std::string>& cardArray) {
 }
 
 void empty_holder(const std::string& which) {
-    rt::Element* h = which == "banker_mc" ? part("banker_mc") : chairPart(which);
-    if (!h) return;
-    while (h->numChildren()) h->removeChild(h->children().back().get());
+    clear_cards(which == "banker_mc" ? part("banker_mc") : chairPart(which));
+}
+
+void clear_cards(rt::Element* holder) {
+    if (!holder) return;
+    while (holder->numChildren()) holder->removeChild(holder->children().back().get());
 }
 
 }  // namespace blackjack
