@@ -209,6 +209,7 @@ void MainView::sitinChair(rt::Event& e) {
     if (company_) company_->setMySeat(seat);
     Globe& g = Globe::self();
     show(chair(), true);
+    showCoins();
     setText(part("topHud_mc.name_txt"), g.userName.value_or(""));
     setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
     setText(part("Bet_Amount.Bet_coin"), "100");
