@@ -143,9 +143,7 @@ void Mangatha::stopStepping() {
 }
 
 void Mangatha::showBalance() {
-    const std::string coins = Globe::coinsText(Globe::self().user_coins);
-    set_text(part("topHud_mc.coin_txt"), coins);
-    set_text(part("balance_txt"), "COINS " + coins);
+    show_balance();
 }
 
 void Mangatha::Bahar_Betting(rt::Event& e) {

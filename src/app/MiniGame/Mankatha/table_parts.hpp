@@ -29,5 +29,11 @@ inline std::string text_of(rt::Element* e) {
 inline void set_visible(rt::Element* e, bool on) {
     if (e) e->visible = on;
 }
+/// The player's coins in the top bar and beside Deal.
+inline void show_balance() {
+    const std::string coins = Globe::coinsText(Globe::self().user_coins);
+    set_text(part("topHud_mc.coin_txt"), coins);
+    set_text(part("balance_txt"), "COINS " + coins);
+}
 
 }  // namespace table_parts
