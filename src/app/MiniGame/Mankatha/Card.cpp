@@ -25,8 +25,10 @@ rt::Point position_of(const char* marker) {
     rt::Element* m = part(std::string("cont.") + marker);
     return m ? rt::Point{m->x, m->y} : rt::Point{0, 0};
 }
+/// The cards take no tap while one flies or waits for the deal; the top bar's way back to the
+/// lobby stays open all the while.
 void input_to_table(bool on) {
-    if (rt::Element* art = Globe::self().manga) art->mouseChildren = on;
+    if (rt::Element* cards = part("cont")) cards->mouseChildren = on;
 }
 rt::Value user_name() {
     const auto& n = Globe::self().userName;
