@@ -41,6 +41,7 @@ void GameScreen::onGameOver(bool won) {
     rt_.scheduler().cancel(enableCall_);
     enableScreen();
     int award = won ? 30 : 10;
+    sounds_.card_sound(won ? "win" : "lose");
     if (won) {
         if (rt::Element* panel = el("complete_mc")) {
             bringToFront(panel);

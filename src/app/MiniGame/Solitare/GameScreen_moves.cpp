@@ -131,7 +131,7 @@ void GameScreen::addMoveCnt() {
 }
 
 void GameScreen::changeOpenCard() {
-    sounds_.card_sound("card");
+    sounds_.card_sound("card_flip");
     laterEnable(500);
     int turned = table_.tapStock();
     sync(kStock);
