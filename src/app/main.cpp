@@ -20,6 +20,27 @@
 #include "social_token/social_token.hpp"
 #include "web_server.hpp"
 
+namespace {
+/// A script command that stops an embedded server (`down`: it answers what it holds, then
+/// closes every connection) or starts it again as it was started (`up`).
+template <class Server, class Config>
+rt::ScriptDriver::Command down_or_up(std::unique_ptr<Server>& live, const std::optional<Config>& config,
+                                     std::string verb, std::string what) {
+    return [&live, &config, verb, what](const std::string& arg) -> std::optional<std::string> {
+        if (!config) return verb + " down|up needs the embedded " + what.substr(4);
+        if (arg == "down") {
+            live.reset();
+            return std::nullopt;
+        }
+        if (arg != "up") return verb + " takes down or up, not '" + arg + "'";
+        if (live) return std::nullopt;
+        live = std::make_unique<Server>(*config);
+        if (auto err = live->start()) return what + " did not start again: " + *err;
+        return std::nullopt;
+    };
+}
+}  // namespace
+
 int main(int argc, char** argv) {
     rt::Settings defaults;
     define_app_settings(defaults);
@@ -152,35 +173,11 @@ int main(int argc, char** argv) {
             std::cerr << err << "\n";
             return 2;
         }
-        // "server down" and "server up" stop and restart the embedded web host (a blink of
-        // the game server, as a player meets it).
-        script->addCommand("server", [&embedded, &embeddedConfig](const std::string& what) -> std::optional<std::string> {
-            if (!embeddedConfig) return std::string("server down|up needs the embedded web host");
-            if (what == "down") {
-                embedded.reset();  // answers what it holds, then closes every connection
-                return std::nullopt;
-            }
-            if (what != "up") return std::string("server takes down or up, not '" + what + "'");
-            if (embedded) return std::nullopt;
-            embedded = std::make_unique<web::WebServer>(*embeddedConfig);
-            if (auto err = embedded->start()) return "the web host did not start again: " + *err;
-            return std::nullopt;
-        });
-    }
-    if (script) {
-        // "rooms down" and "rooms up" stop and restart the embedded room server.
-        script->addCommand("rooms", [&embeddedRooms, &embeddedRoomsConfig](const std::string& what) -> std::optional<std::string> {
-            if (!embeddedRoomsConfig) return std::string("rooms down|up needs the embedded room server");
-            if (what == "down") {
-                embeddedRooms.reset();  // a stop: the hands it cannot finish are void
-                return std::nullopt;
-            }
-            if (what != "up") return std::string("rooms takes down or up, not '" + what + "'");
-            if (embeddedRooms) return std::nullopt;
-            embeddedRooms = std::make_unique<roomserver::RoomsServer>(*embeddedRoomsConfig);
-            if (auto err = embeddedRooms->start()) return "the room server did not start again: " + *err;
-            return std::nullopt;
-        });
+        // "server down|up" stops and restarts the embedded web host (a blink of the game
+        // server, as a player meets it); "rooms down|up" the embedded room server (a stop
+        // voids the hands it cannot finish).
+        script->addCommand("server", down_or_up(embedded, embeddedConfig, "server", "the web host"));
+        script->addCommand("rooms", down_or_up(embeddedRooms, embeddedRoomsConfig, "rooms", "the room server"));
     }
     if (auto err = install_app(runtime)) {
         std::cerr << "cannot start: " << err.value() << "\n";
