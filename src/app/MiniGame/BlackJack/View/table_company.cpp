@@ -41,14 +41,13 @@ TableCompany::TableCompany(std::string me) : me_(std::move(me)) {
     if (rooms::RoomClient* c = client()) {
         c->addEventListener(rooms::RoomClient::USERS_CHANGE, this, &TableCompany::onUsers);
         c->addEventListener(rooms::RoomClient::ROOM_VARIABLES_CHANGE, this, &TableCompany::onRoomVariables);
-        listening_ = true;
+        listened_ = c->weak_from_this();
     }
 }
 
 TableCompany::~TableCompany() {
     if (tick_) tick_->stop();
-    if (!listening_) return;
-    if (rooms::RoomClient* c = client()) c->detachAll(this);
+    if (auto c = listened_.lock()) c->detachAll(this);
 }
 
 void TableCompany::setMySeat(int seat) {

@@ -40,7 +40,8 @@ private:
     int mySeat_ = -1;
     std::unique_ptr<rt::Timer> tick_;
     int secondsLeft_ = 0;
-    bool listening_ = false;
+    // The client listened to: the lobby may let go of the link before this goes.
+    std::weak_ptr<rooms::RoomClient> listened_;
 };
 
 }  // namespace blackjack
