@@ -83,6 +83,7 @@ void TableCompany::drawSeat(int seat, const rooms::User* who) {
     // The seat button: while the player chooses, a held seat says so and takes no tap.
     if (rt::Element* button = part("seat_" + std::to_string(seat))) {
         button->mouseEnabled = who == nullptr;
+        button->alpha = who ? 0.6 : 1;  // shown as out of use, the holder's name over it
         setText(button->findDescendant("sit_txt"), who ? "TAKEN" : "SIT");
     }
     rt::Element* chair = chairOf(seat);
