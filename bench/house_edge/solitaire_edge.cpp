@@ -1,8 +1,8 @@
-// Solitaire for coins, played by someone who always does what the hint shows: a tap on the
-// hinted card (its best move), or on the stock; a bonus game gets its pick and an offered
-// auto-complete is taken. The round ends when every card is home, or when the hints go round
-// in a circle (the clock then runs out). The move log is settled as the web host settles it:
-// replayed, then paid by the house's payout rule.
+// Solitaire for coins, for each kind of player: the player's move log is settled as the web
+// host settles it, replayed, then paid by the payout table. The hint player always does what
+// the hint shows: a tap on the hinted card (its best move), or on the stock; a bonus game gets
+// its pick and an offered auto-complete is taken. Its round ends when every card is home, or
+// when the hints go round in a circle (the clock then runs out).
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,7 @@
 
 #include "estimate.hpp"
 #include "house_edge.hpp"
+#include "solitaire_play.hpp"
 #include "rules.hpp"
 #include "rules/solitaire/hint.hpp"
 #include "rules/solitaire/move_log.hpp"
@@ -30,7 +31,8 @@ std::string position(const solitaire::Table& t) {
     return k;
 }
 
-/// The log of one round played by the hint, and how many taps it took.
+}  // namespace
+
 std::string play_by_hint(std::uint64_t seed, int drawCount, int& taps) {
     solitaire::RoundRandom random(seed);
     solitaire::Table t(drawCount);
@@ -61,16 +63,16 @@ std::string play_by_hint(std::uint64_t seed, int drawCount, int& taps) {
     return log.text();
 }
 
-}  // namespace
-
-SolitaireFigures greedy_solitaire(int drawCount, int rounds, double secondsPerMove) {
+SolitaireFigures solitaire(SolitairePlayer player, int drawCount, int rounds, double secondsPerMove,
+                           const rules::SolitairePayouts& payouts) {
+    auto play = player == SolitairePlayer::Hint ? play_by_hint : play_by_search;
     constexpr std::int64_t kBet = 1000;
     Sums flat, paced;
     int won = 0;
     for (int n = 0; n < rounds; ++n) {
         std::uint64_t seed = 0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(n + 1);
         int taps = 0;
-        std::string log = play_by_hint(seed, drawCount, taps);
+        std::string log = play(seed, drawCount, taps);
         solitaire::ReplayResult r = solitaire::replay_round(seed, drawCount, log);
         bool complete = r.valid && r.complete;
         won += complete;
@@ -82,11 +84,11 @@ SolitaireFigures greedy_solitaire(int drawCount, int rounds, double secondsPerMo
         int left = std::clamp(solitaire::kRoundSeconds + 30 * r.bonusGames - static_cast<int>(std::ceil(seconds)), 0,
                               solitaire::kRoundSeconds);
         bool inTime = left > 0;
-        flat.add(static_cast<double>(web::rules::solitaire_result(kBet, complete, 0, bonus).total()) / kBet);
-        paced.add(
-            static_cast<double>(
-                web::rules::solitaire_result(kBet, complete && inTime, solitaire::minutes_left(left), bonus).total()) /
-            kBet);
+        flat.add(static_cast<double>(web::rules::solitaire_result(kBet, complete, 0, bonus, payouts).total()) / kBet);
+        paced.add(static_cast<double>(web::rules::solitaire_result(kBet, complete && inTime,
+                                                                   solitaire::minutes_left(left), bonus, payouts)
+                                          .total()) /
+                  kBet);
     }
     return {rounds, static_cast<double>(won) / std::max(rounds, 1), flat.estimate(), paced.estimate()};
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "rules/awards.hpp"
+#include "rules/payouts.hpp"
 
 namespace web::rules {
 
@@ -51,9 +52,10 @@ struct SolitaireResult {
     std::int64_t total() const { return winning + time_bonus + bonus; }
 };
 /// A completed deal pays back twice the bet, a tenth of the bet for each whole minute left
-/// (at most ten), and the bet again when the star-card bonus game was won. An incomplete
-/// deal pays nothing.
-SolitaireResult solitaire_result(std::int64_t bet, bool complete, std::int64_t minutes_left, int bonus_status);
+/// (at most ten), and the bet again when the star-card bonus game was won, unless `payouts`
+/// say otherwise. An incomplete deal pays nothing.
+SolitaireResult solitaire_result(std::int64_t bet, bool complete, std::int64_t minutes_left, int bonus_status,
+                                 const ::rules::SolitairePayouts& payouts = {});
 
 /// The longest move log a result report may carry.
 inline constexpr std::size_t kMaxSolitaireLog = 64 * 1024;

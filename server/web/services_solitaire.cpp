@@ -1,6 +1,7 @@
 // Solitaire rounds: start, result and foundation progress. The start deals from a seed the
 // server chooses; the result is paid only for what a replay of the round's moves shows.
 #include "rules.hpp"
+#include "rules/fair/seeds.hpp"
 #include "rules/solitaire/replay.hpp"
 #include "rules/solitaire/round_clock.hpp"
 #include "rules/table_limits.hpp"
@@ -37,9 +38,10 @@ Record GameServices::gamePlay(const Record& in, Caller& c) {
             answer = message("You Dont Have Enough Coins To Bet");
             return;
         }
-        std::string seed = std::to_string(options_.roundSeed());
         db_.exec("INSERT INTO rounds (id, player_id, game, bet, state, created_at) VALUES (?, ?, ?, ?, 'started', ?)",
                  {id, p.id, game, *bet, now()});
+        std::string seed = std::to_string(options_.roundSeed ? options_.roundSeed()
+                                                             : fair::solitaire_seed(drawRoundRandomness(p.id, id)));
         db_.exec("INSERT INTO solitaire_rounds (round_id, seed, draw_count) VALUES (?, ?, ?)",
                  {id, seed, static_cast<std::int64_t>(draw_count(game))});
         answer = message(game + " Successfully Started");
@@ -98,6 +100,15 @@ Record GameServices::settleSolitaire(const Record& in, const Player& p, const st
         db_.exec("UPDATE rounds SET state = 'refused', detail = ? WHERE id = ?", {refusal, round});
         db_.exec("UPDATE solitaire_rounds SET verdict = ? WHERE round_id = ?", {refusal, round});
         recordRefusal("palvena/palvena_game_play/gamePlayComplete", p.id, round, refusal, in);
+        if (!rows.empty())
+            keepRoundRecord(p.id, text(in, "game_id"), round, round,
+                            Record{{"bet", number(bet)},
+                                   {"draw", number(rows[0].integer(3))},
+                                   {"log", moves.size() > rules::kMaxSolitaireLog ? std::string() : moves},
+                                   {"recorded", Record{{"seed", rows[0].text(2)},
+                                                       {"state", "refused"},
+                                                       {"reason", refusal},
+                                                       {"payout", 0}}}});
         Record refused = message("Round Refused");
         refused.set("reason", refusal);
         return refused;
@@ -107,7 +118,8 @@ Record GameServices::settleSolitaire(const Record& in, const Player& p, const st
     // The host's own clock: ten minutes from the start, stopped once if the star was laid bare.
     int left = solitaire::seconds_left(elapsed, replay.bonusGames > 0);
     std::int64_t minutes = std::min<std::int64_t>(claimedMinutes, solitaire::minutes_left(left));
-    auto result = rules::solitaire_result(bet, complete, minutes, complete && replay.bonusWon ? 1 : 0);
+    auto result =
+        rules::solitaire_result(bet, complete, minutes, complete && replay.bonusWon ? 1 : 0, options_.payouts.solitaire);
     if (result.total() > 0) credit(p.id, result.total(), "solitaire result", round);
     bool timedOut = !complete && claimedMinutes == 0 && elapsed + 1 >= solitaire::kRoundSeconds;
     if (complete || timedOut) allowExperience(p.id, complete ? rules::kWinXp : rules::kLossXp);
@@ -116,6 +128,18 @@ Record GameServices::settleSolitaire(const Record& in, const Player& p, const st
               "moves " + bounded(in, "moves", kMaxShortTextBytes), round});
     db_.exec("UPDATE solitaire_rounds SET verdict = ?, moves = ? WHERE round_id = ?",
              {complete ? std::string("paid") : std::string("unpaid"), moves, round});
+    keepRoundRecord(p.id, text(in, "game_id"), round, round,
+                    Record{{"bet", number(bet)},
+                           {"draw", number(rows[0].integer(3))},
+                           {"log", moves},
+                           {"recorded", Record{{"seed", rows[0].text(2)},
+                                               {"state", complete ? "complete" : "incomplete"},
+                                               {"minutes", number(minutes)},
+                                               {"bonusWon", complete && replay.bonusWon},
+                                               {"winning", number(result.winning)},
+                                               {"timeBonus", number(result.time_bonus)},
+                                               {"bonus", number(result.bonus)},
+                                               {"payout", number(result.total())}}}});
     auto after = findPlayer("id = ?", {p.id});
     Record answer = message("solitaire_gamePlayComplete");
     answer.set("totalCoins", number(after->coins));

@@ -14,4 +14,7 @@ inline const char* kPiles = "palvena/palvena_piles_update/pilesUpdate";
 inline const char* kAbStart = "palvena/palvena_manpattan/manpattanGameStart";
 inline const char* kAbDeal = "palvena/palvena_manpattan/manpattanDeal";
 inline const char* kBlackjack = "palvena/palvena_blackjack/blackDetails";
+inline const char* kSeeds = "palvena/palvena_fair/seeds";
+inline const char* kSetClientSeed = "palvena/palvena_fair/setClientSeed";
+inline const char* kRotate = "palvena/palvena_fair/rotate";
 }  // namespace svc

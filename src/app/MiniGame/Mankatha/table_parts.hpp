@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/Globe.hpp"
+#include "common/coin_count.hpp"
 #include "runtime/text_field.hpp"
 
 namespace table_parts {
@@ -31,9 +32,8 @@ inline void set_visible(rt::Element* e, bool on) {
 }
 /// The player's coins in the top bar and beside Deal.
 inline void show_balance() {
-    const std::string coins = Globe::coinsText(Globe::self().user_coins);
-    set_text(part("topHud_mc.coin_txt"), coins);
-    set_text(part("balance_txt"), "COINS " + coins);
+    coin_count::show(part("topHud_mc.coin_txt"), Globe::self().user_coins);
+    coin_count::show(part("balance_txt"), Globe::self().user_coins, "COINS ");
 }
 
 }  // namespace table_parts

@@ -22,4 +22,8 @@ void empty_holder(const std::string& which);
 void draw_into(rt::Element* holder, const std::vector<std::string>& cards, double scale);
 void clear_cards(rt::Element* holder);
 
+/// Clears the table for the next hand: every holder emptied and forgotten (its next cards are
+/// all dealt anew), the glows of the last result gone.
+void clear_hands();
+
 }  // namespace blackjack

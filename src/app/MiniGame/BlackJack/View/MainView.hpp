@@ -88,8 +88,16 @@ private:
     void coinAlert();
     /// The stake under the player's chair once the bet is placed (hidden with 0).
     void showStake(std::int64_t stake);
+    /// Highlights the winning hands of the result.
+    void celebrate();
     void settleHand(const char* won, const char* push, const char* text_won, const char* text_push,
                     const char* text_lost, std::string& text);
+    /// The hand is over: the play buttons stop and an insurance offer still open goes with it.
+    void endHand();
+    /// Whether the room server would take a surrender now: two cards, no decision made.
+    bool surrenderOpen() const;
+    /// The dealer's hand is a blackjack: 21 on exactly two cards.
+    bool dealerBlackjack() const;
     void leave();
 
     Model& _mdl;
