@@ -33,6 +33,7 @@ GameServices::GameServices(Db& db, ServiceOptions options)
         {"palvena/palvena_manpattan/manpattanDeal", &GameServices::manpattanDeal},
         {"palvena/palvena_game_play/gamePlay", &GameServices::gamePlay},
         {"palvena/palvena_game_play/gamePlayComplete", &GameServices::gamePlayComplete},
+        {"palvena/palvena_game_play/dealTally", &GameServices::dealTally},
         {"palvena/palvena_piles_update/pilesUpdate", &GameServices::pilesUpdate},
         {"palvena/palvena_blackjack/blackDetails", &GameServices::blackDetails},
         {"palvena/palvena_blackjack/roomTicket", &GameServices::roomTicket},

@@ -137,6 +137,8 @@ private:
     rt::Record collectBonus(const rt::Record& in, Caller& c);
     rt::Record levelUp(const rt::Record& in, Caller& c);
     rt::Record leaderBoard(const rt::Record& in, Caller& c);
+    /// The caller's settled solitaire rounds dealt a winnable deal, those won, and the dead deals.
+    rt::Record dealTally(const rt::Record& in, Caller& c);
     rt::Record manpattanGameStart(const rt::Record& in, Caller& c);
     rt::Record manpattanDeal(const rt::Record& in, Caller& c);
     rt::Record andarBaharJoker(const Player& p, const rt::Record& in, const std::string& game);

@@ -1,5 +1,6 @@
 #include "View/MainView.hpp"
 
+#include "View/practice_choice.hpp"
 #include "common/coin_count.hpp"
 #include "common/Globe.hpp"
 #include "common/RoomLink.hpp"
@@ -74,6 +75,7 @@ MainView::MainView(rt::Clip& root)
     if (auto* t = daily ? daily->childAs<rt::TextField>("Bonus_Time") : nullptr) t->selectable = false;
     if (daily) daily->addEventListener(rt::pointer::CLICK, this, &MainView::Bonus_Click);
     g.lvl_manage.init_hud();
+    if (rt::Runtime* rt = root.runtime()) practice_choice::restore(*rt);
     showPractice();
 }
 
@@ -124,7 +126,7 @@ void MainView::onButton(rt::Event& e) {
     } else if (name == "settings_mc" && rt) {
         fair::SeedsPanel::open(*rt);
     } else if (name == "practice_mc" && rt) {
-        rt->settings().set(kPractice, rt->settings().get(kPractice) == "on" ? "off" : "on");
+        practice_choice::toggle(*rt);
         showPractice();
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "MiniGame/Solitare/BackgroundVerdict.hpp"
 #include "MiniGame/Solitare/BonusGame.hpp"
 #include "MiniGame/Solitare/SolutionReplay.hpp"
 #include "common/FaceBook_share.hpp"
@@ -61,6 +62,7 @@ GameScreen::~GameScreen() {
     rt_.scheduler().cancel(gameOverCall_);
     rt_.stage().removeEventListener(rt::ENTER_FRAME, this, &GameScreen::onDealFrame);
     if (_bonusGame) _bonusGame->closeNow();
+    if (verdictJob_) verdictJob_->cancel();
 }
 
 GameScreen::CardList& GameScreen::getArr(const std::string& name) {
