@@ -296,6 +296,7 @@ void BlackjackTable::maybeDeal() {
     if (any && all) return deal();
     if (asked && phase_ == Phase::Idle) {
         phase_ = Phase::Betting;
+        publishBetting(true);
         std::weak_ptr<bool> alive = alive_;
         betTimer_ = world_.clock().schedule(config_.betWindowMs, [this, alive] {
             if (alive.expired()) return;
@@ -308,6 +309,7 @@ void BlackjackTable::maybeDeal() {
 void BlackjackTable::deal() {
     world_.clock().cancel(betTimer_);
     betTimer_ = 0;
+    if (phase_ == Phase::Betting) publishBetting(false);
     if (shoe_.pastCut()) newShoe();
     if (!config_.fixedShoe.empty() && round_ == 0) shoe_.putOnTop(config_.fixedShoe);
     dealt_.clear();
@@ -478,6 +480,11 @@ void BlackjackTable::onUserLeave(User& u) {
     auto it = players_.find(&u);
     if (it == players_.end()) return;
     Player& p = it->second;
+    // A stopping server ends the hands it cannot finish: void, every stake goes back.
+    if (p.hand && !p.reported && phase_ != Phase::Idle && world_.isStopping()) {
+        p.reported = true;
+        voidHand(u.name, p.handId, p.hand->baseStake());
+    }
     // Leaving mid-hand forfeits that hand's stakes and nothing more; the others play on.
     if (p.hand && !p.reported && phase_ == Phase::Playing) {
         p.hand->forfeit();
@@ -500,8 +507,16 @@ void BlackjackTable::onUserLeave(User& u) {
 
 void BlackjackTable::publishUser(User& u, const Player& p) {
     const bj::SeatHand* h = p.hand ? &*p.hand : nullptr;
-    world_.setUserVariables(u, {{"user_game_details", hand_details(h, p.seat, p.reported, p.coins, p.settled)},
-                                {"user_cards", hand_cards(h)}});
+    rt::Record details = hand_details(h, p.seat, p.reported, p.coins, p.settled);
+    // Between hands the others see the stake the web host took for the coming one.
+    if (!h && p.betTaken) details.set("my_bet", static_cast<std::int32_t>(p.pendingBet));
+    world_.setUserVariables(u, {{"user_game_details", details}, {"user_cards", hand_cards(h)}});
+}
+
+void BlackjackTable::publishBetting(bool open) {
+    // The length of the window, not its end: the clients' clocks are not the server's.
+    int ms = open ? static_cast<int>(config_.betWindowMs) : 0;
+    world_.setRoomVariables(room_, {{"betting", rt::Record{{"open", open}, {"ms_left", ms}}}});
 }
 
 void BlackjackTable::publishDealer() {

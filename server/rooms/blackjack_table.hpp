@@ -93,6 +93,8 @@ private:
     Player* playerWith(User* u, const std::string& hand);
     void publishUser(User& u, const Player& p);
     void publishDealer();
+    /// The room variable "betting": {open, ms_left}, while the window for the others' bets runs.
+    void publishBetting(bool open);
     bool everyHandFinished() const;
     bj::Card draw();
     /// Draws a card and writes its shoe position into `log` after `sep`.

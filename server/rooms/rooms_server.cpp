@@ -137,6 +137,7 @@ void RoomsServer::stop() {
     // Its sessions end there too, after every request the HTTP server handed over.
     std::promise<void> ended;
     boost::asio::post(impl_->io(), [this, &ended] {
+        impl_->world.stopping();
         impl_->tunnel.stop();
         impl_->reporter.stop();
         ended.set_value();

@@ -165,6 +165,10 @@ public:
     /// Runs `work` (the later part of a request) so that what it defers holds `ack` too.
     void within(const Ack& ack, const std::function<void()>& work);
     Clock& clock() { return clock_; }
+    /// The server is stopping: the connections that close from now on were not left by their
+    /// players, so a hand in play is not theirs to forfeit.
+    void stopping() { stopping_ = true; }
+    bool isStopping() const { return stopping_; }
 
     Room* room(const std::string& name);
     const std::vector<std::unique_ptr<Room>>& rooms() const { return rooms_; }
@@ -203,6 +207,7 @@ private:
     Peer* handling_ = nullptr;
     rt::Value handlingSeq_;
     bool ackDeferred_ = false;
+    bool stopping_ = false;
     std::shared_ptr<DeferredAck> deferred_;  // the ext request being handled
     int nextRoomId_ = 0;
     int nextTable_ = 1;

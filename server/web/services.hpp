@@ -143,6 +143,10 @@ private:
     rt::Record manpattanDeal(const rt::Record& in, Caller& c);
     rt::Record andarBaharJoker(const Player& p, const rt::Record& in, const std::string& game);
     rt::Record andarBaharWin(const Player& p, const rt::Record& in, const std::string& game);
+    /// The stakes (Andar, Bahar) the game's dealt round holds.
+    std::pair<std::int64_t, std::int64_t> pendingStakes(const std::string& game);
+    /// Whether the game's settled round is `round`, settled for `win` with the report's joker.
+    bool settledAs(const std::string& game, std::int64_t round, std::int64_t win, const rt::Record& in);
     /// Keeps a bounded summary of a report the server refused (the service, why, its size and
     /// first bytes) for whoever looks into the account, within the refusal quota, and logs it.
     void recordRefusal(const char* service, std::int64_t player, const std::string& game, const std::string& why,

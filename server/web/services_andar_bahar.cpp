@@ -110,11 +110,13 @@ Record GameServices::andarBaharJoker(const Player& p, const Record& in, const st
     // Stakes the table does not offer are refused as a bet the player cannot make: nothing taken.
     if (!st || !total || *total != st->first + st->second || !table_takes(st->first, st->second))
         return message("2");
-    if (!g || !round || *round <= std::max(g->dealt, g->settled)) {
+    bool again = g && round && *round == g->dealt && pendingStakes(game) == *st;
+    if (!again && (!g || !round || *round <= std::max(g->dealt, g->settled))) {
         recordRefusal(kDealService, p.id, game, "joker report for a round that cannot be dealt now", in);
         return message("0");
     }
-    if (!moveCoins(p.id, -*total, "andar bahar stake", game)) return message("2");
+    // The same report again (its answer was lost in a blink): the same deal, the stakes taken once.
+    if (!again && !moveCoins(p.id, -*total, "andar bahar stake", game)) return message("2");
     // A round left unsettled before this one keeps its stakes: they were lost when it was left.
     db_.exec("UPDATE rounds SET pending_andar = ?, pending_bahar = ?, state = 'dealt' WHERE id = ?",
              {st->first, st->second, game});
@@ -129,16 +131,37 @@ Record GameServices::andarBaharJoker(const Player& p, const Record& in, const st
     return answer;
 }
 
+std::pair<std::int64_t, std::int64_t> GameServices::pendingStakes(const std::string& game) {
+    auto rows = db_.query("SELECT pending_andar, pending_bahar FROM rounds WHERE id = ?", {game});
+    if (rows.empty()) return {0, 0};
+    return {rows[0].integer(0), rows[0].integer(1)};
+}
+
+bool GameServices::settledAs(const std::string& game, std::int64_t round, std::int64_t win, const Record& in) {
+    auto rows = db_.query("SELECT detail FROM rounds WHERE id = ? AND state = 'settled'", {game});
+    if (rows.empty()) return false;
+    nlohmann::json detail = nlohmann::json::parse(rows[0].text(0), nullptr, false);
+    if (!detail.is_object()) return false;
+    Value kept = rt::from_json(detail);
+    return rt::to_int(kept["round"]) == round && static_cast<std::int64_t>(rt::to_real(kept["winAmount"])) == win &&
+           text(in, "joker") == rt::to_text(kept["joker"]);
+}
+
 Record GameServices::andarBaharWin(const Player& p, const Record& in, const std::string& game) {
     auto g = load_game(db_, game);
     auto round = round_of(in);
     auto win = whole(in, "winAmount");
+    if (g && round && win && g->dealt == 0 && *round == g->settled) {
+        // Settled already: the same report again (its answer was lost) hears the settlement.
+        if (settledAs(game, *round, *win, in)) return message("1");
+        recordRefusal(kDealService, p.id, game, "win report for a round settled otherwise", in);
+        return message("0");
+    }
     if (!g || !round || g->dealt == 0 || *round != g->dealt || !win) {
         recordRefusal(kDealService, p.id, game, "win report for a round whose stakes are not on the table", in);
         return message("0");
     }
-    auto rows = db_.query("SELECT pending_andar, pending_bahar FROM rounds WHERE id = ?", {game});
-    std::int64_t andar = rows.empty() ? 0 : rows[0].integer(0), bahar = rows.empty() ? 0 : rows[0].integer(1);
+    auto [andar, bahar] = pendingStakes(game);
     ab::Deal deal = ab::play_out(ab::round_deck(g->seed, *round));
     bool bahar_won = deal.winner() == ab::Side::Bahar;
     std::int64_t won_stake = bahar_won ? bahar : andar, lost_stake = bahar_won ? andar : bahar;

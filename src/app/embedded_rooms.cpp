@@ -75,6 +75,9 @@ EmbeddedRooms start_embedded_rooms(rt::Settings& settings, const std::filesystem
         out.error = *err;
         return out;
     }
+    c.port = server->port();
+    c.httpPort = server->httpPort();
+    out.config = c;
     rooms::ClientConfig client;
     if (auto err = rooms::load_client_config(settings.get("room_config"), client)) client = rooms::ClientConfig{};
     client.ip = client.udpIp = "127.0.0.1";

@@ -31,6 +31,8 @@ struct EmbeddedRooms {
     std::unique_ptr<roomserver::RoomsServer> server;
     /// With the test setting `room_silent`: what the client is pointed at instead.
     std::unique_ptr<SilentPort> silent;
+    /// What it was started with, its ports filled in: a restart comes back where the game looks.
+    roomserver::RoomsConfig config;
     std::string error;
 };
 

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <random>
 
@@ -20,6 +21,27 @@
 #include "embedded_rooms.hpp"
 #include "social_token/social_token.hpp"
 #include "web_server.hpp"
+
+namespace {
+/// A script command that stops an embedded server (`down`: it answers what it holds, then
+/// closes every connection) or starts it again as it was started (`up`).
+template <class Server, class Config>
+rt::ScriptDriver::Command down_or_up(std::unique_ptr<Server>& live, const std::optional<Config>& config,
+                                     std::string verb, std::string what) {
+    return [&live, &config, verb, what](const std::string& arg) -> std::optional<std::string> {
+        if (!config) return verb + " down|up needs the embedded " + what.substr(4);
+        if (arg == "down") {
+            live.reset();
+            return std::nullopt;
+        }
+        if (arg != "up") return verb + " takes down or up, not '" + arg + "'";
+        if (live) return std::nullopt;
+        live = std::make_unique<Server>(*config);
+        if (auto err = live->start()) return what + " did not start again: " + *err;
+        return std::nullopt;
+    };
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     rt::Settings defaults;
@@ -68,6 +90,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<web::WebServer> embedded;
     std::optional<web::WebConfig> embeddedConfig;
     std::unique_ptr<roomserver::RoomsServer> embeddedRooms;
+    std::optional<roomserver::RoomsConfig> embeddedRoomsConfig;
     std::unique_ptr<SilentPort> silentRooms;
     rt::Runtime runtime(config);
     std::unique_ptr<EmbeddedClock> clock;
@@ -150,7 +173,11 @@ int main(int argc, char** argv) {
             return 2;
         }
         embeddedRooms = std::move(rooms.server);
+        embeddedRoomsConfig = rooms.config;
         silentRooms = std::move(rooms.silent);
+        // Where a second copy of the game finds this one's web host (with the config.xml
+        // beside it, its room server): two players on one machine.
+        std::ofstream(config.dataDir / "web_host") << embedded->baseUrl() << "\n";
     }
 
     std::optional<rt::ScriptDriver> script;
@@ -161,20 +188,11 @@ int main(int argc, char** argv) {
             std::cerr << err << "\n";
             return 2;
         }
-        // "server down" and "server up" stop and restart the embedded web host (a blink of
-        // the game server, as a player meets it).
-        script->addCommand("server", [&embedded, &embeddedConfig](const std::string& what) -> std::optional<std::string> {
-            if (!embeddedConfig) return std::string("server down|up needs the embedded web host");
-            if (what == "down") {
-                embedded.reset();  // answers what it holds, then closes every connection
-                return std::nullopt;
-            }
-            if (what != "up") return std::string("server takes down or up, not '" + what + "'");
-            if (embedded) return std::nullopt;
-            embedded = std::make_unique<web::WebServer>(*embeddedConfig);
-            if (auto err = embedded->start()) return "the web host did not start again: " + *err;
-            return std::nullopt;
-        });
+        // "server down|up" stops and restarts the embedded web host (a blink of the game
+        // server, as a player meets it); "rooms down|up" the embedded room server (a stop
+        // voids the hands it cannot finish).
+        script->addCommand("server", down_or_up(embedded, embeddedConfig, "server", "the web host"));
+        script->addCommand("rooms", down_or_up(embeddedRooms, embeddedRoomsConfig, "rooms", "the room server"));
         add_session_commands(*script, runtime);
     }
     if (auto err = install_app(runtime)) {

@@ -19,6 +19,9 @@ struct HttpClient::Transfer {
     Progress progress;
     std::uint64_t received = 0, expected = 0;
     std::uint64_t reported_received = UINT64_MAX;
+    // When the last byte came (first: when it was sent), for the settling of headless frames.
+    std::uint64_t seen_received = 0;
+    std::chrono::steady_clock::time_point last_byte = std::chrono::steady_clock::now();
 };
 
 namespace {
@@ -150,6 +153,21 @@ std::vector<std::string> HttpClient::cookies() const {
     return out;
 }
 
+bool HttpClient::worthWaitingFor() {
+    // A body that stopped coming midway holds a settling frame no longer: the game's own
+    // waiting for it (its progress, its time limit) is then what there is to see.
+    auto now = std::chrono::steady_clock::now();
+    bool any = false;
+    for (auto& [id, t] : transfers_) {
+        if (t->received != t->seen_received) {
+            t->seen_received = t->received;
+            t->last_byte = now;
+        }
+        any = any || t->received == 0 || now - t->last_byte < kStalledBody;
+    }
+    return any;
+}
+
 void HttpClient::pump(bool settle) {
     auto* m = static_cast<CURLM*>(multi_);
     do {
@@ -157,7 +175,7 @@ void HttpClient::pump(bool settle) {
         curl_multi_perform(m, &running);
         deliver();
         if (settle && !transfers_.empty()) curl_multi_poll(m, nullptr, 0, 20, nullptr);
-    } while (settle && !transfers_.empty());
+    } while (settle && worthWaitingFor());
 }
 
 void HttpClient::deliver() {

@@ -2,6 +2,7 @@
 // Non-blocking HTTP(S) on the app's thread: transfers move on when pumped once a frame, and
 // their results and progress are delivered from pump(), never from another thread.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -55,12 +56,16 @@ public:
     void connectTo(const std::string& host, int port, const std::string& toHost, int toPort);
 
     /// Moves transfers on and delivers progress and results. With `settle` it waits until no
-    /// transfer is left (each still bounded by its own timeout).
+    /// transfer is left (each still bounded by its own timeout), or only ones whose body
+    /// stopped coming midway 5 s ago.
     void pump(bool settle = false);
 
 private:
     struct Transfer;
     void deliver();
+    /// Whether a settling pump waits on: a transfer in flight whose bytes have not stopped.
+    bool worthWaitingFor();
+    static constexpr std::chrono::seconds kStalledBody{5};
     void* multi_;
     void* share_;
     void* connectTo_ = nullptr;

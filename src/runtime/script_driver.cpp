@@ -5,6 +5,7 @@
 #include <map>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "runtime/clip.hpp"
 #include "runtime/keyboard.hpp"
@@ -15,6 +16,8 @@
 namespace rt {
 
 namespace {
+/// How long `await` waits in real time before it fails.
+constexpr int kAwaitSeconds = 40;
 constexpr double kTolerance = 0.01;
 
 std::string trim(const std::string& s) {
@@ -101,6 +104,7 @@ ScriptDriver::Step ScriptDriver::run(Runtime& rt, const Screenshot& shot) {
         std::string line = trim(lines_[next_++]);
         if (line.empty() || line[0] == '#') continue;
         double wait = 0;
+        repeatLine_ = false;
         if (auto err = execute(rt, line, shot, wait)) {
             Step s;
             s.kind = Step::Failed;
@@ -108,10 +112,12 @@ ScriptDriver::Step ScriptDriver::run(Runtime& rt, const Screenshot& shot) {
             return s;
         }
         if (rt.quitRequested()) return {};
+        if (repeatLine_) --next_;
         if (wait != 0) {
             Step s;
             s.kind = Step::Wait;
             s.waitMs = wait;
+            s.realTime = repeatLine_;
             return s;
         }
     }
@@ -126,7 +132,10 @@ int ScriptDriver::runHeadless(Runtime& rt, const Screenshot& shot) {
             return 1;
         }
         if (s.kind == Step::Done) return 0;
-        if (s.waitMs < 0)
+        if (s.realTime) {
+            rt.advanceFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } else if (s.waitMs < 0)
             rt.advanceFrames(1);
         else
             rt.advance(s.waitMs);
@@ -265,6 +274,31 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
             return "expected " + path + " " + prop + " to be '" + expected + "', but it is '" + *actual + "'";
         return std::nullopt;
     }
+    if (cmd == "await") {
+        // Like expect, but waits (frame by frame, in real time) until it holds: what another
+        // copy of the game does reaches this one only through the servers.
+        std::string path, prop, expected;
+        in >> path >> prop;
+        std::getline(in, expected);
+        expected = trim(expected);
+        Element* e = resolve(rt, path);
+        std::optional<std::string> actual = e ? property(*e, prop) : std::nullopt;
+        if (e && !actual) return "element '" + path + "' has no property '" + prop + "'";
+        if (actual && same(*actual, expected)) {
+            awaitUntil_.reset();
+            return std::nullopt;
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (!awaitUntil_) awaitUntil_ = now + std::chrono::seconds(kAwaitSeconds);
+        if (now > *awaitUntil_) {
+            awaitUntil_.reset();
+            return "waited " + std::to_string(kAwaitSeconds) + " s for " + path + " " + prop + " to be '" + expected +
+                   "', but it is '" + (actual ? *actual : std::string("missing")) + "'";
+        }
+        repeatLine_ = true;
+        wait = -1;
+        return std::nullopt;
+    }
     if (cmd == "shot") {
         std::string file;
         in >> file;
@@ -285,7 +319,7 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         std::getline(in, argument);
         return added->second(trim(argument));
     }
-    return "unknown command '" + cmd + "' (tap, press, move, release, type, key, wait, expect, shot)";
+    return "unknown command '" + cmd + "' (tap, press, move, release, type, key, wait, expect, await, shot)";
 }
 
 }  // namespace rt

@@ -2,6 +2,7 @@
 // Line scripts that drive the app the way a player would: tap, type, keys, waits, checks and
 // screenshots. Used by the end-to-end tests and by `orvanta --script FILE`.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,6 +22,9 @@ public:
     struct Step {
         enum Kind { Wait, Done, Failed } kind = Done;
         double waitMs = 0;  ///< negative: one frame
+        /// Waiting on something outside this process (another copy of the game): a headless
+        /// run lets real time pass with the frame.
+        bool realTime = false;
         std::string error;
     };
 
@@ -52,6 +56,9 @@ private:
     std::string source_;
     std::size_t next_ = 0;
     std::optional<Point> pressedAt_;  // where `press` holds the finger down
+    // The `await` line being waited on: when its real-time limit runs out.
+    std::optional<std::chrono::steady_clock::time_point> awaitUntil_;
+    bool repeatLine_ = false;
     std::map<std::string, Command> commands_;
 };
 

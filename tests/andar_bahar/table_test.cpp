@@ -128,13 +128,13 @@ TEST_F(TableTest, TheJokerThenBaharThenAndarUntilTheRankMatches) {
     Globe& g = Globe::self();
     taps("Bahar_Bet.plus_mc", 2);
     tap("deal_mc");
-    // The deck is dealt from its end: joker club_7, then spade_3 to Bahar, heart_7 to Andar.
-    g.soltaireCards = rules::andar_bahar::fresh_deck();
-    g.soltaireCards.resize(49);
-    for (const char* c : {"heart_7", "spade_3", "club_7"}) g.soltaireCards.push_back(c);
+    // The server's deal: joker club_7, then spade_3 to Bahar, heart_7 to Andar. (Without a
+    // server the joker report is made again and again: the table never deals by itself.)
     runtime->sound().clearPlayed();
     tapDeck();
     auto& deck = *table->cards;
+    EXPECT_FALSE(deck.jokerOpen);
+    deck.joker_response(rt::Record{{"message", "1"}, {"joker", "club_7"}, {"cards", rt::List{"spade_3", "heart_7"}}});
     EXPECT_TRUE(deck.jokerOpen);
     EXPECT_EQ(deck.jokerNum, "7");
     EXPECT_EQ(runtime->sound().played().size(), 1u);
@@ -226,12 +226,13 @@ TEST_F(SilentServerTableTest, AJokerThatArrivesBeforeTheAnswerWaitsFaceDownInIts
     deck.cards_open(*joker);
     EXPECT_FALSE(deck.jokerOpen);
     EXPECT_TRUE(joker->visible);
-    EXPECT_FALSE(Globe::self().manga->mouseChildren);
+    EXPECT_FALSE(find("cont")->mouseChildren);
+    EXPECT_TRUE(Globe::self().manga->mouseChildren);  // the way back to the lobby stays open
     deck.joker_response(rt::Record{{"message", "1"}, {"joker", "club_7"}, {"cards", rt::List{"heart_7"}}});
     EXPECT_TRUE(deck.jokerOpen);
     EXPECT_EQ(deck.jokerNum, "7");
     EXPECT_FALSE(joker->visible);
-    EXPECT_TRUE(Globe::self().manga->mouseChildren);
+    EXPECT_TRUE(find("cont")->mouseChildren);
 }
 
 TEST_F(TableTest, AnAnswerWhoseDealIsNoRoundLeavesTheTablesOwnShuffle) {

@@ -168,7 +168,8 @@ TEST_F(BlackjackLinkTest, AConnectionLostAtTheTableBringsThePlayerBack) {
     ASSERT_EQ(text("chair_2.value_txt"), "19");  // dealt, mid-hand
     rooms.reset();  // the room server goes away, connections and all
     for (int i = 0; i < 30 && Globe::self().table_obj; ++i) runtime->advanceFrames(1);
-    expectBackInLobby("The blackjack table lost its connection. Please try again later.");
+    // The player hears what became of the stake: a stopped table voids the hand it was in.
+    expectBackInLobby("The table was lost mid-hand. A hand it could not finish is void: its 100 staked comes back to you.");
 }
 
 }  // namespace

@@ -58,6 +58,21 @@ protected:
         while (!plain->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         toLobby("http://127.0.0.1:" + std::to_string(port));
     }
+    /// Half the built package, then nothing for `silent`, then the connection drops.
+    void serveHalfThenSilence(std::chrono::seconds silent) {
+        const std::string bytes = builtPackage();
+        usePlainServer([bytes, silent](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(bytes.size(), "application/octet-stream",
+                                     [&bytes, silent](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         if (offset > 0) {
+                                             std::this_thread::sleep_for(silent);
+                                             return false;
+                                         }
+                                         sink.write(bytes.data(), bytes.size() / 2);
+                                         return true;
+                                     });
+        });
+    }
     void openAndarBahar() {
         tap("hitter_mc.mangatha_mc");
         runtime->advanceFrames(5);
@@ -167,21 +182,40 @@ TEST_F(LauncherTest, APackageWithoutASizeIsReadToItsEndAndCheckedByItsDigest) {
 }
 
 TEST_F(LauncherTest, ADownloadWhoseBytesStopComingBringsThePlayerBack) {
-    const std::string bytes = builtPackage();
-    usePlainServer([bytes](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(bytes.size(), "application/octet-stream",
-                                 [&bytes](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                     if (offset > 0) {  // half sent, then nothing more for a while
-                                         std::this_thread::sleep_for(std::chrono::seconds(3));
-                                         return false;
-                                     }
-                                     sink.write(bytes.data(), bytes.size() / 2);
-                                     return true;
-                                 });
-    });
+    serveHalfThenSilence(std::chrono::seconds(3));
     runtime->settings().set("launch_step_seconds", "1");
     openAndarBahar();
     expectBackInLobby("stopped");
+}
+
+TEST_F(LauncherTest, ADownloadWhoseBytesStopSaysItIsWaitingAndCountsDownItsLimit) {
+    serveHalfThenSilence(std::chrono::seconds(9));  // past a headless frame's patience (5 s)
+    runtime->settings().set("launch_step_seconds", "10");
+    openAndarBahar();
+    const std::string figure = text("block_mc.progress");
+    ASSERT_NE(figure.find(" %"), std::string::npos) << figure;
+    // The figure stays while bytes may still come; then it says what the game waits for.
+    runtime->advance(1000);
+    EXPECT_EQ(text("block_mc.progress"), figure);
+    runtime->advance(2000);
+    EXPECT_EQ(text("block_mc.progress"), MiniGameLauncher::silentText(figure, 7));
+    runtime->advance(1000);
+    EXPECT_EQ(text("block_mc.progress"), MiniGameLauncher::silentText(figure, 6)) << text("msg_txt");
+}
+
+TEST(SilentDownloadText, NamesTheFigureShownAndTheSecondsLeft) {
+    const struct {
+        const char* shown;
+        int left;
+        const char* said;
+    } cases[] = {
+        {"49 %", 7, "49 % · waiting for the server… 7 s"},
+        {"120 KB", 3, "120 KB · waiting for the server… 3 s"},
+        {"", 9, "Waiting for the server… 9 s"},  // not a byte yet
+        {" ", 9, "Waiting for the server… 9 s"},
+        {"49 %", -2, "49 % · waiting for the server… 0 s"},  // past the limit, not yet given up
+    };
+    for (const auto& c : cases) EXPECT_EQ(MiniGameLauncher::silentText(c.shown, c.left), c.said) << c.shown;
 }
 
 TEST_F(LauncherTest, ProgressShowsWholePercentsThenASpaceAndStopsFollowing) {

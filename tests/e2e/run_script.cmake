@@ -45,15 +45,38 @@ if(WINDOW)
 else()
   set(launch ${ORVANTA} --headless)
 endif()
-execute_process(COMMAND ${launch} --data-dir ${WORK}/data --settings ${WORK}/none.json
-                        --script ${SCRIPT} ${extra}
-                WORKING_DIRECTORY ${WORK}
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# "# alongside: FILE" plays FILE at the same time in a second copy of the game (a data folder of
+# its own), pointed at this run's web host and room server once they are up: two players at one
+# table. The two scripts keep step through `await`.
+file(STRINGS ${SCRIPT} alongside_line REGEX "^# alongside: ")
+get_filename_component(script_dir ${SCRIPT} DIRECTORY)
+if(alongside_line)
+  string(REPLACE "# alongside: " "" guest "${alongside_line}")
+  script_args(${script_dir}/${guest} guest_extra)
+  # The host writes web_host last, after the config.xml of its room server.
+  set(wait_for_host [=[n=0; until [ -s "$0" ] || [ $n -gt 300 ]; do sleep 0.1; n=$((n+1)); done; exec "$@" --set web_host="$(cat "$0")"]=])
+  execute_process(COMMAND ${launch} --data-dir ${WORK}/data --settings ${WORK}/none.json --script ${SCRIPT} ${extra}
+                  COMMAND sh -c "${wait_for_host}" ${WORK}/data/web_host ${launch} --data-dir ${WORK}/guest
+                          --settings ${WORK}/none.json --set room_config=${WORK}/data/config.xml
+                          --script ${script_dir}/${guest} ${guest_extra}
+                  WORKING_DIRECTORY ${WORK}
+                  RESULTS_VARIABLE rcs OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(rc 0)
+  foreach(one ${rcs})
+    if(NOT one EQUAL 0)
+      set(rc ${one})
+    endif()
+  endforeach()
+else()
+  execute_process(COMMAND ${launch} --data-dir ${WORK}/data --settings ${WORK}/none.json
+                          --script ${SCRIPT} ${extra}
+                  WORKING_DIRECTORY ${WORK}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+endif()
 message("${out}${err}")
 # "# next: FILE" lines play further scripts afterwards, each a new run of the game on the same
 # data folder (as a player who quits and starts again).
 file(STRINGS ${SCRIPT} next_lines REGEX "^# next: ")
-get_filename_component(script_dir ${SCRIPT} DIRECTORY)
 foreach(line ${next_lines})
   if(NOT rc EQUAL 0)
     break()

@@ -1,5 +1,6 @@
 // Table rules the room server keeps by itself: a seat belongs to whoever took it first, and a
-// hand stands once its turn has run out since the last decision (not since the deal).
+// hand stands once its turn has run out since the last decision (not since the deal); the
+// betting window is told to the whole room while it runs.
 #include "support/rooms_fixture.hpp"
 
 namespace {
@@ -31,6 +32,29 @@ TEST_F(TableRulesTest, ASeatAskedForByTwoPlayersGoesToTheFirst) {
     table(*bob, "register my name", "seat_no", 3);
     ASSERT_TRUE(until([&] { return bob->pendingRequests() == 0; }));
     EXPECT_EQ(count(bobLog, "seat_taken"), 1);
+}
+
+TEST_F(TableRulesTest, TheBettingWindowIsSharedWithTheRoomUntilTheDeal) {
+    startServer();
+    auto ann = seated("ann");
+    auto bob = seated("bob");
+    ClientLog annLog(*ann);
+    table(*ann, "register my name", "seat_no", 1);
+    table(*bob, "register my name", "seat_no", 2);
+    auto betting = [&](rooms::RoomClient& c) { return c.getRoomByName("T1")->getVariable("betting"); };
+    table(*ann, "this is my bet", "my_bet", 100);
+    // bob, seated and not yet betting, learns how long he has, and ann's stake.
+    ASSERT_TRUE(until([&] { return betting(*bob).is_record() && betting(*bob)["open"].is_bool() && betting(*bob)["open"].as_bool(); }));
+    EXPECT_EQ(rt::to_int(betting(*bob)["ms_left"]), 8000);
+    ASSERT_TRUE(until([&] {
+        auto u = bob->getUserByName("ann");
+        return u && rt::to_int(u->getVariable("user_game_details")["my_bet"]) == 100;
+    }));
+    EXPECT_EQ(count(annLog, "Game_cards_thrown"), 0);
+    table(*bob, "this is my bet", "my_bet", 200);
+    ASSERT_TRUE(until([&] { return count(annLog, "Game_cards_thrown") == 1; }));
+    ASSERT_TRUE(until([&] { return !betting(*ann)["open"].as_bool(); }));
+    EXPECT_EQ(rt::to_int(betting(*ann)["ms_left"]), 0);
 }
 
 TEST_F(TableRulesTest, TheTurnLimitCountsFromTheLastDecision) {

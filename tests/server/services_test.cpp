@@ -483,6 +483,15 @@ TEST_P(ServicesTest, AndarBaharDealsOnceTheStakesAreInAndPaysOnlyWhatTheReplayed
     rt::List cards;
     for (const auto& card : deal.dealt()) cards.push_back(card);
     EXPECT_EQ(dealt["cards"], rt::Value(cards));
+    // The same report again (its answer lost in a blink): the same deal, nothing taken twice.
+    AmfAnswer again = c->call(kAbDeal, r.joker);
+    EXPECT_EQ(again.message(), "1");
+    EXPECT_EQ(again["cards"], rt::Value(cards));
+    EXPECT_EQ(coins("ann"), 4500);
+    Record other_stakes = r.joker;
+    other_stakes.set("andarBahar", "Andar-100~Bahar-400").set("totalBet", 500);
+    EXPECT_EQ(c->call(kAbDeal, other_stakes).message(), "0");  // a round is dealt once
+    EXPECT_EQ(coins("ann"), 4500);
     // Forged wins: the other side, more than the stake, cards the deal did not deal (a minute
     // on, so that the player's quota of kept refusals has room for all three).
     clockOffset += 60;
@@ -494,12 +503,15 @@ TEST_P(ServicesTest, AndarBaharDealsOnceTheStakesAreInAndPaysOnlyWhatTheReplayed
     other_cards.set("andarCards", rt::List{"h1"}).set("baharCards", rt::List{});
     for (const Record* forged : {&other_side, &too_much, &other_cards})
         EXPECT_EQ(c->call(kAbDeal, *forged).message(), "0");
-    EXPECT_EQ(refusals(), 4u);
+    EXPECT_EQ(refusals(), 5u);
     EXPECT_EQ(coins("ann"), 4500);
 
     EXPECT_EQ(c->call(kAbDeal, r.win).message(), "1");
     EXPECT_EQ(coins("ann"), 4500 + 2 * won);
-    EXPECT_EQ(c->call(kAbDeal, r.win).message(), "0");    // settled already
+    // Settled once: the same report again hears the settlement and is not paid again; one
+    // that claims another settlement of it is refused.
+    EXPECT_EQ(c->call(kAbDeal, r.win).message(), "1");
+    EXPECT_EQ(c->call(kAbDeal, too_much).message(), "0");
     EXPECT_EQ(c->call(kAbDeal, r.joker).message(), "0");  // a round is dealt once
     EXPECT_EQ(coins("ann"), 4500 + 2 * won);
 

@@ -1,5 +1,8 @@
 #include "common/MiniGameLauncher.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "MiniGame/Mankatha/Mangatha.hpp"
 #include "common/Globe.hpp"
 #include "MiniGame/BlackJack/start_blackJack.hpp"
@@ -22,6 +25,8 @@ void show_block(bool on) {
     if (rt::Clip* r = root())
         if (rt::Element* b = r->getChildByName("block_mc")) b->visible = on;
 }
+/// Past this without a byte the progress line says it is waiting.
+constexpr double kSilentMs = 2000;
 void write_progress(const std::string& text) {
     if (rt::Clip* r = root())
         if (rt::Element* b = r->getChildByName("block_mc"))
@@ -42,12 +47,33 @@ std::shared_ptr<MiniGameLauncher> MiniGameLauncher::create(const std::string& ga
     return l;
 }
 
+std::string MiniGameLauncher::silentText(const std::string& shown, int secondsLeft) {
+    std::string wait = "waiting for the server… " + std::to_string(std::max(0, secondsLeft)) + " s";
+    bool figure = !shown.empty() && shown != " ";
+    if (!figure) wait[0] = 'W';
+    return figure ? shown + " · " + wait : wait;
+}
+
+void MiniGameLauncher::onSilenceTick(rt::Event&) {
+    rt::Runtime* rt = runtime();
+    if (!rt || !downloading_ || !followProgress_) {
+        if (silence_) silence_->stop();
+        return;
+    }
+    double idle = rt->scheduler().nowMs() - lastByteMs_;
+    if (idle < kSilentMs) return;
+    int limit = rt->settings().getInt("launch_step_seconds");
+    write_progress(silentText(shown_, (limit > 0 ? limit : 10) - static_cast<int>(std::lround(idle / 1000))));
+}
+
 MiniGameLauncher::~MiniGameLauncher() {
+    if (silence_) silence_->stop();
     if (downloading_)
         if (rt::Runtime* rt = runtime()) rt->http().cancel(transfer_);
     if (auto& link = Globe::self().Global_Link) link->detachAll(this);
     if (rt::Clip* r = root())
-        if (auto* list = r->findPath("selectionList_mc.roomList")) list->detachAll(this);
+        for (const char* part : {"selectionList_mc.roomList", "selectionList_mc.back_btn"})
+            if (auto* e = r->findPath(part)) e->detachAll(this);
 }
 
 std::string MiniGameLauncher::displayName() const {
@@ -114,8 +140,18 @@ void MiniGameLauncher::artReadyBlackjack(const rt::Element::Ptr& content) {
 
 void MiniGameLauncher::onLinkRoomList(rt::Event&) {
     if (rt::Clip* r = root())
-        if (auto* list = r->findPath("selectionList_mc.roomList"))
+        if (auto* list = r->findPath("selectionList_mc.roomList")) {
             list->addEventListener(rt::LIST_CHANGE, this, &MiniGameLauncher::onRoomChosen);
+            if (auto* back = r->findPath("selectionList_mc.back_btn"))
+                back->addEventListener(rt::pointer::CLICK, this, &MiniGameLauncher::onRoomListBack);
+        }
+}
+
+void MiniGameLauncher::onRoomListBack(rt::Event&) {
+    if (rt::Clip* r = root())
+        if (rt::Element* panel = r->getChildByName("selectionList_mc")) RoomLink::parkRoomList(*panel);
+    auto keep = shared_from_this();  // the lobby drops the launcher while this runs
+    Globe::self().custom_dispatcher.getData(rt::Record{{"message", "Close Blackjack"}});
 }
 
 void MiniGameLauncher::onRoomChosen(rt::Event& e) {
@@ -138,6 +174,11 @@ void MiniGameLauncher::download() {
     std::weak_ptr<MiniGameLauncher> self = weak_from_this();
     downloading_ = true;
     followProgress_ = true;
+    shown_.clear();
+    lastByteMs_ = rt->scheduler().nowMs();
+    silence_ = std::make_unique<rt::Timer>(rt->scheduler(), 1000);
+    silence_->addEventListener(rt::TIMER, this, &MiniGameLauncher::onSilenceTick);
+    silence_->start();
     transfer_ = rt->http().send(
         req,
         [self](const rt::HttpResponse& r) {
@@ -150,6 +191,8 @@ void MiniGameLauncher::download() {
 
 void MiniGameLauncher::onProgress(std::uint64_t received, std::uint64_t expected) {
     if (!downloading_ || !followProgress_) return;
+    if (received != received_)
+        if (rt::Runtime* rt = runtime()) lastByteMs_ = rt->scheduler().nowMs();
     received_ = received;
     if (received > kMaxPackageBytes || expected > kMaxPackageBytes) {
         if (rt::Runtime* rt = runtime()) rt->http().cancel(transfer_);
@@ -159,7 +202,7 @@ void MiniGameLauncher::onProgress(std::uint64_t received, std::uint64_t expected
     }
     if (expected == 0) {
         // No size given: read to the end (the digest checks what came), showing what has.
-        if (received > 0) write_progress(std::to_string(received / 1024) + " KB");
+        if (received > 0) write_progress(shown_ = std::to_string(received / 1024) + " KB");
         return;
     }
     auto percent = received * 100 / expected;
@@ -167,13 +210,14 @@ void MiniGameLauncher::onProgress(std::uint64_t received, std::uint64_t expected
         write_progress(" ");
         followProgress_ = false;
     } else {
-        write_progress(std::to_string(percent) + " %");
+        write_progress(shown_ = std::to_string(percent) + " %");
     }
 }
 
 void MiniGameLauncher::onDownloaded(const rt::HttpResponse& r) {
     if (!downloading_) return;
     downloading_ = false;
+    if (silence_) silence_->stop();
     write_status("On Loading...");
     if (!r.error.empty()) {
         rt::log::info(displayName() + " download: " + r.error);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/scheduler.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/http_client.hpp"
 
@@ -28,6 +29,9 @@ public:
     static constexpr std::uint64_t kMaxPackageBytes = 64ull << 20;
     /// However steadily bytes come, a download is given up on after this long.
     static constexpr long kMaxDownloadMs = 30L * 60 * 1000;
+    /// What the progress line says once no byte has come for a while: the figure it showed
+    /// and the seconds left before the download is given up on.
+    static std::string silentText(const std::string& shown, int secondsLeft);
 
 private:
     explicit MiniGameLauncher(std::string game) : game_(std::move(game)) {}
@@ -39,6 +43,8 @@ private:
     void onLinkRoomJoin(rt::Event& e);
     void onLinkRoomList(rt::Event& e);
     void onRoomChosen(rt::Event& e);
+    /// The room list's Back: to the lobby, as the table's own back button leads.
+    void onRoomListBack(rt::Event& e);
     void artReadyBlackjack(const rt::Element::Ptr& content);
     void download();
     void onDownloaded(const rt::HttpResponse& r);
@@ -53,6 +59,10 @@ private:
     bool downloading_ = false;
     bool followProgress_ = true;
     std::uint64_t received_ = 0;
+    void onSilenceTick(rt::Event& e);
+    std::unique_ptr<rt::Timer> silence_;  // while downloading: notices when bytes stop coming
+    double lastByteMs_ = 0;
+    std::string shown_;  // the progress figure last written
     bool artAsked_ = false;  // the lobby room is joined once; table rooms raise ROOM_JOIN too
     /// The blackjack visit once the table art is up (lives as long as this launch).
     std::shared_ptr<start_blackJack> blackjack_;

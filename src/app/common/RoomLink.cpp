@@ -199,8 +199,10 @@ void RoomLink::fail(const std::string& why, const std::string& shown) {
         if (auto* block = root->getChildByName("block_mc")) block->visible = false;
         if (auto* panel = root->getChildByName("selectionList_mc")) parkRoomList(*panel);
         if (auto* msg = dynamic_cast<rt::TextField*>(root->getChildByName("msg_txt")))
-            msg->text = g.table_obj ? "The blackjack table lost its connection. Please try again later."
-                                    : "Blackjack is not available (" + shown + "). Try again later.";
+            msg->text = !g.table_obj     ? "Blackjack is not available (" + shown + "). Try again later."
+                        : stakeInPlay > 0 ? "The table was lost mid-hand. A hand it could not finish is void: its " +
+                                                Globe::coinsText(stakeInPlay) + " staked comes back to you."
+                                          : "The blackjack table lost its connection. Please try again later.";
     }
     g.custom_dispatcher.getData(rt::Record{{"message", "Close Blackjack"}});
 }

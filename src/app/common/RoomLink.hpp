@@ -58,6 +58,9 @@ public:
     std::vector<std::shared_ptr<rooms::Room>> roomList;
     /// Items of the room-selection list: {label, roomName, userCount}.
     std::vector<rt::Record> roomList_DP;
+    /// What the player has staked on the hand in play (0: none): a link lost meanwhile says
+    /// what becomes of it.
+    std::int64_t stakeInPlay = 0;
 
     /// Why the link failed (for LINK_FAILED); empty while it works.
     const std::string& failure() const { return failure_; }

@@ -48,7 +48,10 @@ struct Attempt : std::enable_shared_from_this<Attempt> {
         pauseMs = pauseMs == 0 ? policy.firstPauseMs : std::min(pauseMs * 2, policy.longestPauseMs);
         waitedMs += pauseMs;
         if (handlers.retrying) handlers.retrying();
-        rt->delayedCall(pauseMs, [self = shared_from_this()] { self->go(); });
+        rt->delayedCall(pauseMs, [self = shared_from_this()] {
+            if (self->handlers.stillWanted && !self->handlers.stillWanted()) return settled(self->path);
+            self->go();
+        });
     }
 };
 }  // namespace

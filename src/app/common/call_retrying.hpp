@@ -19,6 +19,9 @@ struct RetryHandlers {
     /// Before each pause: the screen says it is reconnecting.
     std::function<void()> retrying;
     std::function<void()> gaveUp;
+    /// Asked before each new attempt: a call whose asker has gone (a table left) is made no
+    /// more, and nothing further is heard of it. Unset: always wanted.
+    std::function<bool()> stillWanted;
 };
 
 /// Calls `path` with `record` (through call_once) until an answer comes. The handlers run on

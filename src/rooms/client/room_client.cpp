@@ -131,6 +131,17 @@ std::shared_ptr<Room> RoomClient::getRoomByName(const std::string& name) const {
     return it == roomsByName_.end() ? nullptr : it->second;
 }
 
+std::vector<std::shared_ptr<User>> RoomClient::getUserList() const {
+    std::vector<std::shared_ptr<User>> out;
+    for (const auto& [name, u] : users_) out.push_back(u);
+    return out;
+}
+
+void RoomClient::usersChanged() {
+    ClientEvent e(USERS_CHANGE);
+    report(e);
+}
+
 std::shared_ptr<User> RoomClient::getUserByName(const std::string& name) const {
     auto it = users_.find(name);
     return it == users_.end() ? nullptr : it->second;
@@ -251,6 +262,7 @@ void RoomClient::handle(const rt::Record& m) {
     } else if (rt::message_is(ev, p::kJoined)) {
         auto room = upsertRoom(m.get("room"));
         if (!room) return;
+        users_.clear();  // one room at a time: the last one's members are gone from view
         if (m.get("users").is_list())
             for (const auto& u : m.get("users").as_list()) {
                 auto user = std::make_shared<User>();
@@ -261,6 +273,7 @@ void RoomClient::handle(const rt::Record& m) {
         ClientEvent e(ROOM_JOIN);
         e.room = room;
         report(e);
+        usersChanged();
     } else if (rt::message_is(ev, p::kJoinFailed)) {
         ClientEvent e(ROOM_JOIN_ERROR);
         e.success = false;
@@ -277,7 +290,12 @@ void RoomClient::handle(const rt::Record& m) {
         if (m.get("rooms").is_list())
             for (const auto& r : m.get("rooms").as_list()) upsertRoom(r);
     } else if (rt::message_is(ev, p::kRoomVars)) {
-        if (auto room = getRoomByName(rt::to_text(m.get("room")))) merge_vars(room->variables, m.get("vars"));
+        if (auto room = getRoomByName(rt::to_text(m.get("room")))) {
+            merge_vars(room->variables, m.get("vars"));
+            ClientEvent e(ROOM_VARIABLES_CHANGE);
+            e.room = room;
+            report(e);
+        }
     } else if (rt::message_is(ev, p::kUserEnter)) {
         const rt::Value& u = m.get("user");
         auto user = getUserByName(rt::to_text(u[p::kName]));
@@ -287,10 +305,15 @@ void RoomClient::handle(const rt::Record& m) {
             users_[user->name] = user;
         }
         merge_vars(user->variables, u[p::kVars]);
+        usersChanged();
     } else if (rt::message_is(ev, p::kUserLeave)) {
         users_.erase(rt::to_text(m.get("user")));
+        usersChanged();
     } else if (rt::message_is(ev, p::kUserVars)) {
-        if (auto user = getUserByName(rt::to_text(m.get("user")))) merge_vars(user->variables, m.get("vars"));
+        if (auto user = getUserByName(rt::to_text(m.get("user")))) {
+            merge_vars(user->variables, m.get("vars"));
+            usersChanged();
+        }
     } else if (rt::message_is(ev, p::kExtAnswer)) {
         ClientEvent e(EXTENSION_RESPONSE);
         e.cmd = rt::to_text(m.get("cmd"));

@@ -62,6 +62,9 @@ public:
     static inline const std::string EXTENSION_RESPONSE = "extensionResponse";  ///< cmd, params
     static inline const std::string LOGOUT = "logout";
     static inline const std::string CONNECTION_LOST = "connectionLost";  ///< error
+    /// Someone entered or left the joined room, or a member's variables changed.
+    static inline const std::string USERS_CHANGE = "usersChange";
+    static inline const std::string ROOM_VARIABLES_CHANGE = "roomVariablesChange";  ///< room
 
     /// Make it with std::make_shared: the runtime's pump holds it weakly.
     explicit RoomClient(rt::Runtime& rt);
@@ -88,6 +91,8 @@ public:
     std::vector<std::shared_ptr<Room>> getRoomList() const { return rooms_; }
     std::shared_ptr<Room> getRoomByName(const std::string& name) const;
     std::shared_ptr<User> getUserByName(const std::string& name) const;
+    /// The members of the room joined last, the player included, by name.
+    std::vector<std::shared_ptr<User>> getUserList() const;
 
     bool isConnected() const { return connected_; }
     /// Whether the socket failed and the tunnel carries the link.
@@ -103,6 +108,7 @@ private:
     void pump(bool settle);
     void handle(const rt::Record& m);
     void report(ClientEvent& e);
+    void usersChanged();
     std::shared_ptr<Room> upsertRoom(const rt::Value& record);
     void openTransport(bool tunnel);
     TransportSink makeSink();

@@ -18,6 +18,7 @@ const Answer kAnswers[] = {
     {"split_completed", &Communicator::SPLIT_COMPLETED},     {"change_holder_value", &Communicator::CHANGE_HOLDER_VAL},
     {"surrender_completed", &Communicator::SURRENDER_GAME}, {"insurance_accepted", &Communicator::INSURANCE_OPTION},
     {"bet_refused", &Communicator::BET_REFUSED},             {"stake_refused", &Communicator::STAKE_REFUSED},
+    {"seat_taken", &Communicator::SEAT_TAKEN},
 };
 }  // namespace
 

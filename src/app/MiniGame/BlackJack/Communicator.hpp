@@ -23,6 +23,7 @@ public:
     /// The web host did not take the bet (the seat sits the hand out), or an extra stake.
     static inline const std::string BET_REFUSED = "betrefused";
     static inline const std::string STAKE_REFUSED = "stakerefused";
+    static inline const std::string SEAT_TAKEN = "seattaken";
 
     /// Made by its controller, which calls listen() at once.
     Communicator() = default;

@@ -27,8 +27,10 @@ rt::Point position_of(const char* marker) {
     rt::Element* m = part(std::string("cont.") + marker);
     return m ? rt::Point{m->x, m->y} : rt::Point{0, 0};
 }
+/// The cards take no tap while one flies or waits for the deal; the top bar's way back to the
+/// lobby stays open all the while.
 void input_to_table(bool on) {
-    if (rt::Element* art = Globe::self().manga) art->mouseChildren = on;
+    if (rt::Element* cards = part("cont")) cards->mouseChildren = on;
 }
 rt::Value user_name() {
     const auto& n = Globe::self().userName;
@@ -156,10 +158,20 @@ void Card::sendJoker() {
     amfData.set("totalBet", rt::to_real(rt::Value(stakes_.andarText)) + rt::to_real(rt::Value(stakes_.baharText)));
     // Which round of the game this is, so the server deals it from its seed.
     amfData.set("round", static_cast<double>(round_));
-    auto self = std::static_pointer_cast<Card>(shared_from_this());
-    call_once(
-        "palvena/palvena_manpattan/manpattanDeal", amfData, [self](const rt::Record& a) { self->joker_response(a); },
-        [self] { self->dealArrived(); });
+    // Made again through a blink of the server (which deals a round once and answers the same
+    // report with the same deal): a round dealt from the table's own shuffle could never pay.
+    // A table left meanwhile asks no more.
+    std::weak_ptr<Card> self = std::static_pointer_cast<Card>(shared_from_this());
+    RetryHandlers h;
+    h.answered = [self](const rt::Record& a) {
+        if (auto card = self.lock()) {
+            show_balance();
+            card->joker_response(a);
+        }
+    };
+    h.retrying = [] { set_text(part("balance_txt"), kReconnecting); };
+    h.stillWanted = [self] { return !self.expired() && Globe::self().manga; };
+    call_retrying("palvena/palvena_manpattan/manpattanDeal", amfData, std::move(h));
 }
 
 void Card::joker_response(const rt::Record& answer) {

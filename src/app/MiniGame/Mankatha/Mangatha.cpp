@@ -148,8 +148,7 @@ void Mangatha::stopStepping() {
 }
 
 void Mangatha::showBalance() {
-    coin_count::show(part("topHud_mc.coin_txt"), Globe::self().user_coins);
-    coin_count::show(part("balance_txt"), Globe::self().user_coins, "COINS ");
+    show_balance();
 }
 
 void Mangatha::Bahar_Betting(rt::Event& e) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/Globe.hpp"
+#include "common/coin_count.hpp"
 #include "runtime/text_field.hpp"
 
 namespace table_parts {
@@ -28,6 +29,11 @@ inline std::string text_of(rt::Element* e) {
 }
 inline void set_visible(rt::Element* e, bool on) {
     if (e) e->visible = on;
+}
+/// The player's coins in the top bar and beside Deal.
+inline void show_balance() {
+    coin_count::show(part("topHud_mc.coin_txt"), Globe::self().user_coins);
+    coin_count::show(part("balance_txt"), Globe::self().user_coins, "COINS ");
 }
 
 }  // namespace table_parts

@@ -32,6 +32,7 @@ std::shared_ptr<std::vector<std::string>> shown_before(rt::Element& holder) {
     }
     return shown;
 }
+}  // namespace
 
 void draw_into(rt::Element* holder, const std::vector<std::string>& cards, double scale) {
     rt::Clip* root = Globe::self().realStage;
@@ -61,7 +62,6 @@ void draw_into(rt::Element* holder, const std::vector<std::string>& cards, doubl
     }
     *before = cards;
 }
-}  // namespace
 
 void CardBase::attach_cards(const std::vector<std::string>& cardArray, const std::string& type) {
     if (type == "user")
@@ -75,9 +75,12 @@ void CardBase::split_attach(const std::vector<std::string>& cardArray) {
 }
 
 void empty_holder(const std::string& which) {
-    rt::Element* h = which == "banker_mc" ? part("banker_mc") : chairPart(which);
-    if (!h) return;
-    while (h->numChildren()) h->removeChild(h->children().back().get());
+    clear_cards(which == "banker_mc" ? part("banker_mc") : chairPart(which));
+}
+
+void clear_cards(rt::Element* holder) {
+    if (!holder) return;
+    while (holder->numChildren()) holder->removeChild(holder->children().back().get());
 }
 
 void clear_hands() {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/element.hpp"
+
 namespace blackjack {
 
 class CardBase {
@@ -14,8 +16,11 @@ public:
     void split_attach(const std::vector<std::string>& cardArray);
 };
 
-/// Removes every card from a holder.
+/// Removes every card from a holder of the player's chair (or banker_mc).
 void empty_holder(const std::string& which);
+/// Draws cards by art name into any holder, left to right, at `scale`.
+void draw_into(rt::Element* holder, const std::vector<std::string>& cards, double scale);
+void clear_cards(rt::Element* holder);
 
 /// Clears the table for the next hand: every holder emptied and forgotten (its next cards are
 /// all dealt anew), the glows of the last result gone.

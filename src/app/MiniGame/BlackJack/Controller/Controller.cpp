@@ -10,6 +10,7 @@ Controller::Controller(Model& mdl) : mdl_(mdl), comm_(std::make_shared<Communica
     comm_->addEventListener(C::SHOW_GAME_RESULT, this, &Controller::onResult);
     comm_->addEventListener(C::BET_REFUSED, this, &Controller::onBetRefused);
     comm_->addEventListener(C::STAKE_REFUSED, this, &Controller::onStakeRefused);
+    comm_->addEventListener(C::SEAT_TAKEN, this, &Controller::onSeatTaken);
 }
 
 // Each answer is routed from the first request it answers on (attaching twice is harmless).

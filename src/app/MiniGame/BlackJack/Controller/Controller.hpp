@@ -35,6 +35,7 @@ private:
     void onInsurance(rt::Event&) { mdl_.insuranceAccepted(); }
     void onBetRefused(rt::Event&) { mdl_.betRefused(); }
     void onStakeRefused(rt::Event&) { mdl_.stakeRefused(); }
+    void onSeatTaken(rt::Event&) { mdl_.seatTaken(); }
 
     Model& mdl_;
     std::shared_ptr<Communicator> comm_;

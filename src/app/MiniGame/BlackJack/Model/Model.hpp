@@ -19,6 +19,7 @@ public:
     static inline const std::string INSURANCE_ACCEPTED = "insurance_accepted";
     static inline const std::string BET_REFUSED = "betrefused";
     static inline const std::string STAKE_REFUSED = "stakerefused";
+    static inline const std::string SEAT_TAKEN = "seattaken";
 
     void game_card_throw() { announce(GAME_CARD_SUCCESS); }
     void extra_game_card() { announce(EXTRA_GAME_CARD); }
@@ -30,6 +31,7 @@ public:
     void insuranceAccepted() { announce(INSURANCE_ACCEPTED); }
     void betRefused() { announce(BET_REFUSED); }
     void stakeRefused() { announce(STAKE_REFUSED); }
+    void seatTaken() { announce(SEAT_TAKEN); }
 
 private:
     void announce(const std::string& type) {

@@ -49,6 +49,7 @@ MainView::MainView(Model& mdl, Controller& ctr)
     _mdl.addEventListener(Model::SURRENDER_GAME, this, &MainView::surrenderGame);
     _mdl.addEventListener(Model::BET_REFUSED, this, &MainView::betRefused);
     _mdl.addEventListener(Model::STAKE_REFUSED, this, &MainView::stakeRefused);
+    _mdl.addEventListener(Model::SEAT_TAKEN, this, &MainView::seatTaken);
 
     Globe& g = Globe::self();
     if (auto* image = dynamic_cast<rt::PictureBox*>(part("topHud_mc.image"))) {
@@ -183,6 +184,8 @@ void MainView::start_blackJack() {
         arm(part("seat_" + std::to_string(i)), &MainView::sitinChair);
     }
     arm(part("topHud_mc.back_btn"), &MainView::closeGame);
+    company_ = std::make_unique<TableCompany>(Globe::self().userName.value_or(""));
+    company_->redraw();
 }
 
 void MainView::topHud(rt::Event&) {
@@ -206,11 +209,15 @@ void MainView::onHudTick(rt::Event&) {
 
 void MainView::sitinChair(rt::Event& e) {
     if (!e.currentTarget) return;
-    for (int i = 0; i < 5; ++i) show(part("seat_" + std::to_string(i)), false);
     const std::string& name = e.currentTarget->name;
-    GameVars::self().user_seat_no = rt::to_int(rt::Value(name.substr(name.find('_') + 1)));
+    int seat = rt::to_int(rt::Value(name.substr(name.find('_') + 1)));
+    if (company_ && company_->taken(seat)) return;  // another player holds it
+    for (int i = 0; i < 5; ++i) show(part("seat_" + std::to_string(i)), false);
+    GameVars::self().user_seat_no = seat;
+    if (company_) company_->setMySeat(seat);
     Globe& g = Globe::self();
     show(chair(), true);
+    showCoins();
     setText(part("topHud_mc.name_txt"), g.userName.value_or(""));
     setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
     setText(part("Bet_Amount.Bet_coin"), "100");
@@ -237,7 +244,7 @@ void MainView::BET_COINS(rt::Event& e) {
 }
 
 void MainView::betEvent(rt::Event&) {
-    showTotals(true);
+    // The totals come with the deal: a bet that waits for the others' shows no zeros.
     show(part("Bet_Amount"), false);
     Globe& g = Globe::self();
     if (g.user_coins > 500 && g.user_coins > Bet_Amt) {
@@ -257,12 +264,27 @@ void MainView::betEvent(rt::Event&) {
                    {"gameType", "multi"}},
                   [this](const rt::Record& a) { responseGameId(a); });
         showPlay("max_mc", false);
+        showStake(GameVars::self().my_bet);
         for (const char* b : {"hit_mc", "stand_mc", "double_mc", "surrender_mc"}) showPlay(b, true);
         show(stagePart("block_mc"), true);
         _ctr.myBet();
         return;
     }
     coinAlert();
+}
+
+void MainView::showStake(std::int64_t stake) {
+    if (auto& link = Globe::self().Global_Link) link->stakeInPlay = stake;
+    setText(chairPart("stake_txt"), "BET " + Globe::coinsText(stake));
+    show(chairPart("stake_txt"), stake > 0);
+}
+
+void MainView::seatTaken(rt::Event&) {
+    // Another player asked for the seat first: back to choosing one.
+    disarm(chairPart("max_mc"), &MainView::betEvent);
+    show(chair(), false);
+    for (int i = 0; i < 5; ++i) show(part("seat_" + std::to_string(i)), true);
+    if (company_) company_->setMySeat(-1);
 }
 
 void MainView::BET_OKAY(rt::Event&) {

@@ -8,6 +8,7 @@
 #include "MiniGame/BlackJack/Common/CardSplitter.hpp"
 #include "MiniGame/BlackJack/Controller/Controller.hpp"
 #include "MiniGame/BlackJack/Model/Model.hpp"
+#include "MiniGame/BlackJack/View/table_company.hpp"
 #include "common/FaceBook_share.hpp"
 #include "custom_event/DataEvent.hpp"
 #include "runtime/scheduler.hpp"
@@ -45,6 +46,7 @@ public:
     void handleInsurance(rt::Event& e);
     void betRefused(rt::Event& e);
     void stakeRefused(rt::Event& e);
+    void seatTaken(rt::Event& e);
 
     // Results, the next hand and leaving.
     void showResult(rt::Event& e);
@@ -84,6 +86,8 @@ private:
     /// Gives whether they are booked.
     bool serverCoins();
     void coinAlert();
+    /// The stake under the player's chair once the bet is placed (hidden with 0).
+    void showStake(std::int64_t stake);
     /// Highlights the winning hands of the result.
     void celebrate();
     void settleHand(const char* won, const char* push, const char* text_won, const char* text_push,
@@ -101,6 +105,7 @@ private:
     CardSplitter splitter_;
     std::shared_ptr<FaceBook_share> share_;
     std::unique_ptr<rt::Timer> hud_Timer;
+    std::unique_ptr<TableCompany> company_;  // everyone else at the table
     bool closed_ = false;
     bool stakeDoubled_ = false;  // the last extra stake asked for doubled my_bet
 };

@@ -17,6 +17,7 @@ const char* kPlayButtons[] = {"hit_mc", "stand_mc", "double_mc", "split_mc", "su
 
 void MainView::attachCard(rt::Event&) {
     Globe& g = Globe::self();
+    showTotals(true);
     user_obj = g.var_splitter->split_user_variables();
     serverCoins();
     g.var_splitter->split_room_variables();
@@ -77,6 +78,7 @@ void MainView::betRefused(rt::Event&) {
     }
     show(part("Bet_Amount"), true);
     showTotals(false);
+    showStake(0);
     showPlay("max_mc", true);
     arm(chairPart("max_mc"), &MainView::betEvent);
     timer_stopped = true;  // the seat is registered; the next bet sends no second registration
@@ -87,6 +89,7 @@ void MainView::betRefused(rt::Event&) {
 void MainView::stakeRefused(rt::Event&) {
     // The double, split or insurance was not played: the hand goes on as it was.
     if (std::exchange(stakeDoubled_, false)) GameVars::self().my_bet /= 2;
+    if (auto& link = Globe::self().Global_Link) link->stakeInPlay = GameVars::self().my_bet;
     user_obj = Globe::self().var_splitter->split_user_variables();
     for (const char* b : {"hit_mc", "stand_mc"}) {
         showPlay(b, true);
@@ -105,6 +108,7 @@ void MainView::cardThrowEvent(rt::Event& e) {
     auto takeStakeAgain = [&] {
         v.my_bet *= 2;
         stakeDoubled_ = true;
+        if (auto& link = Globe::self().Global_Link) link->stakeInPlay = v.my_bet;
     };
     if (name == "hit_mc") {
         for (const char* b : {"hit_mc", "split_mc", "double_mc"}) disarmPlay(b);

@@ -116,6 +116,7 @@ void MainView::showResult(rt::Event&) {
     arm(part("win_mc.ok_btn"), &MainView::restartGame);
     serverCoins();
     stakeDoubled_ = false;
+    if (auto& link = g.Global_Link) link->stakeInPlay = 0;  // settled
     call_once("palvena/palvena_blackjack/blackDetails",
               {{"userName", g.userName ? rt::Value(*g.userName) : rt::Value(rt::Null{})},
                {"blackjackGameId", g.roundStr.value_or("")},
@@ -154,6 +155,7 @@ void MainView::surrenderGame(rt::Event&) {
     arm(part("win_mc.FB_Share"), &MainView::Facebook_Share);
     arm(part("win_mc.ok_btn"), &MainView::restartGame);
     serverCoins();
+    if (auto& link = Globe::self().Global_Link) link->stakeInPlay = 0;  // settled
 }
 
 void MainView::restartGame(rt::Event&) {
@@ -176,6 +178,7 @@ void MainView::restartGame(rt::Event&) {
     arm(chairPart("max_mc"), &MainView::betEvent);
     place(part("win_mc"), 816.25, -33.95);
     showTotals(false);
+    showStake(0);
 }
 
 void MainView::Facebook_Share(rt::Event&) {
@@ -215,6 +218,7 @@ void MainView::leave() {
     disarm(chairPart("max_mc"), &MainView::betEvent);
     for (const char* b : kPlayButtons) disarmPlay(b);
     if (hud_Timer) hud_Timer->stop();
+    company_.reset();
     Globe::self().var_splitter->removeEventListener(variable_spliter::USER_BUSTED, this, &MainView::bustedEvent);
 }
 
