@@ -5,7 +5,7 @@
 
 namespace fair {
 
-ShoeHashLabel::ShoeHashLabel(rt::Scheduler& scheduler, double x, double y) : rt::TextField("shoe_hash_txt", 560, 32) {
+ShoeHashLabel::ShoeHashLabel(rt::Scheduler& scheduler, double x, double y) : rt::TextField("shoe_hash_txt", 640, 32) {
     this->x = x;
     this->y = y;
     style.size = 11;
@@ -29,8 +29,8 @@ void ShoeHashLabel::onTick(rt::Event&) {
     std::string hash = rt::to_text(link->link_Room->getVariable("shoe_hash"));
     const rt::Value& revealed = link->link_Room->getVariable("shoe_revealed");
     std::string seed = revealed.is_record() ? rt::to_text(revealed["seed"]) : std::string();
-    std::string t = hash.empty() ? std::string() : "Shoe commitment (SHA-256 of its seed): " + hash;
-    if (!seed.empty()) t += "\nLast shoe's seed, revealed: " + seed;
+    std::string t = hash.empty() ? std::string() : "Shoe commitment (SHA-256): " + hash;
+    if (!seed.empty()) t += "\nLast shoe's seed: " + seed;
     text = t;
 }
 

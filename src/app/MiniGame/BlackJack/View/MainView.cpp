@@ -60,7 +60,7 @@ MainView::MainView(Model& mdl, Controller& ctr)
     }
     if (rt::Runtime* r = runtime()) {
         if (rt::Element* hud = part("topHud_mc")) hud->addChild(std::make_shared<fair::SeedsButton>(*r, 650, 12));
-        if (rt::Element* t = table()) t->addChild(std::make_shared<fair::ShoeHashLabel>(r->scheduler(), 12, 438));
+        if (rt::Element* t = table()) t->addChild(std::make_shared<fair::ShoeHashLabel>(r->scheduler(), 12, 18));
     }
     setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
     setText(part("topHud_mc.name_txt"), g.userName.value_or(""));
