@@ -10,12 +10,8 @@
 
 #include "estimate.hpp"
 #include "house_edge.hpp"
-#include "rules.hpp"
 #include "rules/solitaire/hint.hpp"
-#include "rules/solitaire/move_log.hpp"
-#include "rules/solitaire/replay.hpp"
-#include "rules/solitaire/round_clock.hpp"
-#include "rules/solitaire/round_random.hpp"
+#include "rules/solitaire/round.hpp"
 
 namespace house_edge {
 
@@ -30,63 +26,47 @@ std::string position(const solitaire::Table& t) {
     return k;
 }
 
-/// The log of one round played by the hint, and how many taps it took.
-std::string play_by_hint(std::uint64_t seed, int drawCount, int& taps) {
-    solitaire::RoundRandom random(seed);
-    solitaire::Table t(drawCount);
-    t.dealFrom([&random] { return random.next(); });
-    solitaire::MoveLog log;
+/// One round played by the hint, and how many taps it took.
+solitaire::Round play_by_hint(std::uint64_t seed, int drawCount, int& taps) {
+    solitaire::Round round(seed, drawCount);
     std::unordered_set<std::string> seen;
     taps = 0;
-    while (!t.allFoundationsFull() && seen.insert(position(t)).second) {
-        if (t.autoCompleteReady()) {
-            log.autoComplete();
-            break;
-        }
-        solitaire::Hint h = solitaire::find_hint(t);
+    while (!round.over() && seen.insert(position(round.table())).second) {
+        if (round.autoComplete()) break;
+        solitaire::Hint h = solitaire::find_hint(round.table());
         ++taps;
         if (h.kind == solitaire::Hint::Kind::Stock || h.kind == solitaire::Hint::Kind::Recycle) {
-            if (t.tapStock() > 0)
-                log.draw();
-            else
-                log.recycle();
+            round.tapStock();
             continue;
         }
-        int to = h.kind == solitaire::Hint::Kind::Card ? t.bestMove(h.list, h.index) : -1;
+        int to = h.kind == solitaire::Hint::Kind::Card ? round.table().bestMove(h.list, h.index) : -1;
         if (to < 0) break;
-        solitaire::MoveOutcome m = t.move(h.list, h.index, to);
-        log.move(h.list, to, m.cards);
-        if (m.exposedStar) log.bonusPick();
+        round.move(h.list, h.index, to);
+        round.pickBonus();
     }
-    return log.text();
+    return round;
 }
 
 }  // namespace
 
 SolitaireFigures greedy_solitaire(int drawCount, int rounds, double secondsPerMove) {
     constexpr std::int64_t kBet = 1000;
+    using End = solitaire::Round::End;
     Sums flat, paced;
     int won = 0;
     for (int n = 0; n < rounds; ++n) {
         std::uint64_t seed = 0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(n + 1);
         int taps = 0;
-        std::string log = play_by_hint(seed, drawCount, taps);
-        solitaire::ReplayResult r = solitaire::replay_round(seed, drawCount, log);
-        bool complete = r.valid && r.complete;
-        won += complete;
-        int bonus = r.bonusWon ? 1 : 0;
-        double seconds =
-            std::max<double>(static_cast<double>(web::rules::solitaire_min_seconds(r.stockTaps, r.autoCompleted)),
-                             taps * secondsPerMove);
-        // The host's clock: ten minutes, 30 s more for each bonus game, never more than ten.
-        int left = std::clamp(solitaire::kRoundSeconds + 30 * r.bonusGames - static_cast<int>(std::ceil(seconds)), 0,
-                              solitaire::kRoundSeconds);
-        bool inTime = left > 0;
-        flat.add(static_cast<double>(web::rules::solitaire_result(kBet, complete, 0, bonus).total()) / kBet);
-        paced.add(
-            static_cast<double>(
-                web::rules::solitaire_result(kBet, complete && inTime, solitaire::minutes_left(left), bonus).total()) /
-            kBet);
+        // Settled as the web host settles it: the log replayed on a new round.
+        solitaire::Replayed r = solitaire::Round::replay(seed, drawCount, play_by_hint(seed, drawCount, taps).log().text());
+        if (!r.round) continue;
+        const solitaire::Round& round = *r.round;
+        won += round.complete();
+        double seconds = std::max<double>(static_cast<double>(round.shortestSeconds()), taps * secondsPerMove);
+        int left = solitaire::seconds_left(static_cast<long long>(std::ceil(seconds)), round.bonusGames() > 0);
+        End end = round.complete() && left > 0 ? End::Won : End::TimeUp;
+        flat.add(static_cast<double>(round.settle(kBet, End::Won, 0).coins()) / kBet);
+        paced.add(static_cast<double>(round.settle(kBet, end, solitaire::minutes_left(left)).coins()) / kBet);
     }
     return {rounds, static_cast<double>(won) / std::max(rounds, 1), flat.estimate(), paced.estimate()};
 }

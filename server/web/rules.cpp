@@ -15,14 +15,4 @@ DailyBonus daily_bonus(std::int64_t today, std::int64_t last, int streak, std::i
     return {next_day, kDailyBonus[static_cast<std::size_t>(next_day - 1)], hours, minutes};
 }
 
-SolitaireResult solitaire_result(std::int64_t bet, bool complete, std::int64_t minutes_left, int bonus_status) {
-    if (!complete || bet <= 0) return {0, 0, 0};
-    std::int64_t minutes = std::clamp<std::int64_t>(minutes_left, 0, 10);
-    return {2 * bet, bet * minutes / 10, bonus_status == 1 ? bet : 0};
-}
-
-std::int64_t solitaire_min_seconds(int stock_taps, bool auto_completed) {
-    return 2 + stock_taps / 2 + (auto_completed ? 4 : 1);
-}
-
 }  // namespace web::rules

@@ -46,24 +46,7 @@ struct DailyBonus {
 /// Collecting on consecutive days walks the cycle; a missed day starts it again at day 1.
 DailyBonus daily_bonus(std::int64_t today, std::int64_t last, int streak, std::int64_t seconds_into_day);
 
-struct SolitaireResult {
-    std::int64_t winning, time_bonus, bonus;
-    std::int64_t total() const { return winning + time_bonus + bonus; }
-};
-/// A completed deal pays back twice the bet, a tenth of the bet for each whole minute left
-/// (at most ten), and the bet again when the star-card bonus game was won. An incomplete
-/// deal pays nothing.
-SolitaireResult solitaire_result(std::int64_t bet, bool complete, std::int64_t minutes_left, int bonus_status);
-
 /// The longest move log a result report may carry.
 inline constexpr std::size_t kMaxSolitaireLog = 64 * 1024;
-
-/// The shortest time in which a replayed round can be played: the deal's two seconds, half
-/// a second for each stock tap (the table takes no taps meanwhile), and the wait before the
-/// game over (one second, four after an auto-complete).
-std::int64_t solitaire_min_seconds(int stock_taps, bool auto_completed);
-
-/// Blackjack: the most a hand can return for its base stake (split, both hands doubled).
-inline constexpr std::int64_t kBlackjackMaxReturn = 8;
 
 }  // namespace web::rules

@@ -84,12 +84,10 @@ std::int64_t Round::shortestSeconds() const {
     return pace::shortest_seconds(stockTaps_, autoCompleted_);
 }
 
-Settlement Round::settle(std::int64_t bet, int minutesLeft, bool timeUp) const {
+Settlement Round::settle(std::int64_t bet, End end, int minutesLeft) const {
     Settlement s;
-    if (!complete()) {
-        if (timeUp) s.experience = rules::kLossXp;
-        return s;
-    }
+    if (end == End::TimeUp) s.experience = rules::kLossXp;
+    if (end != End::Won || !complete()) return s;
     s.experience = rules::kWinXp;
     if (bet <= 0) return s;
     std::int64_t minutes = std::clamp<std::int64_t>(minutesLeft, 0, 10);

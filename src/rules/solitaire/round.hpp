@@ -79,10 +79,12 @@ public:
     std::int64_t shortestSeconds() const;
 
     // ---- what it settles ----
-    /// A completed deal pays back twice the bet, a tenth of the bet for each whole minute left
-    /// (at most ten) and the bet again for a won bonus pick, and earns the win award; a round
-    /// whose time ran out earns the loss award; a round left before then earns nothing.
-    Settlement settle(std::int64_t bet, int minutesLeft, bool timeUp) const;
+    /// How the round ended: its table completed, its time ran out, or the player left it.
+    enum class End { Won, TimeUp, Left };
+    /// A won round with a complete table pays back twice the bet, a tenth of the bet for each
+    /// whole minute left (at most ten) and the bet again for a won bonus pick, and earns the
+    /// win award; a round whose time ran out earns the loss award; a round left earns nothing.
+    Settlement settle(std::int64_t bet, End end, int minutesLeft) const;
 
     // ---- replay ----
     /// One action as its log token gives it; the reason it cannot be taken, or "".
