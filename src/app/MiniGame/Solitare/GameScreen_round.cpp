@@ -82,7 +82,7 @@ void GameScreen::addBettingFun() {
 void GameScreen::onClickBet(rt::Event& e) {
     if (!e.currentTarget) return;
     const std::string& n = e.currentTarget->name;
-    const double step = static_cast<double>(rules::kSolitaireBet.step);
+    const double step = static_cast<double>(solitaire::Round::kBet.step);
     if (n == "minus_mc") totalBet = std::max(totalBet - step, minimumBet);
     if (n == "plus_mc") totalBet = std::min(totalBet + step, maximumBet);
     if (n == "betMin_mc") totalBet = minimumBet;
