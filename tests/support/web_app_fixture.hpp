@@ -14,6 +14,10 @@ protected:
         runtime->settings().set("social_key", social_token::load_or_create_key(dir.path() / "data" / "social.key"));
         config = test_web_config(dir.path(), 0, runtime->settings().get("social_key"));
         if (roundSeed) config.roundSeed = [seed = roundSeed] { return seed; };
+        if (hostOnAppClock)
+            config.now = [this, base = static_cast<std::int64_t>(std::time(nullptr))] {
+                return base + runtime->scheduler().nowUs() / 1000000;
+            };
         // A new port every run, as the embedded web host gets.
         server = start_web_host(config);
         runtime->settings().set("web_host", server->baseUrl());
@@ -61,6 +65,8 @@ protected:
 
     /// When set before SetUp, every solitaire round is dealt from this seed.
     std::uint64_t roundSeed = 0;
+    /// When set before SetUp, the host's clock runs with the app's virtual one.
+    bool hostOnAppClock = false;
     web::WebConfig config;
     std::unique_ptr<web::WebServer> server;
 };

@@ -114,6 +114,9 @@ public:
     /// Stops the round clock.
     void stopTimer();
     bool clockRunning() const { return timer_ && timer_->running(); }
+    /// What the round settles by the app's own reckoning, once it has ended (the result panel
+    /// shows the server's figures, which must be the same).
+    const std::optional<solitaire::Settlement>& settlement() const { return settlement_; }
 
     // ---- hints and auto-complete ----
     void onShowAutoHint();
@@ -238,6 +241,7 @@ private:
     std::unique_ptr<rt::Timer> timer_, hud_Timer_;
     int timer_count = 0;
     std::optional<rt::Record> result_;  ///< the result answer's figures
+    std::optional<solitaire::Settlement> settlement_;
     bool resultRetrying_ = false;       ///< the result request failed and is made again
     std::shared_ptr<class FaceBook_share> share_;
     const bool practice_;

@@ -41,9 +41,9 @@ void GameScreen::onGameOver(bool won) {
     rt_.scheduler().cancel(enableCall_);
     enableScreen();
     using End = solitaire::Round::End;
-    int award = static_cast<int>(
-        round_.settle(static_cast<std::int64_t>(totalBet), won ? End::Won : End::TimeUp, Globe::self().Game_Time)
-            .experience);
+    settlement_ = round_.settle(static_cast<std::int64_t>(totalBet), won ? End::Won : End::TimeUp,
+                                won ? Globe::self().Game_Time : 0);
+    int award = static_cast<int>(settlement_->experience);
     if (won) {
         if (rt::Element* panel = el("complete_mc")) {
             bringToFront(panel);
@@ -205,7 +205,10 @@ void GameScreen::close_game(rt::Event& e) {
     if (!e.currentTarget || e.currentTarget->name != "yes_mc") return;
     if (hud_Timer_) hud_Timer_->reset();
     auto keep = shared_from_this();
-    if (DEAL) sendResult("incomplete", Globe::self().Game_Time, false, 0);
+    if (DEAL) {
+        settlement_ = round_.settle(static_cast<std::int64_t>(totalBet), solitaire::Round::End::Left, 0);
+        sendResult("incomplete", Globe::self().Game_Time, false, static_cast<int>(settlement_->experience));
+    }
     stopTimer();
     tellVerdictOnLeaving();
     postClose();
