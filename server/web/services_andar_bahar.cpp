@@ -1,9 +1,7 @@
 // Andar Bahar: game id, stakes at the joker report (whose answer deals the round), the win
 // report. The seed never leaves the host: a card reaches the app only once its stakes are in.
 #include "rules.hpp"
-#include "rules/andar_bahar.hpp"
-#include "rules/awards.hpp"
-#include "rules/table_limits.hpp"
+#include "rules/andar_bahar_round.hpp"
 #include "runtime/json_value.hpp"
 #include "service_fields.hpp"
 #include "services.hpp"
@@ -32,11 +30,6 @@ std::optional<std::pair<std::int64_t, std::int64_t>> stakes(const std::string& s
     } catch (...) {
         return std::nullopt;
     }
-}
-/// Stakes the table takes: each side empty or within its limits, and something staked.
-bool table_takes(std::int64_t andar, std::int64_t bahar) {
-    auto side = [](std::int64_t s) { return s == 0 || ::rules::kAndarBaharSide.allows(s); };
-    return side(andar) && side(bahar) && andar + bahar > 0;
 }
 constexpr const char* kDealService = "palvena/palvena_manpattan/manpattanDeal";
 }  // namespace
@@ -106,7 +99,7 @@ Record GameServices::andarBaharJoker(const Player& p, const Record& in, const st
     auto st = stakes(text(in, "andarBahar"));
     auto total = whole(in, "totalBet");
     // Stakes the table does not offer are refused as a bet the player cannot make: nothing taken.
-    if (!st || !total || *total != st->first + st->second || !table_takes(st->first, st->second))
+    if (!st || !total || *total != st->first + st->second || !ab::Round::takes(st->first, st->second))
         return message("2");
     if (!g || !round || *round <= std::max(g->dealt, g->settled)) {
         recordRefusal(kDealService, p.id, game, "joker report for a round that cannot be dealt now", in);
@@ -118,7 +111,9 @@ Record GameServices::andarBaharJoker(const Player& p, const Record& in, const st
              {st->first, st->second, game});
     db_.exec("UPDATE andar_bahar_games SET dealt_round = ? WHERE round_id = ?", {*round, game});
     // The stakes are in: the round's cards may now be shown, the joker and then the sides'.
-    ab::Deal deal = ab::play_out(ab::round_deck(g->seed, *round));
+    ab::Round dealt = ab::Round::seeded(g->seed, *round);
+    dealt.playOut();
+    const ab::Deal& deal = dealt.deal();
     rt::List cards;
     for (const std::string& card : deal.dealt()) cards.push_back(card);
     Record answer = message("1");
@@ -137,17 +132,20 @@ Record GameServices::andarBaharWin(const Player& p, const Record& in, const std:
     }
     auto rows = db_.query("SELECT pending_andar, pending_bahar FROM rounds WHERE id = ?", {game});
     std::int64_t andar = rows.empty() ? 0 : rows[0].integer(0), bahar = rows.empty() ? 0 : rows[0].integer(1);
-    ab::Deal deal = ab::play_out(ab::round_deck(g->seed, *round));
-    bool bahar_won = deal.winner() == ab::Side::Bahar;
-    std::int64_t won_stake = bahar_won ? bahar : andar, lost_stake = bahar_won ? andar : bahar;
+    ab::Round dealt = ab::Round::seeded(g->seed, *round);
+    dealt.stake(andar, bahar);
+    dealt.playOut();
+    const ab::Deal& deal = dealt.deal();
+    ab::Settlement due = dealt.settle();
+    bool bahar_won = due.winner == ab::Side::Bahar;
     // The deal, not the report, decides: the side, the cards and the amount must all agree.
-    if (*win != 2 * won_stake || text(in, "joker") != deal.joker() ||
+    if (*win != due.winAmount || text(in, "joker") != deal.joker() ||
         !same_codes(in.get("andarCards"), deal.andarCodes()) || !same_codes(in.get("baharCards"), deal.baharCodes())) {
         recordRefusal(kDealService, p.id, game, "win report contradicts the round's deal", in);
         return message("0");
     }
     if (*win > 0) credit(p.id, *win, "andar bahar win", game);
-    allowExperience(p.id, ::rules::andar_bahar_award(won_stake, lost_stake));
+    allowExperience(p.id, due.experience);
     Record detail{{"round", number(*round)},
                   {"joker", deal.joker()},
                   {"winner", bahar_won ? "bahar" : "andar"},
