@@ -1,11 +1,13 @@
-// One recorded round three ways: played on the app's screen against a real web host, applied
-// to a new round from the same seed, and paid by the host. The screen's final table and log,
-// the round's table, the payout the screen shows and what the host books must all agree.
+// One round three ways: played on the app's table against a real web host, dealt as a new
+// round from the same seed, and paid by the host. For solitaire the screen's final table and
+// log, the round's table, the payout the screen shows and what the host books must all agree;
+// for Andar Bahar the table's winner, win amount and award, the round's and the host's.
 
 #include <gtest/gtest.h>
 
 #include "MiniGame/Solitare/GameScreen.hpp"
 #include "common/Globe.hpp"
+#include "rules/andar_bahar_round.hpp"
 #include "rules/solitaire/move_log.hpp"
 #include "rules/solitaire/round.hpp"
 #include "solitaire/web_round_fixture.hpp"
@@ -211,5 +213,69 @@ INSTANTIATE_TEST_SUITE_P(Rounds, RoundEquivalenceTest,
                              for (char ch : std::string(info.param.name)) n += std::isalnum(ch) ? ch : '_';
                              return n;
                          });
+
+// ---- Andar Bahar ----
+
+struct AbCase {
+    const char* name;
+    char seedDigit;  ///< the game's seed: 64 of this hex digit
+    int andar, bahar;
+};
+std::ostream& operator<<(std::ostream& o, const AbCase& c) {
+    return o << c.name;
+}
+
+class AndarBaharEquivalenceTest : public WebAppFixture, public ::testing::WithParamInterface<AbCase> {
+protected:
+    void SetUp() override {
+        dealSeed = std::string(64, GetParam().seedDigit);
+        builtPackages = true;  // the table comes as a package from the host
+        WebAppFixture::SetUp();
+        registerByEmail("lena", "pw7");
+        tap("Daily_Bonus.close_mc");
+        runtime->advance(2500);
+    }
+    std::int64_t hostInt(const char* column) {
+        return std::stoll(sql(std::string("SELECT ") + column + " FROM players WHERE name = 'lena'").at(0));
+    }
+};
+
+TEST_P(AndarBaharEquivalenceTest, TheTableTheRoundAndTheHostAgree) {
+    const AbCase& c = GetParam();
+    namespace ab = rules::andar_bahar;
+    ab::Round round = ab::Round::seeded(dealSeed, 1);
+    round.stake(c.andar, c.bahar);
+    round.playOut();
+    ab::Settlement due = round.settle();
+    const std::int64_t before = hostInt("coins");
+
+    tap("mangatha_mc");
+    runtime->advance(5200);
+    if (rt::Element* ad = find("ad_panel.ad_close_mc"); ad && ad->visible) tap("ad_panel.ad_close_mc");
+    runtime->advance(500);
+    for (int i = 0; i < c.andar / 100; ++i) tap("Andar_Bet.plus_mc");
+    for (int i = 0; i < c.bahar / 100; ++i) tap("Bahar_Bet.plus_mc");
+    tap("deal_mc");
+    runtime->advance(500);
+    for (int n = 0; n < 52 && !(find("gover_mc") && find("gover_mc")->visible); ++n) {
+        tap("cont.card_ref");
+        runtime->advance(1000);
+    }
+    ASSERT_TRUE(find("gover_mc") && find("gover_mc")->visible);
+    runtime->advance(2000);
+
+    EXPECT_EQ(text("gover_mc.status"), due.winner == ab::Side::Bahar ? "BAHAR WINS" : "ANDAR WINS");
+    EXPECT_EQ(Globe::self().winingAmount, static_cast<double>(due.winAmount));
+    EXPECT_EQ(Globe::self().lossAmount, static_cast<double>(due.lostStake));
+    EXPECT_EQ(hostInt("coins"), before - c.andar - c.bahar + due.winAmount);
+    EXPECT_EQ(hostInt("xp"), due.experience);
+    EXPECT_EQ(sql("SELECT state FROM rounds"), std::vector<std::string>{"settled"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounds, AndarBaharEquivalenceTest,
+                         ::testing::Values(AbCase{"Andar_staked_and_won", 'a', 300, 0}, AbCase{"Bahar_staked_and_lost", 'b', 0, 500},
+                                           AbCase{"both_sides", 'c', 200, 700}, AbCase{"hedged_in_full", 'd', 400, 400},
+                                           AbCase{"Andar_staked_and_lost", 'e', 100, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

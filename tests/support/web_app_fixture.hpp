@@ -14,6 +14,8 @@ protected:
         runtime->settings().set("social_key", social_token::load_or_create_key(dir.path() / "data" / "social.key"));
         config = test_web_config(dir.path(), 0, runtime->settings().get("social_key"));
         if (roundSeed) config.roundSeed = [seed = roundSeed] { return seed; };
+        config.fixedDealSeed = dealSeed;
+        if (builtPackages) config.assetsDir = ORVANTA_ASSETS_DIR;
         if (hostOnAppClock)
             config.now = [this, base = static_cast<std::int64_t>(std::time(nullptr))] {
                 return base + runtime->scheduler().nowUs() / 1000000;
@@ -65,6 +67,10 @@ protected:
 
     /// When set before SetUp, every solitaire round is dealt from this seed.
     std::uint64_t roundSeed = 0;
+    /// When set before SetUp, every Andar Bahar game is dealt from this seed.
+    std::string dealSeed;
+    /// When set before SetUp, the host serves the game packages the build made.
+    bool builtPackages = false;
     /// When set before SetUp, the host's clock runs with the app's virtual one.
     bool hostOnAppClock = false;
     web::WebConfig config;
