@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "rules/table_limits.hpp"
+#include "rules/blackjack/seat_hand.hpp"
 #include "runtime/log.hpp"
 #include "rooms_metrics.hpp"
 
@@ -141,7 +141,6 @@ void BlackjackTable::onOther(User& u, const std::string& request, const rt::Reco
     } else if (request == "surrender_game") {
         if (p.hand->surrender() != bj::Refusal::None) return;
         afterDecision(u);
-        ++handsPlayed_;
         settleAndTell(u, p, "surrender_completed", [this, ack = world_.deferAck()] {
             ack();
             if (phase_ == Phase::Playing && everyHandFinished()) dealerPlays();
@@ -208,7 +207,7 @@ void BlackjackTable::playInsurance(User& u, Player& p) {
 
 void BlackjackTable::placeBet(User& u, std::int64_t amount) {
     Player& p = players_[&u];
-    if (!rules::kBlackjackBet.allows(amount) || p.pendingBet > 0) return;
+    if (!bj::kBet.allows(amount) || p.pendingBet > 0) return;
     if (p.hand && !p.reported && phase_ != Phase::Idle) return;  // still in this round's hand
     p.pendingBet = amount;
     p.betTaken = false;
@@ -405,7 +404,6 @@ void BlackjackTable::dealerPlays() {
         publishDealer();
         for (User* u : live) world_.answer(*u, "get_dealer_cards");
     } while (bj::dealer_draws(dealer_));
-    handsPlayed_ += live.size();
     auto ack = world_.deferAck();
     if (live.empty()) {
         ack();
@@ -438,7 +436,6 @@ void BlackjackTable::onUserLeave(User& u) {
     if (p.hand && !p.reported && phase_ == Phase::Playing) {
         p.hand->forfeit();
         p.reported = true;
-        ++handsPlayed_;
         reporter_.report(reportOf(u, p, "forfeited"), nullptr);
     }
     // A bet taken for a hand not dealt yet goes back; one still asked for is voided when answered.

@@ -42,7 +42,6 @@ public:
     void onUserLeave(User& user) override;
 
     const bj::Shoe& shoe() const { return shoe_; }
-    std::size_t handsPlayed() const { return handsPlayed_; }
 
 private:
     struct Player {
@@ -104,7 +103,6 @@ private:
     std::vector<bj::Card> dealer_;
     Phase phase_ = Phase::Idle;
     std::uint64_t betTimer_ = 0, turnTimer_ = 0;
-    std::size_t handsPlayed_ = 0;
     std::uint64_t round_ = 0, nextHand_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

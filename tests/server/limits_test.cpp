@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "rules.hpp"
+#include "rules/blackjack/seat_hand.hpp"
 #include "runtime/log.hpp"
 #include "support/andar_bahar_reports.hpp"
 #include "support/hostile_amf.hpp"
@@ -115,7 +116,7 @@ TEST_P(LimitsTest, APayoutPastTheHouseMaximumIsAFailureNeverASuccess) {
     EXPECT_EQ(sql("SELECT COUNT(*) FROM dealer_hands")[0], "0");
 
     EXPECT_TRUE(
-        c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", web::rules::kMaxBet + 1.0}, {"type", "bet"}}).fault);
+        c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", bj::kBet.max + 1.0}, {"type", "bet"}}).fault);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, LimitsTest, ::testing::Values("sqlite", "postgres"));
