@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
+#include "runtime/crypto_text.hpp"
 #include "runtime/sha256.hpp"
 
 namespace rules::andar_bahar {
@@ -44,10 +44,7 @@ bool is_seed(const std::string& s) {
 }
 
 std::string new_seed() {
-    std::random_device rd;
-    std::string material;
-    for (int i = 0; i < 8; ++i) material += std::to_string(rd()) + ":";
-    return rt::sha256_hex(material);
+    return rt::random_hex(32);
 }
 
 Draw seeded_draws(const std::string& seed, std::int64_t round) {

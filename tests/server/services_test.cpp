@@ -11,6 +11,7 @@
 #include "rules/andar_bahar.hpp"
 #include "rules/solitaire/replay.hpp"
 #include "security.hpp"
+#include "runtime/key_file.hpp"
 #include "social_token/social_token.hpp"
 #include "support/andar_bahar_reports.hpp"
 #include "support/service_names.hpp"
@@ -700,13 +701,13 @@ TEST(RoomsKey, AServerWithoutAKeyRefusesHandReports) {
 TEST(SocialKey, IsCreatedOnceAtRandomReadableByItsOwnerOnly) {
     TempDir d;
     auto file = d.path() / "data" / "social.key";
-    std::string key = social_token::load_or_create_key(file);
+    std::string key = rt::load_or_create_key(file);
     EXPECT_EQ(key.size(), 64u);
     EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    EXPECT_EQ(social_token::load_or_create_key(file), key);
+    EXPECT_EQ(rt::load_or_create_key(file), key);
     TempDir other;
-    EXPECT_NE(social_token::load_or_create_key(other.path() / "social.key"), key);
+    EXPECT_NE(rt::load_or_create_key(other.path() / "social.key"), key);
 }
 
 TEST_P(ServicesTest, BadInputIsAnsweredNeverCrashes) {

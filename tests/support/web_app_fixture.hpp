@@ -2,7 +2,7 @@
 // The whole app against a real web host on an ephemeral loopback port and its own storage.
 
 #include "runtime/text_field.hpp"
-#include "social_token/social_token.hpp"
+#include "runtime/key_file.hpp"
 #include "support/app_fixture.hpp"
 #include "support/web_fixture.hpp"
 
@@ -11,7 +11,7 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         // The key the game makes with the player's data, shared by the network and the host.
-        runtime->settings().set("social_key", social_token::load_or_create_key(dir.path() / "data" / "social.key"));
+        runtime->settings().set("social_key", rt::load_or_create_key(dir.path() / "data" / "social.key"));
         config = test_web_config(dir.path(), 0, runtime->settings().get("social_key"));
         if (roundSeed) config.roundSeed = [seed = roundSeed] { return seed; };
         config.fixedDealSeed = dealSeed;
