@@ -27,11 +27,7 @@ std::string whole(double v) {
 }  // namespace
 
 rt::Element* GameScreen::el(const std::string& path) {
-    rt::Element* at = this;
-    std::istringstream parts(path);
-    std::string part;
-    while (at && std::getline(parts, part, '.')) at = at->findDescendant(part);
-    return at;
+    return findPath(path);
 }
 
 void GameScreen::setText(const std::string& path, const std::string& text) {
