@@ -12,8 +12,6 @@ namespace web::rules {
 inline constexpr std::int64_t kStartingCoins = 5000;
 /// The house maximum of a balance (a credit beyond it is refused).
 inline constexpr std::int64_t kMaxBalance = 1'000'000'000'000;
-/// Foundation reports one solitaire round may make: one a card.
-inline constexpr std::int64_t kMaxPileReports = 52;
 /// Live sessions one player may hold; a sign-in beyond it ends the oldest.
 inline constexpr std::int64_t kMaxSessionsPerPlayer = 10;
 /// Granted once, at the first e-mail sign-in after registering.

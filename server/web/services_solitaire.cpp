@@ -142,9 +142,9 @@ Record GameServices::pilesUpdate(const Record& in, Caller& c) {
         if (db_.query("SELECT 1 FROM rounds WHERE id = ? AND player_id = ? AND state = 'started'", {round, p.id})
                 .empty())
             return;
-        // One round can report each of its 52 cards reaching a foundation once, no more.
+        // No more than an honest round sends.
         if (db_.query("SELECT COUNT(*) FROM piles WHERE round_id = ?", {round}).at(0).integer(0) >=
-            rules::kMaxPileReports)
+            solitaire::Round::kFoundationReports)
             return;
         std::string f;
         for (const char* key : {"foundation1", "foundation2", "foundation3", "foundation4"})

@@ -2,6 +2,7 @@
 
 #include "rules.hpp"
 #include "rules/blackjack/seat_hand.hpp"
+#include "rules/solitaire/round.hpp"
 #include "runtime/log.hpp"
 #include "support/andar_bahar_reports.hpp"
 #include "support/hostile_amf.hpp"
@@ -71,14 +72,14 @@ TEST_P(LimitsTest, ANewRoundClosesTheOpenOneOfThatGameUnpaid) {
     EXPECT_EQ(sql("SELECT COUNT(*) FROM rounds WHERE state NOT IN ('abandoned', 'incomplete', 'settled')")[0], "1");
 }
 
-TEST_P(LimitsTest, ARoundTakesAtMostOneFoundationReportACardAndShortTexts) {
+TEST_P(LimitsTest, ARoundTakesAtMostTheFoundationReportsAnHonestRoundSendsAndShortTexts) {
     auto c = client();
     registerPlayer(*c, "ann");
     rt::Value round = startSolitaire(*c)["roundId"];
     Record piles{{"foundation1", "1HEART"}, {"foundation2", "0"}, {"foundation3", "0"},
                  {"foundation4", "0"},      {"openCard", 9},      {"roundId", round},
                  {"name", "ann"},           {"moves", 4},         {"time", 9}};
-    for (int i = 0; i < web::rules::kMaxPileReports; ++i)
+    for (int i = 0; i < solitaire::Round::kFoundationReports; ++i)
         ASSERT_EQ(c->call(kPiles, piles).message(), "Piles Successfully Updated") << i;
     EXPECT_EQ(c->call(kPiles, piles).message(), "Piles Not Updated");
 

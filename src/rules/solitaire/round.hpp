@@ -34,6 +34,9 @@ public:
     static constexpr rules::StakeLimits kBet = rules::kSolitaireBet;
     /// The longest log a report may carry, in tokens.
     static constexpr std::size_t kMaxTokens = 20000;
+    /// Foundation reports a round sends: one for each card that reaches a foundation by hand,
+    /// each made twice (the report, and again once it is confirmed).
+    static constexpr int kFoundationReports = 2 * 52;
 
     /// Deals from the round's seed; the bonus game draws from the same source afterwards.
     Round(std::uint64_t seed, int drawCount);
