@@ -1,6 +1,6 @@
 // Andar Bahar: game id, stakes at the joker report (whose answer deals the round), the win
 // report. The seed never leaves the host: a card reaches the app only once its stakes are in.
-#include "rules.hpp"
+#include "house_rules.hpp"
 #include "rules/andar_bahar_round.hpp"
 #include "runtime/json_value.hpp"
 #include "service_fields.hpp"
@@ -11,7 +11,7 @@ namespace web {
 using namespace fields;
 using rt::Record;
 using rt::Value;
-namespace ab = ::rules::andar_bahar;
+namespace ab = rules::andar_bahar;
 
 namespace {
 /// "Andar-500~Bahar-0" → (500, 0).

@@ -2,7 +2,7 @@
 // the room server takes before it plays, the return its signed report settles). The app's bet
 // and result reports are acknowledgements: they move no coin and answer the balance held.
 #include "rooms/room_ticket.hpp"
-#include "rules.hpp"
+#include "house_rules.hpp"
 #include "rules/blackjack/seat_hand.hpp"
 #include "runtime/log.hpp"
 #include "runtime/sha256.hpp"

@@ -1,6 +1,6 @@
 // Solitaire rounds: start, result and foundation progress. The start deals from a seed the
 // server chooses; the result is paid only for what a replay of the round's moves shows.
-#include "rules.hpp"
+#include "house_rules.hpp"
 #include "rules/solitaire/round.hpp"
 #include "rules/solitaire/round_clock.hpp"
 #include "rules/table_limits.hpp"
@@ -27,7 +27,7 @@ Record GameServices::gamePlay(const Record& in, Caller& c) {
     db_.transaction([&] {
         Player p = requirePlayer(c, in, "name");
         // A bet the table does not offer is refused as one the player cannot make: nothing taken.
-        if (!bet || !::rules::kSolitaireBet.allows(*bet)) {
+        if (!bet || !rules::kSolitaireBet.allows(*bet)) {
             answer = message("You Dont Have Enough Coins To Bet");
             return;
         }
@@ -64,7 +64,7 @@ Record GameServices::gamePlayComplete(const Record& in, Caller& c) {
     solitaire::Replayed replay;
     if (rows[0].null(1))
         replay.error = "the round has no seed";
-    else if (moves.size() > rules::kMaxSolitaireLog)
+    else if (moves.size() > house::kMaxSolitaireLog)
         replay.error = "the move log is too long";
     else
         replay = solitaire::Round::replay(std::stoull(rows[0].text(1)), static_cast<int>(rows[0].integer(2)), moves);

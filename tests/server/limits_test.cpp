@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "rules.hpp"
+#include "house_rules.hpp"
 #include "rules/blackjack/seat_hand.hpp"
 #include "rules/solitaire/round.hpp"
 #include "runtime/log.hpp"
@@ -98,7 +98,7 @@ TEST_P(LimitsTest, APayoutPastTheHouseMaximumIsAFailureNeverASuccess) {
     AbReports ab = honest_round(rt::to_text(g["manpattanGameId"]), dealSeed(g["manpattanGameId"]), 1, 1000, 1000);
     ASSERT_EQ(c->call(kAbDeal, ab.joker).message(), "1");
     ASSERT_EQ(post_stake(server->baseUrl(), "ann", "limit-1", "bet", 1000), 200);
-    std::int64_t top = web::rules::kMaxBalance - 10;
+    std::int64_t top = web::house::kMaxBalance - 10;
     auto db = web::open_storage(config);
     // Put near the top with a ledger row of its own, so that the ledger still adds up.
     db->exec("INSERT INTO ledger (player_id, delta, balance_after, reason, ref, at) "

@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-#include "rules.hpp"
+#include "house_rules.hpp"
 #include "rooms/room_ticket.hpp"
 #include "rules/andar_bahar.hpp"
 #include "rules/solitaire/replay.hpp"
@@ -628,7 +628,7 @@ TEST_P(ServicesTest, AHandReportSentAgainTakesAndPaysNothingMore) {
 TEST_P(ServicesTest, ConcurrentBetsOnOneAccountNeverOverspend) {
     registerPlayer(*client(), "ann");  // 5000 coins
     // As many clients as one player may hold sessions.
-    auto answers = betAllAtOnce(std::vector<std::string>(web::rules::kMaxSessionsPerPlayer, gateway()));
+    auto answers = betAllAtOnce(std::vector<std::string>(web::house::kMaxSessionsPerPlayer, gateway()));
     EXPECT_EQ(std::count(answers.begin(), answers.end(), "solitaire_1_card Successfully Started"), 6);
     EXPECT_EQ(std::count(answers.begin(), answers.end(), "You Dont Have Enough Coins To Bet"), 4);
     EXPECT_EQ(coins("ann"), 0);
@@ -769,7 +769,7 @@ TEST_P(ServicesTest, TwoServersOnOneDatabaseNeverOverspendEither) {
     registerPlayer(*client(), "ann");  // 5000 coins
     auto other = start_web_host(config);
     std::vector<std::string> gateways;
-    for (int i = 0; i < web::rules::kMaxSessionsPerPlayer; ++i)
+    for (int i = 0; i < web::house::kMaxSessionsPerPlayer; ++i)
         gateways.push_back(i % 2 ? other->baseUrl() + web::kGatewayPath : gateway());
     auto answers = betAllAtOnce(gateways);
     EXPECT_EQ(std::count(answers.begin(), answers.end(), "solitaire_1_card Successfully Started"), 6);

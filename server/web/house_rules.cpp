@@ -1,8 +1,8 @@
-#include "rules.hpp"
+#include "house_rules.hpp"
 
 #include <algorithm>
 
-namespace web::rules {
+namespace web::house {
 
 DailyBonus daily_bonus(std::int64_t today, std::int64_t last, int streak, std::int64_t seconds_into_day) {
     std::int64_t left = 86400 - std::clamp<std::int64_t>(seconds_into_day, 0, 86399);
@@ -15,4 +15,4 @@ DailyBonus daily_bonus(std::int64_t today, std::int64_t last, int streak, std::i
     return {next_day, kDailyBonus[static_cast<std::size_t>(next_day - 1)], hours, minutes};
 }
 
-}  // namespace web::rules
+}  // namespace web::house

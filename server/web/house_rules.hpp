@@ -1,5 +1,6 @@
 #pragma once
-// The house rules of the game server: starting balance, levels, daily bonus, payouts.
+// The house rules of the game server: starting balance, levels, daily bonus, the house
+// limits. The games' own rules (what a round pays and awards) are the rules library's.
 
 #include <array>
 #include <cstddef>
@@ -7,7 +8,7 @@
 
 #include "rules/awards.hpp"
 
-namespace web::rules {
+namespace web::house {
 
 inline constexpr std::int64_t kStartingCoins = 5000;
 /// The house maximum of a balance (a credit beyond it is refused).
@@ -18,9 +19,6 @@ inline constexpr std::int64_t kMaxSessionsPerPlayer = 10;
 inline constexpr std::int64_t kWelcomePromoCoins = 1000;
 /// The most experience one finished game can award (Andar Bahar with both sides staked).
 inline constexpr std::int64_t kMaxAward = 40;
-/// Experience a settled round earns (the rules library's awards, shared with the app).
-inline constexpr std::int64_t kWinXp = ::rules::kWinXp;
-inline constexpr std::int64_t kLossXp = ::rules::kLossXp;
 
 /// Total experience at which `level` moves up to the next: 100, 300, 600, 1000, ...
 inline std::int64_t xp_for_next_level(std::int64_t level) {
@@ -46,4 +44,4 @@ DailyBonus daily_bonus(std::int64_t today, std::int64_t last, int streak, std::i
 /// The longest move log a result report may carry.
 inline constexpr std::size_t kMaxSolitaireLog = 64 * 1024;
 
-}  // namespace web::rules
+}  // namespace web::house
