@@ -1,9 +1,11 @@
 #include "app_settings.hpp"
 
 #include "package_digests.hpp"
+#include "runtime/desktop_settings.hpp"
 #include "runtime/install_paths.hpp"
 
 void define_app_settings(rt::Settings& s) {
+    rt::define_desktop_settings(s);
     s.define("web_host", "",
              "game server and asset server address (http://host:port); empty starts the embedded servers");
     s.define("server_clock", "",
@@ -58,6 +60,8 @@ void define_app_settings(rt::Settings& s) {
              "the notices a player needs");
     s.define("solitaire_practice", "off", "on: solitaire tables deal only winnable deals, for no coins");
     s.define("art_dir", rt::installed_or("art", ORVANTA_ART_DIR), "folder of the app's own art");
+    s.define("sound_dir", rt::installed_or("sounds", ORVANTA_SOUND_DIR),
+             "folder of the game's sounds (made by the build)");
     s.define("room_config", rt::installed_or("config.xml", ORVANTA_ROOM_CONFIG),
              "the room server's configuration file (config.xml); the embedded room server writes its own");
     s.define("room_fixed_shoe", "",

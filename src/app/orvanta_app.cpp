@@ -56,6 +56,8 @@ std::optional<std::string> install_app(rt::Runtime& rt) {
     Amfcall::setDefaultBinding({host.empty() ? std::string() : host + web::kGatewayPath,
                                 static_cast<long>(rt.settings().getInt("http_timeout_ms"))});
     std::filesystem::path art = rt.settings().get("art_dir");
+    rt.art().setSoundDir(rt.settings().get("sound_dir"));
+    rt.stage().backdrop = rt::Color::parse("#0d3b2a");  // the felt's colour, for the bars of a kept shape
     for (const char* file : {"app.json", "solitaire.json"})
         if (auto err = rt.art().loadFile(art / file)) return err;
     card_art::install(rt.art());

@@ -44,6 +44,11 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
 
     rt::log::setLevel(verbose ? rt::log::Level::Debug : rt::log::Level::Info);
+    // A desktop window keeps its trace in the log file; only errors reach the terminal.
+    if (!headless)
+        rt::log::setSink([](rt::log::Level level, const std::string& line) {
+            if (level == rt::log::Level::Error) std::cerr << "[error] " << line << "\n";
+        });
     rt::RuntimeConfig config;
     config.dataDir = data_dir.empty() ? rt::Storage::defaultRoot() : std::filesystem::path(data_dir);
     config.settleNetworkEachFrame = headless;
@@ -173,5 +178,7 @@ int main(int argc, char** argv) {
         runtime.advance(run_seconds * 1000.0);
         return 0;
     }
-    return rt::run_window(runtime, rt::WindowOptions{}, script ? &*script : nullptr);
+    rt::WindowOptions window;
+    window.settingsFile = sfile;
+    return rt::run_window(runtime, window, script ? &*script : nullptr);
 }

@@ -110,7 +110,7 @@ std::optional<std::string> ArtLibrary::addDocument(const json& doc, const fs::pa
         for (auto it = s->begin(); it != s->end(); ++it) {
             SoundDef d;
             std::string f = str(*it, "file");
-            if (!f.empty() && !base_dir.empty()) d.file = base_dir / f;
+            if (!f.empty() && !base_dir.empty()) d.file = (soundDir_.empty() ? base_dir : soundDir_) / f;
             d.toneHz = num(*it, "tone", 440);
             d.ms = num(*it, "ms", 100);
             sounds_[it.key()] = d;

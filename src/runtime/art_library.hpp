@@ -33,6 +33,10 @@ public:
     /// Adds definitions from a parsed art document ({"classes": {...}, "sounds": {...}}).
     std::optional<std::string> addDocument(const nlohmann::json& doc, const std::filesystem::path& base_dir);
 
+    /// Where the sound files of the app's own art files lie (else beside the art file).
+    /// Downloaded packages never name sound files.
+    void setSoundDir(std::filesystem::path dir) { soundDir_ = std::move(dir); }
+
     /// Procedural art asked for class names that have no definition (card faces, for example).
     void addGenerator(Generator g) { generators_.push_back(std::move(g)); }
 
@@ -57,6 +61,7 @@ private:
     Element::Ptr buildNode(const nlohmann::json& node, const std::filesystem::path& base, int depth) const;
     std::map<std::string, Def> classes_;
     std::map<std::string, SoundDef> sounds_;
+    std::filesystem::path soundDir_;
     std::vector<Generator> generators_;
 };
 

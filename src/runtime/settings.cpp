@@ -79,6 +79,39 @@ std::optional<std::string> Settings::loadFile(const std::filesystem::path& file)
     return std::nullopt;
 }
 
+std::optional<std::string> Settings::remember(const std::filesystem::path& file,
+                                              const std::vector<std::string>& keys) const {
+    nlohmann::json doc = nlohmann::json::object();
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        std::ifstream in(file);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string error;
+        auto j = parse_json_text(text, error);
+        // A file the player broke by hand is left for them to mend, not overwritten.
+        if (!j || !j->is_object()) return file.string() + ": not a JSON object, left as it is";
+        doc = std::move(*j);
+    }
+    for (const auto& k : keys) {
+        auto it = entries_.find(k);
+        if (it != entries_.end()) doc[k] = it->second.value;
+    }
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    std::filesystem::path part = file;
+    part += ".part";
+    {
+        std::ofstream out(part, std::ios::trunc);
+        out << doc.dump(1) << "\n";
+        if (!out.flush()) return "cannot write " + part.string();
+    }
+    std::filesystem::rename(part, file, ec);
+    if (ec) {
+        std::filesystem::remove(part, ec);
+        return "cannot replace " + file.string();
+    }
+    return std::nullopt;
+}
+
 std::string Settings::helpText() const {
     std::ostringstream out;
     for (const auto& k : order_) {

@@ -27,6 +27,10 @@ public:
     /// Reads a JSON object of key → text or number. A missing file is fine; gives an error text
     /// for a malformed file or an unknown key.
     std::optional<std::string> loadFile(const std::filesystem::path& file);
+    /// Writes the current values of `keys` into the settings file, keeping whatever else it
+    /// holds, so that a choice made while playing holds next time. The file is replaced whole
+    /// or not at all. Gives an error text when it cannot be read back or written.
+    std::optional<std::string> remember(const std::filesystem::path& file, const std::vector<std::string>& keys) const;
 
     /// One line a setting: key, default (secrets masked) and help.
     std::string helpText() const;

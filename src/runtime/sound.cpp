@@ -1,5 +1,7 @@
 #include "runtime/sound.hpp"
 
+#include <algorithm>
+
 #include "runtime/log.hpp"
 
 namespace rt {
@@ -11,8 +13,12 @@ bool Sound::play(const std::string& class_name, int times) {
         return false;
     }
     played_.push_back({class_name, times});
-    if (output_) output_(class_name, *def, times);
+    if (output_ && !muted_ && volume_ > 0) output_(class_name, *def, times, volume_ / 100.0);
     return true;
+}
+
+void Sound::setVolume(int percent) {
+    volume_ = std::clamp(percent, 0, 100);
 }
 
 }  // namespace rt

@@ -17,6 +17,9 @@ enum class ScaleMode {
 class Stage : public Element {
 public:
     ScaleMode scaleMode = ScaleMode::ShowAll;
+    /// The colour of the bars around the stage when it keeps its shape in a window of another
+    /// shape.
+    Color backdrop{0, 0, 0, 255};
 
     Stage(Runtime* rt, double width, double height) : Element("stage"), runtime_(rt), width_(width), height_(height) {}
     Runtime* runtime() const { return runtime_; }

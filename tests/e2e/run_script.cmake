@@ -12,6 +12,11 @@ function(script_args file out)
   set(${out} ${args} PARENT_SCOPE)
 endfunction()
 script_args(${SCRIPT} extra)
+# ARGS: further arguments from the test itself (the same script played another way).
+if(DEFINED ARGS)
+  separate_arguments(test_args UNIX_COMMAND "${ARGS}")
+  list(APPEND extra ${test_args})
+endif()
 # "# seed-players: N" registers N players on the embedded web host's storage before the run.
 file(STRINGS ${SCRIPT} seed_line REGEX "^# seed-players: ")
 if(seed_line)
@@ -23,7 +28,16 @@ if(seed_line)
 endif()
 # WINDOW=1 plays the script in a real window (under a virtual X server), in real time.
 if(WINDOW)
-  set(ENV{SDL_AUDIODRIVER} dummy)
+  # AUDIO names the sound driver (dummy by default); "none" leaves the choice to SDL, which on
+  # a machine without a sound card finds no device at all.
+  if(NOT DEFINED AUDIO)
+    set(AUDIO dummy)
+  endif()
+  if(AUDIO STREQUAL "none")
+    unset(ENV{SDL_AUDIODRIVER})
+  else()
+    set(ENV{SDL_AUDIODRIVER} ${AUDIO})
+  endif()
   # The X and D-Bus client libraries keep allocations until exit; our own code's leaks are
   # checked by the headless runs of the same scripts.
   set(ENV{ASAN_OPTIONS} "detect_leaks=0")
@@ -66,4 +80,8 @@ else()
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "script failed (exit ${rc})")
   endif()
+endif()
+# QUIET=1: a player's run writes nothing to the terminal.
+if(QUIET AND NOT err STREQUAL "")
+  message(FATAL_ERROR "the game wrote to stderr:\n${err}")
 endif()

@@ -2,6 +2,7 @@
 // and its report to the game server.
 #include <cmath>
 
+#include "common/app_sound.hpp"
 #include "View/MainView.hpp"
 #include "common/Globe.hpp"
 #include "runtime/runtime.hpp"
@@ -99,6 +100,7 @@ void MainView::Daily_Bonus(rt::Event& e) {
     if (auto* coins = dynamic_cast<rt::TextField*>(bonusPart("Bonus_coins")))
         coins->text = rt::number_text(g.Daily_amount);
     // Credited at once; the server's answer only moves the countdown.
+    app_sound("coin");
     g.user_coins += static_cast<std::int64_t>(std::isfinite(g.Daily_amount) ? g.Daily_amount : 0);
     if (auto* t = dynamic_cast<rt::TextField*>(root_.getChildByName("coins_txt")))
         t->text = Globe::coinsText(g.user_coins);

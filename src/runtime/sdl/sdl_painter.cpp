@@ -94,10 +94,16 @@ bool SdlPainter::paintStage(const Stage& stage) {
     if (target_) SDL_SetRenderTarget(renderer_, target_);
     applyClip();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_SetRenderDrawColor(renderer_, stage.backdrop.r, stage.backdrop.g, stage.backdrop.b, 255);
     SDL_RenderFillRect(renderer_, &damage_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    stage.paintTree(*this, Matrix{}, 1.0, Tint{});
+    // What lies beyond the stage's edges stays hidden in the bars around a stage kept in shape.
+    PixelRect on = stage_pixels(stage, {sx_, sy_, ox_, oy_});
+    SDL_Rect stage_px{on.x, on.y, on.w, on.h};
+    if (SDL_IntersectRect(&damage_, &stage_px, &damage_)) {
+        applyClip();
+        stage.paintTree(*this, Matrix{}, 1.0, Tint{});
+    }
     damage_ = {0, 0, 0, 0};
     applyClip();
     if (target_) SDL_SetRenderTarget(renderer_, outside_paint);
@@ -517,13 +523,6 @@ void SdlPainter::applyClip() {
     SDL_Rect r = clips_.back();
     if (painting && !SDL_IntersectRect(&clips_.back(), &damage_, &r)) r = {0, 0, 0, 0};
     SDL_RenderSetClipRect(renderer_, &r);
-}
-
-Placement place_stage(const Stage& stage, int w, int h) {
-    double sx = w / stage.width(), sy = h / stage.height();
-    if (stage.scaleMode == ScaleMode::ExactFit) return {sx, sy, 0, 0};
-    double s = std::min(sx, sy);
-    return {s, s, (w - stage.width() * s) / 2, (h - stage.height() * s) / 2};
 }
 
 std::optional<std::string> save_stage_png(const Stage& stage, const std::filesystem::path& file, int w, int h) {

@@ -13,6 +13,7 @@
 #include "runtime/paint_record.hpp"
 #include "runtime/painter.hpp"
 #include "runtime/stage.hpp"
+#include "runtime/stage_placement.hpp"
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -124,12 +125,6 @@ private:
 };
 
 /// Renders `stage` into a PNG file of `w` x `h` pixels. Gives an error text on failure.
-/// Where the stage lies in an output of `w` x `h` pixels under the stage's scale mode.
-struct Placement {
-    double sx, sy, ox, oy;
-};
-Placement place_stage(const Stage& stage, int w, int h);
-
 std::optional<std::string> save_stage_png(const Stage& stage, const std::filesystem::path& file, int w, int h);
 
 /// The font file used for text (regular or bold), or empty when none is installed.

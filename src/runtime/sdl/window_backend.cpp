@@ -1,17 +1,20 @@
 #include "runtime/sdl/window_backend.hpp"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
+#include <SDL_image.h>
 
 #include <chrono>
 #include <cmath>
 #include <iostream>
-#include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "runtime/desktop_settings.hpp"
 #include "runtime/log.hpp"
+#include "runtime/sdl/audio_device.hpp"
 #include "runtime/sdl/sdl_painter.hpp"
+#include "runtime/stage_placement.hpp"
 #include "runtime/keyboard.hpp"
 #include "runtime/text_field.hpp"
 
@@ -48,41 +51,57 @@ KeyPress key_press(SDL_Keycode k) {
     }
 }
 
-/// Synthesised tones for sounds that have no file, made once per class.
-class Mixer {
-public:
-    Mixer() { open_ = Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 1024) == 0; }
-    ~Mixer() {
-        for (auto& [k, c] : chunks_) Mix_FreeChunk(c);
-        if (open_) Mix_CloseAudio();
+/// The keys of the player's desktop choices. Letters and signs belong to a focused text field.
+std::optional<DesktopChoice> desktop_choice(SDL_Keycode k, bool typing) {
+    switch (k) {
+        case SDLK_F11:
+            return DesktopChoice::ToggleFullscreen;
+        case SDLK_F10:
+            return DesktopChoice::ToggleLetterbox;
+        case SDLK_AUDIOMUTE:
+            return DesktopChoice::ToggleMute;
+        case SDLK_VOLUMEDOWN:
+            return DesktopChoice::VolumeDown;
+        case SDLK_VOLUMEUP:
+            return DesktopChoice::VolumeUp;
+        default:
+            break;
     }
-    void play(const std::string& name, const SoundDef& def, int times) {
-        if (!open_) return;
-        auto it = chunks_.find(name);
-        if (it == chunks_.end()) it = chunks_.emplace(name, make(def)).first;
-        if (it->second) Mix_PlayChannel(-1, it->second, std::max(0, times - 1));
+    if (typing) return std::nullopt;
+    switch (k) {
+        case SDLK_m:
+            return DesktopChoice::ToggleMute;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            return DesktopChoice::VolumeDown;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS:
+            return DesktopChoice::VolumeUp;
+        default:
+            return std::nullopt;
     }
+}
 
-private:
-    Mix_Chunk* make(const SoundDef& def) {
-        if (!def.file.empty()) return Mix_LoadWAV(def.file.c_str());
-        int n = static_cast<int>(44100 * def.ms / 1000.0);
-        auto* buf = static_cast<Sint16*>(SDL_malloc(static_cast<std::size_t>(n) * sizeof(Sint16)));
-        for (int i = 0; i < n; ++i) {
-            double env = 1.0 - static_cast<double>(i) / n;
-            buf[i] = static_cast<Sint16>(8000 * env * std::sin(2 * M_PI * def.toneHz * i / 44100.0));
-        }
-        return Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(buf), static_cast<Uint32>(n * sizeof(Sint16)));
-    }
-    bool open_ = false;
-    std::map<std::string, Mix_Chunk*> chunks_;
-};
+bool is_fullscreen(SDL_Window* w) {
+    return (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
 
-Point to_stage(Runtime& rt, SDL_Window* w, int x, int y) {
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(w, &ww, &wh);
-    Placement p = place_stage(rt.stage(), ww, wh);
-    return {(x - p.ox) / p.sx, (y - p.oy) / p.sy};
+/// Saves what the window shows (bars included) as a PNG.
+std::optional<std::string> save_window_png(SDL_Renderer* r, SDL_Texture* frame, const std::filesystem::path& file) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(frame, nullptr, nullptr, &w, &h);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return std::string("cannot make a surface: ") + SDL_GetError();
+    SDL_Texture* previous = SDL_GetRenderTarget(r);
+    SDL_SetRenderTarget(r, frame);
+    std::optional<std::string> err;
+    if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) != 0)
+        err = std::string("cannot read the window's pixels: ") + SDL_GetError();
+    SDL_SetRenderTarget(r, previous);
+    if (!err && IMG_SavePNG(surface, file.c_str()) != 0) err = "cannot write " + file.string() + ": " + IMG_GetError();
+    SDL_FreeSurface(surface);
+    return err;
 }
 }  // namespace
 
@@ -135,15 +154,16 @@ private:
 }  // namespace
 
 int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0 &&
-        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        return cannot_open(SDL_GetError());
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return cannot_open(SDL_GetError());
     if (invisible_driver()) {
         SDL_Quit();
         return cannot_open("no display found (DISPLAY or WAYLAND_DISPLAY is not set)");
     }
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          options.width, options.height, SDL_WINDOW_RESIZABLE);
+    Settings& settings = rt.settings();
+    WindowGeometry place = remembered_geometry(settings);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen(settings) ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), place.x.value_or(SDL_WINDOWPOS_CENTERED),
+                                          place.y.value_or(SDL_WINDOWPOS_CENTERED), place.width, place.height, flags);
     if (!window) {
         std::string why = SDL_GetError();
         SDL_Quit();
@@ -159,8 +179,37 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
     }
     int exit_code = 0;
     {
-        Mixer mixer;
-        rt.sound().setOutput([&mixer](const std::string& n, const SoundDef& d, int times) { mixer.play(n, d, times); });
+        AudioDevice audio;
+        bool show_again = true;
+        apply_sound_settings(settings, rt.sound());
+        rt.sound().setOutput([&audio](const std::string& n, const SoundDef& d, int times, double gain) {
+            audio.play(n, d, times, gain);
+        });
+        auto remember = [&](const std::vector<std::string>& keys) {
+            if (options.settingsFile.empty()) return;
+            if (auto err = settings.remember(options.settingsFile, keys)) log::info("choice not remembered: " + *err);
+        };
+        // The place of the window as last seen in a window (not fullscreen, not maximised).
+        auto keep_place = [&] {
+            if (is_fullscreen(window) || (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED)) return;
+            int x = 0, y = 0;
+            SDL_GetWindowPosition(window, &x, &y);
+            SDL_GetWindowSize(window, &place.width, &place.height);
+            place.x = x;
+            place.y = y;
+        };
+        auto choose = [&](DesktopChoice c) {
+            if (c == DesktopChoice::ToggleFullscreen) keep_place();
+            remember(make_desktop_choice(settings, rt.sound(), c));
+            if (c == DesktopChoice::ToggleFullscreen)
+                SDL_SetWindowFullscreen(window, fullscreen(settings) ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            show_again = true;
+        };
+        auto to_stage = [&](int x, int y) {
+            int ww = 1, wh = 1;
+            SDL_GetWindowSize(window, &ww, &wh);
+            return place_stage(rt.stage(), ww, wh, letterboxed(settings)).toStage({double(x), double(y)});
+        };
         rt.setKeepAwakeHook([](bool on) {
             if (on)
                 SDL_DisableScreenSaver();
@@ -170,7 +219,22 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
         });
         SdlPainter painter(renderer, 1, 1);
         FrameTarget frame(renderer);
-        auto shot = [&rt](const std::filesystem::path& f) {
+        // Paints the frame as it stands, so that the shot holds what a player would see now.
+        auto paint = [&] {
+            int ow = 1, oh = 1;
+            SDL_GetRendererOutputSize(renderer, &ow, &oh);
+            bool kept = frame.fit(ow, oh);
+            if (!kept || frame.takeFresh()) painter.repaintAll();
+            Placement at = place_stage(rt.stage(), ow, oh, letterboxed(settings));
+            painter.setScale(at.sx, at.sy, at.ox, at.oy);
+            painter.setTarget(frame.texture());
+            return std::make_pair(kept, painter.paintStage(rt.stage()));
+        };
+        auto shot = [&](const std::filesystem::path& f) -> std::optional<std::string> {
+            if (paint().first) {
+                show_again = true;
+                return save_window_png(renderer, frame.texture(), f);
+            }
             return save_stage_png(rt.stage(), f, static_cast<int>(rt.stage().width()),
                                   static_cast<int>(rt.stage().height()));
         };
@@ -181,7 +245,6 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
         };
         double script_resume_ms = 0;
         bool script_running = script != nullptr;
-        bool show_again = true;
         auto handle = [&](const SDL_Event& ev) {
             switch (ev.type) {
                 case SDL_QUIT:
@@ -189,6 +252,8 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
                     break;
                 case SDL_WINDOWEVENT:
                     show_again = true;  // exposed, resized, restored: the window needs its pixels
+                    if (ev.window.event == SDL_WINDOWEVENT_MOVED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                        keep_place();
                     break;
                 case SDL_RENDER_TARGETS_RESET:
                 case SDL_RENDER_DEVICE_RESET:
@@ -197,19 +262,23 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (ev.button.button == SDL_BUTTON_LEFT)
-                        rt.input().pointerDown(to_stage(rt, window, ev.button.x, ev.button.y));
+                        rt.input().pointerDown(to_stage(ev.button.x, ev.button.y));
                     break;
                 case SDL_MOUSEBUTTONUP:
                     if (ev.button.button == SDL_BUTTON_LEFT)
-                        rt.input().pointerUp(to_stage(rt, window, ev.button.x, ev.button.y));
+                        rt.input().pointerUp(to_stage(ev.button.x, ev.button.y));
                     break;
                 case SDL_MOUSEMOTION:
-                    rt.input().pointerMove(to_stage(rt, window, ev.motion.x, ev.motion.y));
+                    rt.input().pointerMove(to_stage(ev.motion.x, ev.motion.y));
                     break;
                 case SDL_TEXTINPUT:
                     rt.input().typeText(ev.text.text);
                     break;
                 case SDL_KEYDOWN: {
+                    if (auto c = desktop_choice(ev.key.keysym.sym, rt.input().focus() != nullptr)) {
+                        if (!ev.key.repeat) choose(*c);
+                        break;
+                    }
                     press_key(rt, key_press(ev.key.keysym.sym));
                     break;
                 }
@@ -240,19 +309,14 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
                     rt.quit();  // a script run ends with its script, as it does headless
                 }
             }
-            int ow = 1, oh = 1;
-            SDL_GetRendererOutputSize(renderer, &ow, &oh);
-            bool kept = frame.fit(ow, oh);
-            if (!kept || frame.takeFresh()) painter.repaintAll();
-            Placement place = place_stage(rt.stage(), ow, oh);
-            painter.setScale(place.sx, place.sy, place.ox, place.oy);
-            painter.setTarget(frame.texture());
-            bool drawn = painter.paintStage(rt.stage());
+            auto [kept, drawn] = paint();
             if (!drawn && !show_again) continue;  // nothing changed: no painting at all
             if (kept) SDL_RenderCopy(renderer, frame.texture(), nullptr, nullptr);
             SDL_RenderPresent(renderer);
             show_again = false;
         }
+        keep_place();
+        remember(keep_geometry(settings, place));
         rt.sound().setOutput({});
         rt.setKeepAwakeHook({});
     }

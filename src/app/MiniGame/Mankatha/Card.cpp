@@ -1,5 +1,6 @@
 #include "MiniGame/Mankatha/Card.hpp"
 
+#include "common/app_sound.hpp"
 #include "MiniGame/Mankatha/table_parts.hpp"
 #include "common/call_once.hpp"
 #include "common/Amfcall.hpp"
@@ -216,6 +217,7 @@ void Card::settle() {
     set_text(part("gover_mc.status"), bahar ? "BAHAR WINS" : "ANDAR WINS");
     set_visible(part(bahar ? "gover_mc.Bahar_win" : "gover_mc.Andar_Win"), true);
     g.user_coins += static_cast<std::int64_t>(winAmount);
+    app_sound(due.wonStake > 0 ? "win" : "lose");
     amfData.set("userName", user_name());
     amfData.set("manpattanGameId", round_id());
     amfData.set("joker", dealt_->deal().joker());  // the server's joker, known since its deal came

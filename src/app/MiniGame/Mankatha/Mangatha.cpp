@@ -1,5 +1,6 @@
 #include "MiniGame/Mankatha/Mangatha.hpp"
 
+#include "common/app_sound.hpp"
 #include "MiniGame/Mankatha/table_parts.hpp"
 #include "common/call_once.hpp"
 #include "rules/table_limits.hpp"
@@ -165,6 +166,7 @@ void Mangatha::Stop_Bet(rt::Event&) {
 void Mangatha::showStake(int side_code) {
     bool bahar = side_code <= 2;
     set_text(part(bahar ? "BaharBet_txt" : "AndarBet_txt"), std::to_string(bahar ? BetAmnt2 : BetAmnt1));
+    app_sound("chip");
 }
 
 void Mangatha::Coin_Calculation(rt::Event&) {

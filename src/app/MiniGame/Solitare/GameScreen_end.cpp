@@ -44,6 +44,7 @@ void GameScreen::onGameOver(bool won) {
     settlement_ = round_.settle(static_cast<std::int64_t>(totalBet), won ? End::Won : End::TimeUp,
                                 won ? Globe::self().Game_Time : 0);
     int award = static_cast<int>(settlement_->experience);
+    sounds_.card_sound(won ? "win" : "lose");
     if (won) {
         if (rt::Element* panel = el("complete_mc")) {
             bringToFront(panel);

@@ -127,7 +127,7 @@ void GameScreen::addMoveCnt() {
 }
 
 void GameScreen::changeOpenCard() {
-    sounds_.card_sound("card");
+    sounds_.card_sound("card_flip");
     laterEnable(solitaire::pace::kStockLockMs);
     int turned = round_.tapStock();
     sync(kStock);

@@ -83,6 +83,7 @@ void GameScreen::onClickBet(rt::Event& e) {
     if (n == "plus_mc") totalBet = std::min(totalBet + step, maximumBet);
     if (n == "betMin_mc") totalBet = minimumBet;
     if (n == "betMax_mc") totalBet = maximumBet;
+    sounds_.card_sound("chip");
     setText("bottomHud_mc.totalBet_txt", whole(totalBet));
     setText("gameDetails_mc.totalBet_txt", whole(totalBet));
 }

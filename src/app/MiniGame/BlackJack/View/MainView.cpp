@@ -1,6 +1,7 @@
 // The table's view: construction, the top bar, taking a seat, the stake and the bet.
 #include "MiniGame/BlackJack/View/MainView.hpp"
 
+#include "common/app_sound.hpp"
 #include <algorithm>
 #include <limits>
 
@@ -224,6 +225,7 @@ void MainView::BET_COINS(rt::Event& e) {
         }
     if (name == "plus_mc") Bet_Amt += bet1;
     if (name == "minus_mc" && Bet_Amt - bet1 >= 100) Bet_Amt -= bet1;
+    app_sound("chip");
     setText(part("Bet_Amount.Bet_coin"), whole(Bet_Amt));
 }
 

@@ -1,5 +1,6 @@
 // The table's view: the result, the surrender, the next hand and leaving the table.
 #include "MiniGame/BlackJack/Common/GameVars.hpp"
+#include "common/app_sound.hpp"
 #include "MiniGame/BlackJack/Common/table_parts.hpp"
 #include "MiniGame/BlackJack/Common/variable_spliter.hpp"
 #include "MiniGame/BlackJack/View/MainView.hpp"
@@ -58,6 +59,10 @@ void MainView::showResult(rt::Event&) {
     if (record_flag(user_obj, "split_executed"))
         settleHand("winner_B", "push_B", "   Player Won B", "   Player Push B", "   Dealer Won B", text);
     setText(part("win_mc.win_txt"), text);
+    bool split = record_flag(user_obj, "split_executed");
+    bool won = record_flag(user_obj, "winner_A") || (split && record_flag(user_obj, "winner_B"));
+    bool pushed = record_flag(user_obj, "push_A") && (!split || record_flag(user_obj, "push_B"));
+    if (won || !pushed) app_sound(won ? "win" : "lose");  // a push is neither
     rt::Element* panel = part("win_mc");
     place(panel, kResultX, kResultY);
     if (panel && panel->parent()) panel->parent()->bringToFront(panel);
