@@ -143,7 +143,8 @@ std::size_t GameScreen::indexOf(const CardBase& card) const {
 }
 
 solitaire::Draw GameScreen::appDraw() const {
-    return [&random = rt_.random()] { return random.next(); };
+    // The runtime's source as it is at each draw: tests put a scripted one in its place.
+    return [&rt = rt_] { return rt.random().next(); };
 }
 
 void GameScreen::setInitCards() {
