@@ -1,9 +1,12 @@
-// Cost of one frame: update (clock, playheads, tweens) and headless render of a busy table.
+// Cost of one frame: update (clock, playheads, tweens) and headless render of a busy table;
+// and the frames at the end of a solitaire round, whose deal the solver then reads.
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
+#include "MiniGame/Solitare/BackgroundVerdict.hpp"
+#include "rules/solitaire/solver_uses.hpp"
 #include "runtime/headless/headless_backend.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/shape.hpp"
@@ -15,7 +18,8 @@ constexpr int kElements = 500;
 constexpr int kTweens = 100;
 
 struct Table {
-    Table() : runtime(config()) {
+    /// `settle`: each frame waits for what is under way (headless), or goes on (the window).
+    explicit Table(bool settle = true) : runtime(config(settle)) {
         auto root = rt::make<rt::Element>("root");
         runtime.stage().addChild(root);
         for (int i = 0; i < kElements; ++i) {
@@ -48,9 +52,10 @@ struct Table {
             }
         }
     }
-    static rt::RuntimeConfig config() {
+    static rt::RuntimeConfig config(bool settle) {
         rt::RuntimeConfig c;
         c.dataDir = std::filesystem::temp_directory_path() / "orvanta-bench";
+        c.settleNetworkEachFrame = settle;
         return c;
     }
     rt::Runtime runtime;
@@ -74,5 +79,44 @@ void BM_FrameUpdateAndRender(benchmark::State& state) {
     state.SetLabel(std::to_string(kElements) + " elements, " + std::to_string(t.runtime.tweens().count()) + " tweens");
 }
 BENCHMARK(BM_FrameUpdateAndRender)->Unit(benchmark::kMillisecond);
+
+// The result panel's verdict on a deal that takes the solver its whole budget (the app's
+// after-round one): solved within the frame that opens the panel, or on a thread of its own
+// while the frames go on.
+solitaire::SolverLimits after_round() {
+    solitaire::SolverLimits l;
+    l.maxStates = 500'000;
+    l.maxTime = std::chrono::milliseconds(3000);
+    return l;
+}
+const solitaire::Table& hard_deal() {
+    static const solitaire::Table deal = solitaire::deal_of(5, 3);
+    return deal;
+}
+
+void BM_VerdictWithinTheFrame(benchmark::State& state) {
+    Table t;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(solitaire::Solver(after_round()).solve(hard_deal()));
+        t.runtime.advance(t.runtime.frameMs());
+    }
+}
+BENCHMARK(BM_VerdictWithinTheFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FrameWhileTheVerdictIsWorkedOut(benchmark::State& state) {
+    Table t(false);  // as the windowed app runs: a frame never waits for the verdict
+    rt::Runtime& runtime = t.runtime;
+    bool done = false;
+    auto job = BackgroundVerdict::start(runtime, hard_deal(), after_round(), [&](const solitaire::Verdict&) { done = true; });
+    for (auto _ : state) {
+        runtime.advance(runtime.frameMs());
+        if (done) {
+            done = false;
+            job = BackgroundVerdict::start(runtime, hard_deal(), after_round(), [&](const solitaire::Verdict&) { done = true; });
+        }
+    }
+    job->cancel();
+}
+BENCHMARK(BM_FrameWhileTheVerdictIsWorkedOut)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Cost of a frame on the real screens after one change: the sign-in screen, the lobby and a
-// dealt solitaire table, each with one element changed per frame, updated and rendered headless.
+// dealt solitaire table, each with one element changed per frame, updated and rendered headless;
+// and a frame of each table animation running on the dealt table (a card's flight, a card
+// turned over, a winning glow, a burst of stars) and of the lobby's coins counting up.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +10,8 @@
 
 #include "app_settings.hpp"
 #include "common/Globe.hpp"
+#include "common/coin_count.hpp"
+#include "common/table_motion.hpp"
 #include "orvanta_app.hpp"
 #include "runtime/headless/headless_backend.hpp"
 #include "runtime/runtime.hpp"
@@ -54,6 +58,18 @@ void frame_after_one_change(benchmark::State& state, Screen& screen, const std::
     }
 }
 
+/// The lobby of a signed-in player.
+void open_lobby(rt::Runtime&) {
+    Globe& g = Globe::self();
+    g.userName = "ann";
+    g.user_level = 2;
+    g.user_coins = 4200;
+    g.Gold_Coin = 15;
+    g.user_xp = 50;
+    g.user_req_xp = 100;
+    startGame::init();
+}
+
 void BM_SignInOneChange(benchmark::State& state) {
     Screen s([](rt::Runtime&) {});
     rt::Element& button = s.find("register_mc");
@@ -63,16 +79,7 @@ void BM_SignInOneChange(benchmark::State& state) {
 BENCHMARK(BM_SignInOneChange)->Unit(benchmark::kMillisecond);
 
 void BM_LobbyOneChange(benchmark::State& state) {
-    Screen s([](rt::Runtime&) {
-        Globe& g = Globe::self();
-        g.userName = "ann";
-        g.user_level = 2;
-        g.user_coins = 4200;
-        g.Gold_Coin = 15;
-        g.user_xp = 50;
-        g.user_req_xp = 100;
-        startGame::init();
-    });
+    Screen s(open_lobby);
     auto& coins = static_cast<rt::TextField&>(s.find("coins_txt"));
     frame_after_one_change(state, s, [&](int i) { coins.text = std::to_string(4200 + i % 2); });
 }
@@ -87,5 +94,71 @@ void BM_DealtTableOneChange(benchmark::State& state) {
     frame_after_one_change(state, s, [&](int i) { card.x = x + (i % 2); });
 }
 BENCHMARK(BM_DealtTableOneChange)->Unit(benchmark::kMillisecond);
+
+/// One frame per iteration of the dealt table while an animation runs; `start` begins it
+/// again every `every` frames, so each frame measured is a frame of the animation.
+void animation_frames(benchmark::State& state, int every, const std::function<void(Screen&)>& start) {
+    Screen s([](rt::Runtime& r) {
+        if (open_table(r, "solitaire1")) std::abort();
+    });
+    rt::HeadlessBackend backend(s.runtime);
+    backend.render();
+    int i = 0;
+    for (auto _ : state) {
+        if (i++ % every == 0) start(s);
+        s.runtime.advanceFrames(1);
+        backend.render();
+    }
+}
+
+constexpr int kFps = 30;
+int frames_of(double seconds) {
+    return static_cast<int>(seconds * kFps) + 1;
+}
+
+void BM_CardFlightFrame(benchmark::State& state) {
+    animation_frames(state, frames_of(table_motion::kFlightSeconds), [](Screen& s) {
+        table_motion::fly_in(s.find("card_2_1"), {700, 70}, 0);
+    });
+}
+BENCHMARK(BM_CardFlightFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CardTurnFrame(benchmark::State& state) {
+    animation_frames(state, frames_of(2 * table_motion::kTurnSeconds), [](Screen& s) {
+        table_motion::turn_over(s.find("card_2_1"), s.runtime.art().build("card0"), 0);
+    });
+}
+BENCHMARK(BM_CardTurnFrame)->Unit(benchmark::kMillisecond);
+
+void BM_WinGlowFrame(benchmark::State& state) {
+    // The glow pulses until the round is cleared: started once, measured while it runs.
+    animation_frames(state, 1 << 30, [](Screen& s) { table_motion::glow(s.find("card_2_1")); });
+}
+BENCHMARK(BM_WinGlowFrame)->Unit(benchmark::kMillisecond);
+
+void BM_StarBurstFrame(benchmark::State& state) {
+    animation_frames(state, frames_of(table_motion::kBurstSeconds), [](Screen& s) {
+        table_motion::burst(s.find("root"), {400, 240});
+    });
+}
+BENCHMARK(BM_StarBurstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_LobbyCoinCountFrame(benchmark::State& state) {
+    Screen s(open_lobby);
+    auto& coins = static_cast<rt::TextField&>(s.find("coins_txt"));
+    rt::HeadlessBackend backend(s.runtime);
+    backend.render();
+    int i = 0;
+    const int every = frames_of(coin_count::kSeconds);
+    for (auto _ : state) {
+        if (i++ % every == 0) {
+            coins.text = "4,200";
+            coin_count::show(&coins, 9800);
+        }
+        s.runtime.advanceFrames(1);
+        backend.render();
+    }
+}
+BENCHMARK(BM_LobbyCoinCountFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

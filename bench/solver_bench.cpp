@@ -2,7 +2,10 @@
 // its median and slowest times, the process's peak memory, and for comparison how often a
 // simple greedy player (the idle hint's move, taken every time) wins the same deals.
 //
-//   solver_bench [--deals N] [--states N] [--ms N] [--first-seed N] [--threads N]
+//   solver_bench [--deals N] [--states N] [--ms N] [--first-seed N] [--threads N] [--list 1]
+//
+// --list 1 prints each deal's verdict and positions searched ("draw seed verdict states"), to
+// compare two builds of the solver deal by deal.
 //
 // Times are the solving thread's CPU time (the machine is shared: wall time would measure the
 // neighbours); with several threads the deals are shared out and the peak memory is that of
@@ -55,6 +58,7 @@ double thread_cpu_ms() {
 
 struct Outcome {
     Verdict::Kind kind = Verdict::Kind::Undecided;
+    std::size_t states = 0;
     double ms = 0;
     bool greedyWon = false;
 };
@@ -76,6 +80,7 @@ double at(std::vector<double> v, double q) {
 
 int main(int argc, char** argv) {
     int deals = 10000, threads = 1;
+    bool list = false;
     std::uint64_t firstSeed = 1;
     SolverLimits limits;
     limits.maxStates = 150'000;
@@ -87,6 +92,7 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--ms")) limits.maxTime = std::chrono::milliseconds(v);
         if (!std::strcmp(argv[i], "--first-seed")) firstSeed = static_cast<std::uint64_t>(v);
         if (!std::strcmp(argv[i], "--threads")) threads = std::max(1, static_cast<int>(v));
+        if (!std::strcmp(argv[i], "--list")) list = v != 0;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("solver: %d deals a variant from seed %llu, at most %zu positions and %lld ms a deal, %d thread(s)\n",
@@ -102,7 +108,9 @@ int main(int argc, char** argv) {
                     Table t = deal_of(firstSeed + static_cast<std::uint64_t>(d), draw);
                     Outcome& o = out[static_cast<std::size_t>(d)];
                     double t0 = thread_cpu_ms();
-                    o.kind = solver.solve(t).kind;
+                    Verdict v = solver.solve(t);
+                    o.kind = v.kind;
+                    o.states = v.states;
                     o.ms = thread_cpu_ms() - t0;
                     o.greedyWon = greedy_wins(t);
                 }
@@ -110,7 +118,11 @@ int main(int argc, char** argv) {
         for (auto& p : pool) p.join();
         int winnable = 0, dead = 0, greedy = 0;
         std::vector<double> ms;
-        for (const Outcome& o : out) {
+        for (std::size_t d = 0; d < out.size(); ++d) {
+            const Outcome& o = out[d];
+            if (list)
+                std::printf("%d %llu %s %zu\n", draw, static_cast<unsigned long long>(firstSeed + d), verdict_name(o.kind),
+                            o.states);
             ms.push_back(o.ms);
             winnable += o.kind == Verdict::Kind::Winnable;
             dead += o.kind == Verdict::Kind::NotWinnable;

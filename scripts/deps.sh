@@ -11,6 +11,7 @@ PACKAGES=(
   prometheus-cpp-dev libspdlog-dev
   libsecret-1-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  python3
   xvfb xauth
 )
 

@@ -1,7 +1,7 @@
 // Blackjack by basic strategy for the house rules: six decks, the dealer stands on all 17s and
 // takes no hole card (a dealer blackjack takes doubles and splits too), doubles on the first
 // two cards of an unsplit hand, one split, no double after it, surrender on the first two
-// cards, a blackjack paid even money. Never insures.
+// cards (lost to a dealer blackjack), a blackjack paid as the payout table says. Never insures.
 
 #include <random>
 #include <thread>
@@ -56,11 +56,11 @@ Act basic_strategy(const bj::SeatHand& h, const bj::Card& upCard) {
 }
 
 struct Tally {
-    Sums settled, late;
+    Sums settled;
     std::uint64_t surrendered = 0;
 };
 
-void play(std::uint64_t hands, std::uint64_t seed, Tally& out) {
+void play(std::uint64_t hands, std::uint64_t seed, const rules::BlackjackPayouts& payouts, Tally& out) {
     std::mt19937_64 random(seed);
     bj::Shoe shoe(6, 0.75, [&random](std::uint32_t bound) {
         return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
@@ -69,7 +69,7 @@ void play(std::uint64_t hands, std::uint64_t seed, Tally& out) {
     for (std::uint64_t n = 0; n < hands; ++n) {
         if (shoe.pastCut()) shoe.shuffle();
         bj::Card a = shoe.draw(), b = shoe.draw(), up = shoe.draw();
-        bj::SeatHand h(kStake, a, b);
+        bj::SeatHand h(kStake, a, b, payouts);
         while (!h.finished()) {
             switch (basic_strategy(h, up)) {
                 case Act::Hit:
@@ -91,17 +91,14 @@ void play(std::uint64_t hands, std::uint64_t seed, Tally& out) {
         }
         std::vector<bj::Card> dealer{up, shoe.draw()};
         while (bj::dealer_draws(dealer)) dealer.push_back(shoe.draw());
-        double net = static_cast<double>(h.settle(dealer) - h.staked()) / kStake;
-        out.settled.add(net);
-        // The README's late surrender: against a dealer blackjack the surrender loses it all.
-        out.late.add(h.surrendered() && bj::is_natural(dealer) ? -1.0 : net);
+        out.settled.add(static_cast<double>(h.settle(dealer) - h.staked()) / kStake);
         out.surrendered += h.surrendered();
     }
 }
 
 }  // namespace
 
-BlackjackFigures blackjack(std::uint64_t hands, int threads) {
+BlackjackFigures blackjack(std::uint64_t hands, int threads, const rules::BlackjackPayouts& payouts) {
     std::vector<Tally> tallies(static_cast<std::size_t>(threads));
     std::vector<std::thread> workers;
     std::random_device seeds;
@@ -109,16 +106,15 @@ BlackjackFigures blackjack(std::uint64_t hands, int threads) {
         std::uint64_t share =
             hands / static_cast<std::uint64_t>(threads) + (t == 0 ? hands % static_cast<std::uint64_t>(threads) : 0);
         std::uint64_t seed = (static_cast<std::uint64_t>(seeds()) << 32) | seeds();
-        workers.emplace_back(play, share, seed, std::ref(tallies[static_cast<std::size_t>(t)]));
+        workers.emplace_back(play, share, seed, std::cref(payouts), std::ref(tallies[static_cast<std::size_t>(t)]));
     }
     for (auto& w : workers) w.join();
     Tally all;
     for (const Tally& t : tallies) {
         all.settled.add(t.settled);
-        all.late.add(t.late);
         all.surrendered += t.surrendered;
     }
-    return {all.settled.n, all.settled.estimate(), all.late.estimate(),
+    return {all.settled.n, all.settled.estimate(),
             static_cast<double>(all.surrendered) / static_cast<double>(std::max<std::uint64_t>(all.settled.n, 1))};
 }
 

@@ -13,7 +13,7 @@ namespace {
 /// CLI11 reads the --config file through this: a JSON object whose keys are long option names.
 class JsonConfig : public CLI::Config {
 public:
-    explicit JsonConfig(const CLI::App& app) : app_(app) {}
+    JsonConfig(const CLI::App& app, bool othersAllowed) : app_(app), othersAllowed_(othersAllowed) {}
 
     std::string to_config(const CLI::App*, bool, bool, std::string) const override { return "{}\n"; }
 
@@ -29,6 +29,7 @@ public:
             for (char& c : name)
                 if (c == '_') c = '-';
             const CLI::Option* option = app_.get_option_no_throw("--" + name);
+            if (othersAllowed_ && (!option || name == "config")) continue;
             if (!option || name == "config")
                 throw CLI::ConfigError("settings file: unknown setting '" + it.key() + "' (see --help)");
             CLI::ConfigItem item;
@@ -52,6 +53,7 @@ public:
 
 private:
     const CLI::App& app_;
+    bool othersAllowed_;
 };
 
 }  // namespace
@@ -94,11 +96,15 @@ CLI::Validator ip_address() {
         "IP");
 }
 
+void add_settings_file(CLI::App& cli, bool others_allowed) {
+    cli.config_formatter(std::make_shared<JsonConfig>(cli, others_allowed));
+    cli.set_config("--config", "", "JSON settings file: { \"option\": value, ... } (flags given too win)");
+    cli.allow_config_extras(others_allowed ? CLI::config_extras_mode::ignore : CLI::config_extras_mode::error);
+}
+
 void add_common_settings(CLI::App& cli, CommonSettings& s, const std::string& program, int admin_port) {
     s.admin.port = admin_port;
-    cli.config_formatter(std::make_shared<JsonConfig>(cli));
-    cli.set_config("--config", "", "JSON settings file: { \"option\": value, ... } (flags given too win)");
-    cli.allow_config_extras(CLI::config_extras_mode::error);
+    add_settings_file(cli, false);
     cli.set_version_flag("--version", program + " " + orvanta::version());
     cli.add_option("--admin-host", s.admin.host, "address of /healthz, /readyz and /metrics")
         ->capture_default_str()

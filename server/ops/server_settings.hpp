@@ -18,6 +18,10 @@ struct CommonSettings {
     bool verbose = false;
 };
 
+/// Adds --config FILE alone: a JSON object of option → value. `others_allowed`: settings this
+/// program does not have are passed over (a tool reading a server's file) rather than refused.
+void add_settings_file(CLI::App& cli, bool others_allowed);
+
 /// Adds --config FILE (a JSON object of option → value; keys as the long options, with '-' or
 /// '_'), --version, and the CommonSettings options. `admin_port`: the admin port's default.
 void add_common_settings(CLI::App& cli, CommonSettings& s, const std::string& program, int admin_port);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "rules/blackjack/seat_hand.hpp"
+#include "rules/fair/seeds.hpp"
+#include "rules/table_limits.hpp"
 #include "runtime/log.hpp"
 #include "rooms_metrics.hpp"
 
@@ -66,6 +68,25 @@ BlackjackTable::BlackjackTable(World& world, Room& room, const TableConfig& conf
     : world_(world), room_(room), config_(config), reporter_(reporter), stakes_(stakes),
       shoe_(config.decks, config.penetration) {
     world_.setRoomVariables(room_, {{"banker_card", rt::List{}}, {"delearActivity", rt::Record{{"total_weight", 0}}}});
+    newShoe();
+}
+
+void BlackjackTable::newShoe() {
+    if (!shoeSeed_.empty()) {
+        revealedSeed_ = shoeSeed_;
+        revealedHash_ = shoeHash_;
+    }
+    shoeSeed_ = fair::new_server_seed();
+    shoeHash_ = fair::commitment_of(shoeSeed_);
+    shoe_.shuffleFrom(shoeSeed_);
+    world_.setRoomVariables(room_, {{"shoe_hash", shoeHash_},
+                                    {"shoe_revealed", rt::Record{{"hash", revealedHash_}, {"seed", revealedSeed_}}}});
+}
+
+bj::Card BlackjackTable::drawInto(std::string& log, const char* sep) {
+    bj::Card c = draw();
+    log += sep + std::to_string(shoe_.lastPosition()) + "=" + bj::card_text(c);
+    return c;
 }
 
 BlackjackTable::~BlackjackTable() {
@@ -118,7 +139,7 @@ void BlackjackTable::onRegister(User& u, const std::string& request, const rt::R
     } else if (request == "this is my bet") {
         placeBet(u, rt::to_int(params.get("my_bet")));
     } else if (request == "give extra card" && inHand) {
-        p.hand->hit(draw());
+        p.hand->hit(drawInto(p.log, " hit:"));
         afterDecision(u);
         world_.answer(u, "extra_game_card");
         if (everyHandFinished()) dealerPlays();
@@ -127,6 +148,7 @@ void BlackjackTable::onRegister(User& u, const std::string& request, const rt::R
     } else if (request == "start dealer game" && inHand) {
         bool splitA = p.hand->isSplit() && p.hand->active() == 0;
         p.hand->stand();
+        p.log += " stand";
         afterDecision(u);
         if (splitA) world_.answer(u, "change_holder_value");
         if (everyHandFinished()) dealerPlays();
@@ -139,12 +161,12 @@ void BlackjackTable::onOther(User& u, const std::string& request, const rt::Reco
     if (request == "card_split" && p.hand->canSplit()) {
         askExtra(u, p, "split", p.hand->extraStake(), &BlackjackTable::playSplit);
     } else if (request == "surrender_game") {
+        // Late surrender: what comes back is known only with the dealer's hand, so the hand
+        // waits for it like the others and is answered "surrender_completed" then.
         if (p.hand->surrender() != bj::Refusal::None) return;
+        p.log += " surrender";
         afterDecision(u);
-        settleAndTell(u, p, "surrender_completed", [this, ack = world_.deferAck()] {
-            ack();
-            if (phase_ == Phase::Playing && everyHandFinished()) dealerPlays();
-        });
+        if (everyHandFinished()) dealerPlays();
     } else if (request == "insure_game" && p.hand->canInsure(dealer_)) {
         askExtra(u, p, "insurance", p.hand->insuranceStake(), &BlackjackTable::playInsurance);
     }
@@ -186,14 +208,20 @@ void BlackjackTable::extraAnswered(const std::string& name, const std::string& h
 }
 
 void BlackjackTable::playDouble(User& u, Player& p) {
-    p.hand->doubleDown(draw());
+    p.hand->doubleDown(drawInto(p.log, " double:"));
     afterDecision(u);
     world_.answer(u, "extra_game_card");
     if (everyHandFinished()) dealerPlays();
 }
 
 void BlackjackTable::playSplit(User& u, Player& p) {
-    p.hand->split([this] { return draw(); });
+    p.log += " split";
+    const char* sep = ":";
+    p.hand->split([this, &p, &sep] {
+        bj::Card c = drawInto(p.log, sep);
+        sep = ",";
+        return c;
+    });
     afterDecision(u);
     world_.answer(u, "split_completed");
     if (everyHandFinished()) dealerPlays();  // split aces stand on their one card each
@@ -201,6 +229,7 @@ void BlackjackTable::playSplit(User& u, Player& p) {
 
 void BlackjackTable::playInsurance(User& u, Player& p) {
     p.hand->insure(dealer_);
+    p.log += " insure";
     publishUser(u, p);
     world_.answer(u, "insurance_accepted");
 }
@@ -280,7 +309,7 @@ void BlackjackTable::maybeDeal() {
 void BlackjackTable::deal() {
     world_.clock().cancel(betTimer_);
     betTimer_ = 0;
-    if (shoe_.pastCut()) shoe_.shuffle();
+    if (shoe_.pastCut()) newShoe();
     if (!config_.fixedShoe.empty() && round_ == 0) shoe_.putOnTop(config_.fixedShoe);
     dealt_.clear();
     for (auto& [user, p] : players_)
@@ -299,18 +328,24 @@ void BlackjackTable::deal() {
     metrics::hands_dealt(dealt_.size());
     // Two cards to each player in seat order, then the dealer's up card.
     std::vector<std::pair<bj::Card, bj::Card>> cards;
-    for (std::size_t i = 0; i < dealt_.size(); ++i) cards.push_back({draw(), draw()});
-    dealer_ = {draw()};
+    std::vector<std::string> logs(dealt_.size());
+    for (std::size_t i = 0; i < dealt_.size(); ++i) {
+        bj::Card first = drawInto(logs[i], "deal:");
+        cards.push_back({first, drawInto(logs[i], ",")});
+    }
+    dealerLog_.clear();
+    dealer_ = {drawInto(dealerLog_, "")};
     publishDealer();
     for (std::size_t i = 0; i < dealt_.size(); ++i) {
         Player& p = players_[dealt_[i]];
-        p.hand.emplace(p.pendingBet, cards[i].first, cards[i].second);
+        p.hand.emplace(p.pendingBet, cards[i].first, cards[i].second, config_.payouts);
         p.handId = p.pendingHand;
         p.pendingHand.clear();
         p.pendingBet = 0;
         p.betTaken = false;
         p.reported = false;
         p.orphaned = 0;
+        p.log = std::move(logs[i]);
         publishUser(*dealt_[i], p);
     }
     for (User* u : dealt_) world_.answer(*u, "Game_cards_thrown");
@@ -332,7 +367,10 @@ void BlackjackTable::armTurn() {
 void BlackjackTable::standAll() {
     for (User* u : dealt_) {
         Player& p = players_[u];
-        while (p.hand && !p.hand->finished()) p.hand->stand();
+        while (p.hand && !p.hand->finished()) {
+            p.hand->stand();
+            p.log += " stand";
+        }
         publishUser(*u, p);
     }
     dealerPlays();
@@ -362,8 +400,13 @@ std::vector<User*> BlackjackTable::roundPlayers() const {
 
 HandReport BlackjackTable::reportOf(const User& u, const Player& p, const std::string& outcome) const {
     const bj::SeatHand& h = *p.hand;
-    return {u.name, p.handId, room_.name, h.baseStake(), h.staked() + p.orphaned, h.returned() + p.orphaned,
-            h.insurancePaid(), outcome};
+    HandReport r{u.name, p.handId, room_.name, h.baseStake(), h.staked() + p.orphaned, h.returned() + p.orphaned,
+                 h.insurancePaid(), outcome};
+    r.shoeHash = shoeHash_;
+    r.log = "decks:" + std::to_string(shoe_.decks()) + " " + p.log + (p.orphaned > 0 ? " back:" + std::to_string(p.orphaned) : "") + " dealer:" + dealerLog_;
+    r.revealedHash = revealedHash_;
+    r.revealedSeed = revealedSeed_;
+    return r;
 }
 
 void BlackjackTable::settleAndTell(User& u, Player& p, const std::string& answer, std::function<void()> after) {
@@ -400,7 +443,7 @@ void BlackjackTable::dealerPlays() {
     std::vector<User*> live = roundPlayers();
     // The dealer's second card comes now, then cards to 17; every step is shown.
     do {
-        dealer_.push_back(draw());
+        dealer_.push_back(drawInto(dealerLog_, ","));
         publishDealer();
         for (User* u : live) world_.answer(*u, "get_dealer_cards");
     } while (bj::dealer_draws(dealer_));
@@ -413,7 +456,8 @@ void BlackjackTable::dealerPlays() {
     for (User* u : live) {
         Player& p = players_[u];
         p.hand->settle(dealer_);
-        settleAndTell(*u, p, "show_game_result", [this, left, ack] {
+        const char* answer = p.hand->surrendered() ? "surrender_completed" : "show_game_result";
+        settleAndTell(*u, p, answer, [this, left, ack] {
             if (--*left > 0) return;
             ack();
             finishRound();
@@ -425,6 +469,8 @@ void BlackjackTable::finishRound() {
     phase_ = Phase::Idle;
     dealt_.clear();
     for (auto& [u, p] : players_) p.hand.reset();
+    // Shuffled now, so that the new shoe's commitment is shown before anyone bets on it.
+    if (shoe_.pastCut()) newShoe();
     maybeDeal();  // bets placed during the round
 }
 
@@ -435,6 +481,7 @@ void BlackjackTable::onUserLeave(User& u) {
     // Leaving mid-hand forfeits that hand's stakes and nothing more; the others play on.
     if (p.hand && !p.reported && phase_ == Phase::Playing) {
         p.hand->forfeit();
+        p.log += " forfeit";
         p.reported = true;
         reporter_.report(reportOf(u, p, "forfeited"), nullptr);
     }

@@ -31,6 +31,7 @@ struct TableConfig {
     double resultWaitMs = 2000;
     /// Prefix of hand ids: this server's run.
     std::string instance;
+    rules::BlackjackPayouts payouts;
 };
 
 class BlackjackTable : public RoomExtension {
@@ -42,6 +43,8 @@ public:
     void onUserLeave(User& user) override;
 
     const bj::Shoe& shoe() const { return shoe_; }
+    /// The commitment to the current shoe's seed, shown at the table before its first hand.
+    const std::string& shoeHash() const { return shoeHash_; }
 
 private:
     struct Player {
@@ -57,6 +60,7 @@ private:
         std::int64_t orphaned = 0;  ///< extra stakes taken for a decision the hand could no longer make
         std::int64_t coins = -1;    ///< the balance as the web host last gave it
         bool settled = true;        ///< the last report was booked (false: its coins are pending)
+        std::string log;            ///< the hand's decisions and the shoe positions they drew
     };
     enum class Phase { Idle, Betting, Playing, Settling };
     using Extra = void (BlackjackTable::*)(User& u, Player& p);
@@ -90,6 +94,10 @@ private:
     void publishDealer();
     bool everyHandFinished() const;
     bj::Card draw();
+    /// Draws a card and writes its shoe position into `log` after `sep`.
+    bj::Card drawInto(std::string& log, const char* sep);
+    /// A new shoe from a fresh seed: the old seed is revealed, the new one's commitment shown.
+    void newShoe();
     std::vector<User*> roundPlayers() const;
 
     World& world_;
@@ -98,6 +106,8 @@ private:
     HandReporter& reporter_;
     StakeTaker& stakes_;
     bj::Shoe shoe_;
+    std::string shoeSeed_, shoeHash_, revealedSeed_, revealedHash_;
+    std::string dealerLog_;  ///< the dealer's shoe positions this round
     std::map<User*, Player> players_;
     std::vector<User*> dealt_;  // the round's players in deal order
     std::vector<bj::Card> dealer_;

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "admin_server.hpp"
+#include "payout_settings.hpp"
 #include "rooms_server.hpp"
 #include "runtime/log.hpp"
 #include "server_log.hpp"
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}));
     cli.add_option("--fixed-shoe", fixed_shoe, "tests: cards dealt first, as \"suit:rank ...\"");
+    rules::Payouts payouts;
+    ops::add_payout_settings(cli, payouts, ops::kBlackjackPayouts);
     CLI11_PARSE(cli, argc, argv);
     if (c.world.tables > c.world.maxTables) {
         std::cerr << "--tables: " << c.world.tables << " is more than --max-tables (" << c.world.maxTables << ")\n";
@@ -86,6 +89,7 @@ int main(int argc, char** argv) {
     }
     ops::use_server_log(common.verbose);
     c.stopGraceMs = common.stopGraceMs;
+    c.table.payouts = payouts.blackjack;
 
     if (!fixed_shoe.empty()) {
         auto cards = bj::parse_cards(fixed_shoe);

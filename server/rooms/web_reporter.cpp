@@ -22,6 +22,9 @@ std::string hand_report_json(const HandReport& h) {
     nlohmann::json hand{{"player", h.player},     {"hand", h.handId},         {"room", h.room},
                         {"bet", h.baseStake},     {"staked", h.staked},       {"returned", h.returned},
                         {"insurance", h.insurance}, {"outcome", h.outcome}};
+    if (!h.shoeHash.empty()) hand["shoeHash"] = h.shoeHash;
+    if (!h.log.empty()) hand["log"] = h.log;
+    if (!h.revealedSeed.empty()) hand["revealedShoe"] = {{"hash", h.revealedHash}, {"seed", h.revealedSeed}};
     return dump(nlohmann::json{{"hands", nlohmann::json::array({hand})}});
 }
 

@@ -63,6 +63,13 @@ struct HandReport {
     /// "returned", "lost", "surrendered", "forfeited", or "void": never played to the end,
     /// every stake the web host took for it goes back.
     std::string outcome;
+    /// The commitment to the seed of the shoe the hand was dealt from, and the hand's log:
+    /// the shoe's decks, each decision with the cards it drew (shoe position = suit:rank), then
+    /// the dealer's ("decks:6 deal:12=1:10,13=2:9 hit:15=3:2 stand dealer:14=4:7,16=1:10"; a
+    /// card put on top by a test has position -1).
+    std::string shoeHash, log;
+    /// The last shoe seed this table revealed (at its reshuffle), and its commitment.
+    std::string revealedHash, revealedSeed;
 };
 
 /// What the web host made of a hand's report, as far as the table knows it yet.

@@ -11,6 +11,16 @@ namespace web {
 
 namespace {
 constexpr std::size_t kMaxHands = 50;  // a table of five, several times over
+constexpr std::size_t kMaxHandLog = 4096;  // a split hand hit to its limit, with the dealer's cards
+
+/// A text field a report may leave out; false when present but not a text of at most `max` bytes.
+bool optional_text(const nlohmann::json& j, const char* key, std::string& out, std::size_t max) {
+    auto it = j.find(key);
+    if (it == j.end()) return true;
+    if (!it->is_string() || it->get_ref<const std::string&>().size() > max) return false;
+    out = it->get<std::string>();
+    return true;
+}
 
 bool whole(const nlohmann::json& j, const char* key, std::int64_t& out) {
     auto it = j.find(key);
@@ -55,6 +65,13 @@ RoomsAnswer hands(GameServices& services, const nlohmann::json& doc) {
             !whole(j, "returned", h.returned) || (h.staked < h.bet && h.outcome != "void"))
             return bad();
         if (j.contains("insurance") && (!whole(j, "insurance", h.insurance) || h.insurance > h.returned)) return bad();
+        // What a check of the hand needs; bounded, and optional for a room server without them.
+        if (!optional_text(j, "shoeHash", h.shoeHash, 64) || !optional_text(j, "log", h.log, kMaxHandLog)) return bad();
+        if (auto it = j.find("revealedShoe"); it != j.end()) {
+            if (!it->is_object()) return bad();
+            if (!optional_text(*it, "hash", h.revealedHash, 64) || !optional_text(*it, "seed", h.revealedSeed, 64))
+                return bad();
+        }
         list.push_back(std::move(h));
     }
     nlohmann::json answers = nlohmann::json::array();

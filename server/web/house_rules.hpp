@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "rules/awards.hpp"
+#include "rules/payouts.hpp"
 
 namespace web::house {
 

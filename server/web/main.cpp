@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "admin_server.hpp"
+#include "payout_settings.hpp"
 #include "runtime/install_paths.hpp"
 #include "runtime/log.hpp"
 #include "server_log.hpp"
@@ -65,11 +66,22 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(100, 600000));
     cli.add_option("--trusted-proxy", config.trustedProxies,
                    "address of a reverse proxy whose X-Forwarded-For header names the client (repeatable)");
+    cli.add_option("--seed-key-file", config.seedKeyFile,
+                   "file of the key sealing the players' server seeds (default: seeds.key in --data, made once; "
+                   "hosts sharing a database share it)");
+    cli.add_option("--rotate-every", config.rotateEvery, "rounds a server seed deals before it is revealed and replaced")
+        ->capture_default_str()
+        ->check(CLI::Range(std::int64_t{0}, std::int64_t{1000000}));
     cli.add_flag("--fast-hash", fast_hash, "cheap password hashing (tests only)");
+    // Blackjack's too: the room server's reports are bounded by what its blackjack may pay.
+    const unsigned payout_games = ops::kBlackjackPayouts | ops::kAndarBaharPayouts | ops::kSolitairePayouts;
+    ops::add_payout_settings(cli, config.payouts, payout_games);
     auto* backup = cli.add_subcommand("backup", "copy the SQLite database, while a server may run on it, into FILE");
     backup->add_option("FILE", backup_file, "the copy (a new file)")->required();
     CLI11_PARSE(cli, argc, argv);
     ops::use_server_log(common.verbose);
+    for (const std::string& w : ops::payout_warnings(config.payouts, payout_games))
+        rt::log::info(rt::log::event("payout_above_stakes", {{"detail", w}}));
 
     if (backup->parsed()) {
         if (!config.postgres.empty()) {

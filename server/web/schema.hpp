@@ -131,6 +131,43 @@ inline std::vector<const char*> schema_statements() {
         // never checked against whole tables for rows that point at it).
         "CREATE INDEX IF NOT EXISTS dealer_hands_player ON dealer_hands(player_id)",
         "CREATE INDEX IF NOT EXISTS refused_reports_player ON refused_reports(player_id)",
+        // Each player's server seeds: the current one (sealed, see seed_vault.hpp) with the
+        // client seed and the next round's counter, and the revealed ones (in the clear).
+        "CREATE TABLE IF NOT EXISTS server_seeds ("
+        " commitment TEXT PRIMARY KEY,"
+        " player_id INTEGER NOT NULL REFERENCES players(id),"
+        " seed TEXT NOT NULL,"
+        " client_seed TEXT NOT NULL,"
+        " counter INTEGER NOT NULL DEFAULT 0,"
+        " created_at INTEGER NOT NULL,"
+        " revealed_at INTEGER)",
+        "CREATE UNIQUE INDEX IF NOT EXISTS server_seeds_current ON server_seeds(player_id) WHERE revealed_at IS NULL",
+        "CREATE INDEX IF NOT EXISTS server_seeds_player ON server_seeds(player_id)",
+        // The seeds a round (a solitaire round, an Andar Bahar game) was drawn from.
+        "CREATE TABLE IF NOT EXISTS round_seeds ("
+        " round_id TEXT PRIMARY KEY REFERENCES rounds(id),"
+        " commitment TEXT NOT NULL,"
+        " client_seed TEXT NOT NULL,"
+        " counter INTEGER NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS round_seeds_commitment ON round_seeds(commitment)",
+        // Every settled round as a check needs it: its seeds (counter -1 for a blackjack hand,
+        // whose commitment is its shoe's) and a record of its log and what was paid.
+        "CREATE TABLE IF NOT EXISTS fair_rounds ("
+        " id INTEGER PRIMARY KEY,"
+        " player_id INTEGER NOT NULL REFERENCES players(id),"
+        " game TEXT NOT NULL,"
+        " round_ref TEXT NOT NULL,"
+        " commitment TEXT NOT NULL,"
+        " client_seed TEXT NOT NULL,"
+        " counter INTEGER NOT NULL,"
+        " record TEXT NOT NULL,"
+        " at INTEGER NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS fair_rounds_player ON fair_rounds(player_id, id)",
+        // Shoe seeds the room servers revealed at their reshuffles, each matching its commitment.
+        "CREATE TABLE IF NOT EXISTS shoe_seeds ("
+        " commitment TEXT PRIMARY KEY,"
+        " seed TEXT NOT NULL,"
+        " at INTEGER NOT NULL)",
     };
 }
 }  // namespace web

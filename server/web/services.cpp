@@ -18,11 +18,10 @@ GameServices::GameServices(Db& db, ServiceOptions options)
       options_(std::move(options)),
       hashPool_(options_.hashThreads, options_.hashQueue),
       hashBudget_(options_.hashesPerAddress),
+      seeds_(options_.seedKey),
       dealVerdicts_(std::make_unique<DealVerdicts>(db, options_.dealVerdicts)) {
     dummyHash_ = hash_password(new_token(), options_.hashCost);
     if (!options_.now) options_.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
-    if (!options_.roundSeed)
-        options_.roundSeed = [] { return std::stoull(new_token().substr(0, 16), nullptr, 16); };
     handlers_ = {
         {"palvena/palvena_login/login", &GameServices::login},
         {"palvena/palvena_login/logout", &GameServices::logout},
@@ -34,9 +33,13 @@ GameServices::GameServices(Db& db, ServiceOptions options)
         {"palvena/palvena_manpattan/manpattanDeal", &GameServices::manpattanDeal},
         {"palvena/palvena_game_play/gamePlay", &GameServices::gamePlay},
         {"palvena/palvena_game_play/gamePlayComplete", &GameServices::gamePlayComplete},
+        {"palvena/palvena_game_play/dealTally", &GameServices::dealTally},
         {"palvena/palvena_piles_update/pilesUpdate", &GameServices::pilesUpdate},
         {"palvena/palvena_blackjack/blackDetails", &GameServices::blackDetails},
         {"palvena/palvena_blackjack/roomTicket", &GameServices::roomTicket},
+        {"palvena/palvena_fair/seeds", &GameServices::fairSeeds},
+        {"palvena/palvena_fair/setClientSeed", &GameServices::setClientSeed},
+        {"palvena/palvena_fair/rotate", &GameServices::rotateServerSeed},
     };
     for (const auto& [path, handler] : handlers_) received_[path];
     migrateNameKeys();

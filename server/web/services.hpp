@@ -18,7 +18,9 @@
 #include "rules/solitaire/round.hpp"
 #include "runtime/value.hpp"
 #include "hash_budget.hpp"
+#include "rules/payouts.hpp"
 #include "security.hpp"
+#include "seed_vault.hpp"
 
 namespace web {
 
@@ -48,10 +50,17 @@ struct ServiceOptions {
     /// Hashes one client address may have running or waiting at once (sign-ins and
     /// registrations together).
     std::size_t hashesPerAddress = 4;
-    /// The seed each solitaire round is dealt from; empty: a random one.
+    /// When set, the seed every solitaire round is dealt from (scripted plays); otherwise each
+    /// round's seed follows from the player's committed server seed.
     std::function<std::uint64_t()> roundSeed;
-    /// When set, the seed of every Andar Bahar game (tests); otherwise each gets a fresh one.
+    /// When set, the seed of every Andar Bahar game (tests); otherwise as a solitaire round's.
     std::string fixedDealSeed;
+    /// What Andar Bahar and solitaire pay, and what a blackjack may (a hand report's bound).
+    ::rules::Payouts payouts;
+    /// Rounds a server seed deals before it is rotated by itself (0: only when the player asks).
+    std::int64_t rotateEvery = 100;
+    /// 64 hex digits sealing the server seeds at rest; empty: a key for this process only.
+    std::string seedKey;
     /// The solver's budget for each settled solitaire deal, and how many may wait for it.
     DealVerdicts::Options dealVerdicts;
 };
@@ -62,6 +71,10 @@ struct DealerHand {
     std::int64_t bet = 0, staked = 0, returned = 0;
     /// The part of `returned` insurance paid.
     std::int64_t insurance = 0;
+    /// The commitment to the shoe's seed and the hand's log of decisions and shoe positions.
+    std::string shoeHash, log;
+    /// The last shoe seed the table revealed, with its commitment.
+    std::string revealedHash, revealedSeed;
 };
 
 /// A stake the room server asks to take for one of its hands, before it plays it.
@@ -125,6 +138,8 @@ private:
     rt::Record collectBonus(const rt::Record& in, Caller& c);
     rt::Record levelUp(const rt::Record& in, Caller& c);
     rt::Record leaderBoard(const rt::Record& in, Caller& c);
+    /// The caller's settled solitaire rounds dealt a winnable deal, those won, and the dead deals.
+    rt::Record dealTally(const rt::Record& in, Caller& c);
     rt::Record manpattanGameStart(const rt::Record& in, Caller& c);
     rt::Record manpattanDeal(const rt::Record& in, Caller& c);
     rt::Record andarBaharJoker(const Player& p, const rt::Record& in, const std::string& game);
@@ -140,6 +155,33 @@ private:
     rt::Record settleSolitaire(const rt::Record& in, const Player& p, const std::string& round,
                                const solitaire::Replayed& replay);
     rt::Record blackDetails(const rt::Record& in, Caller& c);
+    rt::Record fairSeeds(const rt::Record& in, Caller& c);
+    rt::Record setClientSeed(const rt::Record& in, Caller& c);
+    rt::Record rotateServerSeed(const rt::Record& in, Caller& c);
+
+    /// A player's current server seed (opened), client seed and the next round's counter.
+    struct SeedState {
+        std::string commitment, seed, clientSeed;
+        std::int64_t counter = 0;
+    };
+    /// The player's current seed, committed first when there is none.
+    SeedState currentSeed(std::int64_t player);
+    SeedState commitNewSeed(std::int64_t player, const std::string& clientSeed);
+    /// Reveals `old` and commits a new seed with the same client seed.
+    SeedState rotateSeed(std::int64_t player, const SeedState& old);
+    /// The game of a round with stakes on the table drawn from `commitment` ("" for none).
+    std::string roundInPlay(std::int64_t player, const std::string& commitment);
+    /// The randomness of the new round `round` (inside the caller's transaction): from the
+    /// player's seeds and counter, which it moves on; rotates first once the seed is due.
+    std::string drawRoundRandomness(std::int64_t player, const std::string& round);
+    /// Keeps a settled round's record beside the ledger: the seeds it was drawn from (those of
+    /// round `seedOf`, or for blackjack the shoe's commitment `seedOf`) and `record`.
+    void keepRoundRecord(std::int64_t player, const std::string& game, const std::string& round,
+                         const std::string& seedOf, rt::Record record);
+    /// Keeps a shoe seed the room server revealed, when it matches its commitment.
+    void keepRevealedShoe(const std::string& hash, const std::string& seed);
+    /// The seeds service's answer: commitment, client seed, counter and the last rounds.
+    rt::Record seedFigures(std::int64_t player);
     rt::Record roomTicket(const rt::Record& in, Caller& c);
 
     /// Gives every player the case-folded key of its name and makes that key unique (databases
@@ -175,6 +217,7 @@ private:
     std::map<std::string, std::atomic<std::uint64_t>> received_;
     HashPool hashPool_;
     HashBudget hashBudget_;
+    SeedVault seeds_;
     /// Settled solitaire deals waiting for the solver's verdict.
     std::unique_ptr<DealVerdicts> dealVerdicts_;
     RefusalQuota refusalRecords_{kRefusalRecords};

@@ -2,6 +2,7 @@
 // report. The seed never leaves the host: a card reaches the app only once its stakes are in.
 #include "house_rules.hpp"
 #include "rules/andar_bahar_round.hpp"
+#include "rules/fair/seeds.hpp"
 #include "runtime/json_value.hpp"
 #include "service_fields.hpp"
 #include "services.hpp"
@@ -40,9 +41,10 @@ Record GameServices::manpattanGameStart(const Record& in, Caller& c) {
         Player p = requirePlayer(c, in, "userName");
         std::string id = newRoundId("ab-");
         closeOpenRounds(p.id, "andarbahar");
-        std::string seed = ab::is_seed(options_.fixedDealSeed) ? options_.fixedDealSeed : ab::new_seed();
         db_.exec("INSERT INTO rounds (id, player_id, game, state, created_at) VALUES (?, ?, 'andarbahar', 'open', ?)",
                  {id, p.id, now()});
+        std::string seed = ab::is_seed(options_.fixedDealSeed) ? options_.fixedDealSeed
+                                                               : fair::andar_bahar_seed(drawRoundRandomness(p.id, id));
         db_.exec("INSERT INTO andar_bahar_games (round_id, seed) VALUES (?, ?)", {id, seed});
         // Every round of this game is shuffled from the seed, kept here alone.
         answer = message("Round Id");
@@ -132,11 +134,11 @@ Record GameServices::andarBaharWin(const Player& p, const Record& in, const std:
     }
     auto rows = db_.query("SELECT pending_andar, pending_bahar FROM rounds WHERE id = ?", {game});
     std::int64_t andar = rows.empty() ? 0 : rows[0].integer(0), bahar = rows.empty() ? 0 : rows[0].integer(1);
-    ab::Round dealt = ab::Round::seeded(g->seed, *round);
-    dealt.stake(andar, bahar);
-    dealt.playOut();
-    const ab::Deal& deal = dealt.deal();
-    ab::Settlement due = dealt.settle();
+    ab::Round played = ab::Round::seeded(g->seed, *round);
+    played.stake(andar, bahar);
+    played.playOut();
+    const ab::Deal& deal = played.deal();
+    ab::Settlement due = played.settle(options_.payouts.andarBahar);
     bool bahar_won = due.winner == ab::Side::Bahar;
     // The deal, not the report, decides: the side, the cards and the amount must all agree.
     if (*win != due.winAmount || text(in, "joker") != deal.joker() ||
@@ -144,12 +146,23 @@ Record GameServices::andarBaharWin(const Player& p, const Record& in, const std:
         recordRefusal(kDealService, p.id, game, "win report contradicts the round's deal", in);
         return message("0");
     }
-    if (*win > 0) credit(p.id, *win, "andar bahar win", game);
+    // The report's amount is the app's even money; the host pays its own payout table.
+    if (due.paid > 0) credit(p.id, due.paid, "andar bahar win", game);
     allowExperience(p.id, due.experience);
     Record detail{{"round", number(*round)},
                   {"joker", deal.joker()},
                   {"winner", bahar_won ? "bahar" : "andar"},
-                  {"winAmount", number(*win)}};
+                  {"winAmount", number(*win)},
+                  {"paid", number(due.paid)}};
+    rt::List dealt;
+    for (const std::string& card : deal.dealt()) dealt.push_back(card);
+    keepRoundRecord(p.id, "andarbahar", game + "/" + std::to_string(*round), game,
+                    Record{{"subRound", number(*round)},
+                           {"log", "andar:" + std::to_string(andar) + " bahar:" + std::to_string(bahar)},
+                           {"recorded", Record{{"joker", deal.joker()},
+                                               {"winner", bahar_won ? "bahar" : "andar"},
+                                               {"cards", std::move(dealt)},
+                                               {"payout", number(*win)}}}});
     db_.exec("UPDATE rounds SET pending_andar = 0, pending_bahar = 0, state = 'settled', detail = ? WHERE id = ?",
              {rt::to_json(Value(detail)).dump(), game});
     db_.exec("UPDATE andar_bahar_games SET dealt_round = 0, settled_round = ? WHERE round_id = ?", {*round, game});

@@ -115,6 +115,7 @@ HandBooking GameServices::settleDealerHand(const DealerHand& h) {
     HandBooking out;
     auto refuse = [&out](const std::string& why) { web::refuse(out, why); };
     db_.transaction([&] {
+        keepRevealedShoe(h.revealedHash, h.revealedSeed);
         auto player = findPlayer("name = ?", {h.player});
         if (!player) return refuse("no such player");
         out.coins = player->coins;
@@ -130,7 +131,7 @@ HandBooking GameServices::settleDealerHand(const DealerHand& h) {
         } else if (held != h.staked) {
             return refuse("hand " + h.hand + " staked " + std::to_string(h.staked) + " but this host took " +
                           std::to_string(held));
-        } else if (h.returned > 2 * h.staked) {
+        } else if (h.returned > h.staked + std::max(h.staked, options_.payouts.blackjack.blackjack.of(h.staked))) {
             return refuse("hand " + h.hand + " returns more than a hand can");
         }
         if (pay > 0 && !moveCoins(player->id, pay, "blackjack " + h.outcome, h.hand))
@@ -139,6 +140,14 @@ HandBooking GameServices::settleDealerHand(const DealerHand& h) {
             "INSERT INTO dealer_hands (id, player_id, round_id, bet, staked, returned, outcome, claimed, at) "
             "VALUES (?, ?, NULL, ?, ?, ?, ?, 1, ?)",
             {h.hand, player->id, h.bet, held, pay, h.outcome, now()});
+        if (h.outcome != "void" && !h.shoeHash.empty())
+            keepRoundRecord(player->id, "blackjack", h.hand, h.shoeHash,
+                            Record{{"bet", number(h.bet)},
+                                   {"log", h.log},
+                                   {"recorded", Record{{"staked", number(held)},
+                                                       {"returned", number(pay)},
+                                                       {"insurance", number(h.insurance)},
+                                                       {"outcome", h.outcome}}}});
         if (!closes_without_result(h.outcome)) allowExperience(player->id, bj::hand_experience(pay));
         out.coins = player->coins + pay;
     });

@@ -1,6 +1,7 @@
 // Solitaire rounds: start, result and foundation progress. The start deals from a seed the
 // server chooses; the result is paid only for what a replay of the round's moves shows.
 #include "house_rules.hpp"
+#include "rules/fair/seeds.hpp"
 #include "rules/solitaire/round.hpp"
 #include "rules/solitaire/round_clock.hpp"
 #include "rules/table_limits.hpp"
@@ -37,9 +38,10 @@ Record GameServices::gamePlay(const Record& in, Caller& c) {
             answer = message("You Dont Have Enough Coins To Bet");
             return;
         }
-        std::string seed = std::to_string(options_.roundSeed());
         db_.exec("INSERT INTO rounds (id, player_id, game, bet, state, created_at) VALUES (?, ?, ?, ?, 'started', ?)",
                  {id, p.id, game, *bet, now()});
+        std::string seed = std::to_string(options_.roundSeed ? options_.roundSeed()
+                                                             : fair::solitaire_seed(drawRoundRandomness(p.id, id)));
         db_.exec("INSERT INTO solitaire_rounds (round_id, seed, draw_count) VALUES (?, ?, ?)",
                  {id, seed, static_cast<std::int64_t>(draw_count(game))});
         answer = message(game + " Successfully Started");
@@ -83,7 +85,11 @@ Record GameServices::gamePlayComplete(const Record& in, Caller& c) {
 
 Record GameServices::settleSolitaire(const Record& in, const Player& p, const std::string& round,
                                      const solitaire::Replayed& replay) {
-    auto rows = db_.query("SELECT bet, created_at FROM rounds WHERE id = ?", {round});
+    auto rows = db_.query(
+        "SELECT r.bet, r.created_at, s.seed, s.draw_count FROM rounds r JOIN solitaire_rounds s ON s.round_id = r.id "
+        "WHERE r.id = ?",
+        {round});
+    const std::string moves = text(in, "round_moves");
     std::int64_t bet = rows.empty() ? 0 : rows[0].integer(0);
     std::int64_t elapsed = rows.empty() ? 0 : now() - rows[0].integer(1);
     bool claimsComplete = text(in, "status") == "complete";
@@ -106,6 +112,15 @@ Record GameServices::settleSolitaire(const Record& in, const Player& p, const st
         db_.exec("UPDATE rounds SET state = 'refused', detail = ? WHERE id = ?", {refusal, round});
         db_.exec("UPDATE solitaire_rounds SET verdict = ? WHERE round_id = ?", {refusal, round});
         recordRefusal("palvena/palvena_game_play/gamePlayComplete", p.id, round, refusal, in);
+        if (!rows.empty())
+            keepRoundRecord(p.id, text(in, "game_id"), round, round,
+                            Record{{"bet", number(bet)},
+                                   {"draw", number(rows[0].integer(3))},
+                                   {"log", moves.size() > house::kMaxSolitaireLog ? std::string() : moves},
+                                   {"recorded", Record{{"seed", rows[0].text(2)},
+                                                       {"state", "refused"},
+                                                       {"reason", refusal},
+                                                       {"payout", 0}}}});
         Record refused = message("Round Refused");
         refused.set("reason", refusal);
         return refused;
@@ -117,14 +132,27 @@ Record GameServices::settleSolitaire(const Record& in, const Player& p, const st
     int minutes = static_cast<int>(std::min<std::int64_t>(claimedMinutes, solitaire::minutes_left(left)));
     bool timeUp = !complete && claimedMinutes == 0 && elapsed + 1 >= solitaire::Round::kClockSeconds;
     using End = solitaire::Round::End;
-    solitaire::Settlement result = r->settle(bet, complete ? End::Won : timeUp ? End::TimeUp : End::Left, minutes);
+    solitaire::Settlement result = r->settle(bet, complete ? End::Won : timeUp ? End::TimeUp : End::Left, minutes,
+                                             options_.payouts.solitaire);
     if (result.coins() > 0) credit(p.id, result.coins(), "solitaire result", round);
     if (result.experience > 0) allowExperience(p.id, result.experience);
     db_.exec("UPDATE rounds SET state = ?, detail = ? WHERE id = ?",
              {complete ? std::string("complete") : std::string("incomplete"),
               "moves " + bounded(in, "moves", kMaxShortTextBytes), round});
     db_.exec("UPDATE solitaire_rounds SET verdict = ?, moves = ? WHERE round_id = ?",
-             {complete ? std::string("paid") : std::string("unpaid"), text(in, "round_moves"), round});
+             {complete ? std::string("paid") : std::string("unpaid"), moves, round});
+    keepRoundRecord(p.id, text(in, "game_id"), round, round,
+                    Record{{"bet", number(bet)},
+                           {"draw", number(rows[0].integer(3))},
+                           {"log", moves},
+                           {"recorded", Record{{"seed", rows[0].text(2)},
+                                               {"state", complete ? "complete" : "incomplete"},
+                                               {"minutes", number(minutes)},
+                                               {"bonusWon", complete && r->bonusStatus() == 1},
+                                               {"winning", number(result.winning)},
+                                               {"timeBonus", number(result.timeBonus)},
+                                               {"bonus", number(result.bonus)},
+                                               {"payout", number(result.coins())}}}});
     auto after = findPlayer("id = ?", {p.id});
     Record answer = message("solitaire_gamePlayComplete");
     answer.set("totalCoins", number(after->coins));

@@ -88,6 +88,22 @@ std::unique_ptr<Db> open_storage(const WebConfig& config) {
     return db;
 }
 
+namespace {
+/// The key in `file`, made (owner only) when the file does not exist yet.
+std::string seed_key(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+        fs::create_directories(file.parent_path(), ec);
+        make_private_file(file.string());
+        std::ofstream(file) << SeedVault::newKey() << "\n";
+    }
+    std::ifstream in(file);
+    std::string key;
+    if (!std::getline(in, key) || key.size() != 64) throw std::runtime_error(file.string() + " holds no key of 64 hex digits");
+    return key;
+}
+}  // namespace
+
 WebServer::WebServer(WebConfig config) : config_(std::move(config)) {}
 
 WebServer::~WebServer() {
@@ -109,7 +125,14 @@ std::optional<std::string> WebServer::start() {
     opts.now = config_.now;
     opts.roundSeed = config_.roundSeed;
     opts.fixedDealSeed = config_.fixedDealSeed;
-    services_ = std::make_unique<GameServices>(*db_, opts);
+    opts.payouts = config_.payouts;
+    opts.rotateEvery = config_.rotateEvery;
+    try {
+        opts.seedKey = seed_key(config_.seedKeyFile.empty() ? config_.dataDir / "seeds.key" : config_.seedKeyFile);
+        services_ = std::make_unique<GameServices>(*db_, opts);
+    } catch (const std::exception& e) {
+        return std::string("seed key: ") + e.what();
+    }
     gateway_ = std::make_unique<Gateway>(*services_);
     workers_ = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(std::max(1, config_.workers)));
     purge_ = std::make_unique<asio::steady_timer>(asio::make_strand(workers_->get_executor()));

@@ -69,11 +69,19 @@ struct WebConfig {
     /// Seconds since the epoch; empty: the wall clock. (The headless game puts its own
     /// virtual clock here, so that rounds take as long for the host as for the player.)
     std::function<std::int64_t()> now;
-    /// The seed of each new solitaire round; empty: a random one. (Tests fix the deal.)
+    /// The seed of each new solitaire round; empty: from the player's committed seeds. (Tests fix the deal.)
     std::function<std::uint64_t()> roundSeed;
+    /// The file of the key that seals server seeds at rest (64 hex digits); empty: `seeds.key`
+    /// in the data folder, made at the first start. Hosts sharing a database share the file.
+    std::filesystem::path seedKeyFile;
+    /// Rounds a player's server seed deals before it is rotated by itself (0: never by itself).
+    std::int64_t rotateEvery = 100;
     /// Tests and scripted plays only: every Andar Bahar game gets this seed (64 hex digits)
     /// instead of a fresh random one.
     std::string fixedDealSeed;
+    /// What each game pays (the house's own payouts by default); blackjack's bounds what the
+    /// room server's hand reports may return.
+    ::rules::Payouts payouts;
     /// Tests and scripted plays only: asset requests are taken and never answered (a host
     /// that stalls), so that a client's time limit can be seen at work.
     bool stallAssets = false;

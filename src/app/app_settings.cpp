@@ -46,6 +46,8 @@ void define_app_settings(rt::Settings& s) {
              "embedded web host, for scripted plays: the seed of every Andar Bahar game (64 hex digits)");
     s.define("server_round_seed", "",
              "embedded web host, for scripted plays: the seed every solitaire round is dealt from (a number)");
+    s.define("seed_rotate_every", "100",
+             "embedded web host: rounds a player's server seed deals before it is revealed and replaced (0: never)");
     s.define("server_stall_assets", "",
              "embedded web host, for scripted plays: \"true\" takes art package requests and never answers them");
     s.define("server_away_calls", "",

@@ -4,6 +4,7 @@
 #include "common/Amfcall.hpp"
 #include "common/Face_Book.hpp"
 #include "common/card_art.hpp"
+#include "common/table_felt.hpp"
 #include "frame_steps.hpp"
 #include "sdk/ad_sdk.hpp"
 #include "sdk/push_sdk.hpp"
@@ -61,6 +62,7 @@ std::optional<std::string> install_app(rt::Runtime& rt) {
     for (const char* file : {"app.json", "solitaire.json"})
         if (auto err = rt.art().loadFile(art / file)) return err;
     card_art::install(rt.art());
+    table_felt::install(rt.art());
     auto root = std::dynamic_pointer_cast<rt::Clip>(rt.art().build("root"));
     if (!root) return std::string("the art has no root clip");
     root->name = "root";

@@ -7,6 +7,7 @@
 
 #include "app_settings.hpp"
 #include "embedded_clock.hpp"
+#include "fair/verify_command.hpp"
 #include "orvanta_app.hpp"
 #include "runtime/desktop_secret_store.hpp"
 #include "runtime/headless/headless_backend.hpp"
@@ -41,7 +42,16 @@ int main(int argc, char** argv) {
     cli.add_option("--seed", seed, "fix the random source (a reproducible deal)");
     cli.set_version_flag("--version", std::string("orvanta ") + orvanta::version());
     cli.footer("Settings (key = default):\n" + defaults.helpText());
+    auto* verify = cli.add_subcommand("verify", "check revealed rounds: the seeds against their commitments, the deal "
+                                                "recomputed, the moves replayed, the payout");
+    std::vector<std::string> verify_files;
+    bool verify_json = false;
+    verify->add_option("FILE", verify_files, "rounds as JSON (default: the rounds the seeds panel last showed)");
+    verify->add_flag("--json", verify_json, "one JSON line a round");
     CLI11_PARSE(cli, argc, argv);
+    if (*verify)
+        return fair::run_verify(verify_files, data_dir.empty() ? rt::Storage::defaultRoot() : std::filesystem::path(data_dir),
+                                verify_json, std::cout);
 
     rt::log::setLevel(verbose ? rt::log::Level::Debug : rt::log::Level::Info);
     // A desktop window keeps its trace in the log file; only errors reach the terminal.
@@ -109,6 +119,7 @@ int main(int argc, char** argv) {
             wc.now = [at] { return at; };
         }
         wc.fixedDealSeed = runtime.settings().get("server_deal_seed");
+        wc.rotateEvery = std::max(0, runtime.settings().getInt("seed_rotate_every"));
         wc.stallAssets = runtime.settings().get("server_stall_assets") == "true";
         wc.refuseFirstCalls = static_cast<std::size_t>(std::max(0, runtime.settings().getInt("server_away_calls")));
         if (const std::string& dir = runtime.settings().get("server_data_dir"); !dir.empty()) wc.dataDir = dir;
@@ -173,7 +184,7 @@ int main(int argc, char** argv) {
     }
     if (headless) {
         rt::HeadlessBackend backend(runtime);
-        auto shot = [&backend](const std::filesystem::path& f) { return backend.screenshot(f); };
+        auto shot = [&backend](const std::filesystem::path& f, int w, int h) { return backend.screenshot(f, w, h); };
         if (script) return script->runHeadless(runtime, shot);
         runtime.advance(run_seconds * 1000.0);
         return 0;

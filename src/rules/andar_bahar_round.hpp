@@ -9,6 +9,7 @@
 
 #include "rules/andar_bahar.hpp"
 #include "rules/awards.hpp"
+#include "rules/payouts.hpp"
 #include "rules/table_limits.hpp"
 
 namespace rules::andar_bahar {
@@ -17,7 +18,8 @@ namespace rules::andar_bahar {
 struct Settlement {
     Side winner = Side::None;
     std::int64_t wonStake = 0, lostStake = 0;
-    std::int64_t winAmount = 0;  ///< the winning side's stake, paid back twice
+    std::int64_t winAmount = 0;  ///< the winning side's stake, paid back twice (what the app reports)
+    std::int64_t paid = 0;       ///< the stake back with the side's payout on it
     std::int64_t experience = 0;
     bool operator==(const Settlement&) const = default;
 };
@@ -51,9 +53,10 @@ public:
     const Deal& deal() const { return deal_; }
     bool over() const { return deal_.over(); }
 
-    /// The winning side's stake back twice; 30 experience when it was staked, 10 more when
+    /// The winning side's stake back with its payout (even money unless `payouts` say
+    /// otherwise); 30 experience when it was staked, 10 more when
     /// the losing side was (a round hedged in full earns 10). Nothing before the round is over.
-    Settlement settle() const {
+    Settlement settle(const AndarBaharPayouts& payouts = {}) const {
         Settlement s;
         s.winner = deal_.winner();
         if (s.winner == Side::None) return s;
@@ -61,6 +64,8 @@ public:
         s.wonStake = bahar ? bahar_ : andar_;
         s.lostStake = bahar ? andar_ : bahar_;
         s.winAmount = 2 * s.wonStake;
+        const Ratio& pays = bahar ? payouts.bahar : payouts.andar;
+        s.paid = s.wonStake > 0 ? s.wonStake + pays.of(s.wonStake) : 0;
         s.experience = andar_bahar_award(s.wonStake, s.lostStake);
         return s;
     }

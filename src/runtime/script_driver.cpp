@@ -269,8 +269,16 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         std::string file;
         in >> file;
         if (file.empty()) return "shot needs a file name";
+        int w = 0, h = 0;
+        std::string rest;
+        if (in >> rest) {
+            // A size: the stage drawn for that many pixels, as a window of that size would.
+            std::istringstream size(rest + " " + std::string(std::istreambuf_iterator<char>(in), {}));
+            if (!(size >> w >> h) || w < 1 || h < 1 || w > 8192 || h > 8192)
+                return "shot takes a file name and an optional size W H (1 to 8192 pixels)";
+        }
         if (!shot) return "screenshots are not available here";
-        return shot(file);
+        return shot(file, w, h);
     }
     if (auto added = commands_.find(cmd); added != commands_.end()) {
         std::string argument;

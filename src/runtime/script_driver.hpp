@@ -15,7 +15,8 @@ namespace rt {
 
 class ScriptDriver {
 public:
-    using Screenshot = std::function<std::optional<std::string>(const std::filesystem::path&)>;
+    /// Saves what the stage shows as a PNG of `w` x `h` pixels (0 x 0: one pixel a stage unit).
+    using Screenshot = std::function<std::optional<std::string>(const std::filesystem::path&, int w, int h)>;
 
     struct Step {
         enum Kind { Wait, Done, Failed } kind = Done;

@@ -2,6 +2,7 @@
 
 #include "View/MainView.hpp"
 #include "common/FaceBook_share.hpp"
+#include "common/coin_count.hpp"
 #include "common/Face_Book.hpp"
 #include "common/level_manage.hpp"
 #include "common/status_line.hpp"
@@ -38,7 +39,7 @@ TEST_F(LobbyTest, ComingSoonButtonsWriteTheirMessage) {
     struct Case {
         const char* button;
         const char* text;
-    } cases[] = {{"settings_mc", "Settings Page come Soon !!!"},
+    } cases[] = {{"mail_mc", "Mail Page come Soon !!!"},
                  {"gift_mc", "Gift Page coming soon !!!"},
                  {"chips_mc", "Free Chips Coming Soon !!!"},
                  {"leader_mc", "Ledear Board Page come Soon !!!"},
@@ -47,6 +48,19 @@ TEST_F(LobbyTest, ComingSoonButtonsWriteTheirMessage) {
         tap(std::string("hitter_mc.") + c.button);
         EXPECT_EQ(text("msg_txt"), c.text) << c.button;
     }
+}
+
+TEST_F(LobbyTest, TheSettingsButtonOpensTheSeedsPanelOverTheLobby) {
+    std::string before = text("msg_txt");
+    tap("hitter_mc.settings_mc");
+    ASSERT_NE(find("seeds_panel"), nullptr);
+    EXPECT_TRUE(find("seeds_panel")->visible);
+    EXPECT_EQ(text("msg_txt"), before);  // no "coming soon" any more
+    tap("seeds_close_btn");
+    runtime->advance(100);
+    EXPECT_EQ(find("seeds_panel"), nullptr);
+    tap("hitter_mc.mail_mc");  // the lobby takes taps again
+    EXPECT_EQ(text("msg_txt"), "Mail Page come Soon !!!");
 }
 
 TEST_F(LobbyTest, PageSwitchMovesTheTilesAndHidesTheGameTapAreas) {
@@ -86,6 +100,7 @@ TEST_F(LobbyTest, OpeningAndClosingSolitaireTwiceLeavesOneCloseHandlerAndNoGame)
 TEST_F(LobbyTest, CoinBalanceAndLauncherCloseRefreshTheFigures) {
     Globe::self().user_coins = 9000;
     Globe::self().custom_dispatcher.getData(rt::Record{{"message", "coin balance"}});
+    runtime->advance(coin_count::kSeconds * 1000 + 100);  // a rising balance counts up
     EXPECT_EQ(text("coins_txt"), "9,000");
     tap("hitter_mc.blackjack_mc");
     find("holder_mc")->addChild(rt::make<rt::Element>("table_art"));

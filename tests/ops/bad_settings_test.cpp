@@ -47,6 +47,13 @@ const BadSetting kCases[] = {
     {kRooms, {}, "{\"decks\": 0}", "--decks: Value 0 not in range 1 to 8"},
     {kRooms, {}, "{\"report_queue_hands\": \"abc\"}", "--report-queue-hands"},
     {kRooms, {}, "{\"decks\": {\"n\": 6}}", "'decks' must be text, a number or true/false"},
+    {kRooms, {"--blackjack-pays", "2:1"}, "", "--blackjack-pays: a blackjack may pay at most 3:2"},
+    {kRooms, {"--blackjack-pays", "3/2"}, "", "--blackjack-pays: '3/2' is not a ratio N:D"},
+    {kRooms, {}, "{\"blackjack_pays\": \"8:5\"}", "--blackjack-pays: a blackjack may pay at most 3:2"},
+    {kServer, {"--bahar-pays", "2:1"}, "", "--andar-pays/--bahar-pays: stakes on both sides would return 120.00 %"},
+    {kServer, {"--andar-pays", "0:1"}, "", "each side must pay something"},
+    {kServer, {}, "{\"solitaire_win_pays\": \"1:2\"}", "--solitaire-win-pays: a completed deal must pay back"},
+    {kServer, {"--solitaire-minute-pays", "1:0"}, "", "--solitaire-minute-pays: '1:0' is not a ratio"},
 };
 
 TEST(BadSettings, EachIsRefusedAtStartWithItsNameValueAndRange) {

@@ -1,6 +1,8 @@
 // The house rules of the table: totals, the dealer's play, decisions and settlement.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "rules/blackjack/seat_hand.hpp"
 #include "rules/blackjack/shoe.hpp"
 
@@ -138,6 +140,91 @@ TEST(BlackjackDecisions, SurrenderAndInsuranceOnlyWhenAllowed) {
     i.stand();
     EXPECT_EQ(i.staked(), 150);
     EXPECT_EQ(i.settle(cards("2:1 2:12")), 100);  // hand lost, insurance returns the stake
+}
+
+TEST(BlackjackDecisions, ALateSurrenderIsSettledWithTheDealersHand) {
+    struct Case {
+        const char* name;
+        bool insure;
+        const char* dealer;
+        Outcome outcome;
+        int returned;
+        int insurancePaid;
+    } cases[] = {
+        {"half back without a dealer blackjack", false, "2:1 2:7", Outcome::Surrendered, 50, 0},
+        {"a dealer blackjack takes the whole stake", false, "2:1 2:13", Outcome::Lost, 0, 0},
+        {"a dealer 21 of three cards is no blackjack", false, "2:1 2:5 2:5", Outcome::Surrendered, 50, 0},
+        {"insured: a dealer blackjack pays the insurance", true, "2:1 2:13", Outcome::Lost, 100, 100},
+        {"insured: without a dealer blackjack the insurance is lost", true, "2:1 2:7", Outcome::Surrendered, 50, 0},
+    };
+    for (const auto& c : cases) {
+        bj::SeatHand h(100, {1, 10}, {1, 6});
+        if (c.insure) ASSERT_EQ(h.insure(cards("2:1")), bj::Refusal::None) << c.name;
+        ASSERT_EQ(h.surrender(), bj::Refusal::None) << c.name;
+        EXPECT_TRUE(h.finished()) << c.name;
+        EXPECT_EQ(h.returned(), 0) << c.name << ": nothing is decided before the dealer's hand";
+        EXPECT_EQ(h.settle(cards(c.dealer)), c.returned) << c.name;
+        EXPECT_EQ(h.hand(0).outcome, c.outcome) << c.name;
+        EXPECT_EQ(h.insurancePaid(), c.insurancePaid) << c.name;
+        EXPECT_EQ(h.staked(), c.insure ? 150 : 100) << c.name;
+    }
+    // Leaving before the dealer's hand forfeits the surrendered stake with the rest.
+    bj::SeatHand left(100, {1, 10}, {1, 6});
+    left.surrender();
+    left.forfeit();
+    EXPECT_EQ(left.settle(cards("2:1 2:7")), 0);
+}
+
+TEST(BlackjackDecisions, SurrenderOnlyOnTheFirstTwoCardsBeforeAnyDecision) {
+    auto split = [](bj::SeatHand& h) { return h.split([] { return bj::Card{3, 10}; }); };
+    struct Case {
+        const char* name;
+        Card first, second;
+        std::function<void(bj::SeatHand&)> before;
+        bj::Refusal refusal;
+    } cases[] = {
+        {"after a hit", {1, 10}, {1, 3}, [](bj::SeatHand& h) { h.hit({1, 2}); }, bj::Refusal::NotNow},
+        {"after a split", {1, 8}, {2, 8}, [&](bj::SeatHand& h) { split(h); }, bj::Refusal::NotNow},
+        {"after a stand", {1, 10}, {1, 6}, [](bj::SeatHand& h) { h.stand(); }, bj::Refusal::HandOver},
+        {"on a blackjack", {1, 1}, {1, 13}, [](bj::SeatHand&) {}, bj::Refusal::HandOver},
+        {"twice", {1, 10}, {1, 6}, [](bj::SeatHand& h) { h.surrender(); }, bj::Refusal::HandOver},
+        {"after insurance", {1, 10}, {1, 6}, [](bj::SeatHand& h) { h.insure(cards("2:1")); }, bj::Refusal::None},
+    };
+    for (const auto& c : cases) {
+        bj::SeatHand h(100, c.first, c.second);
+        c.before(h);
+        EXPECT_EQ(h.surrender(), c.refusal) << c.name;
+    }
+}
+
+TEST(BlackjackSettlement, ABlackjackPaysWhatThePayoutTableSays) {
+    struct Case {
+        rules::Ratio pays;
+        const char* player;
+        const char* dealer;
+        int returned;
+    } cases[] = {
+        {{1, 1}, "1:1 1:13", "2:10 2:9", 200},
+        {{3, 2}, "1:1 1:13", "2:10 2:9", 250},
+        {{6, 5}, "1:1 1:13", "2:10 2:9", 220},
+        {{3, 2}, "1:1 1:13", "2:1 2:10", 100},  // against a dealer blackjack: a push still
+        {{3, 2}, "1:10 1:9", "2:10 2:8", 200},  // other wins: even money
+    };
+    for (const auto& c : cases) {
+        auto p = cards(c.player);
+        bj::SeatHand h(100, p[0], p[1], rules::BlackjackPayouts{c.pays});
+        if (!h.finished()) h.stand();
+        EXPECT_EQ(h.settle(cards(c.dealer)), c.returned) << rules::ratio_text(c.pays) << " " << c.player;
+    }
+    // A 21 of split aces is no blackjack: even money whatever a blackjack pays.
+    bj::SeatHand aces(100, {1, 1}, {2, 1}, rules::BlackjackPayouts{{3, 2}});
+    std::vector<Card> next = {{3, 13}, {4, 13}};
+    aces.split([&] {
+        Card c = next.back();
+        next.pop_back();
+        return c;
+    });
+    EXPECT_EQ(aces.settle(cards("2:10 2:9")), 400);
 }
 
 TEST(BlackjackDecisions, AFinishedHandRefusesEverything) {

@@ -1,6 +1,10 @@
 // The money follows the dealer: a real web host and a real room server reporting to it, players
 // signed in at the one and playing at the other. For every hand, the coins the table shows, the
 // web host's balance and the sum of the ledger agree.
+#include "fair/round_check.hpp"
+#include "rules/fair/seeds.hpp"
+#include "support/round_checkers.hpp"
+#include "support/service_names.hpp"
 #include "support/rooms_fixture.hpp"
 #include "support/web_fixture.hpp"
 
@@ -25,9 +29,19 @@ protected:
         rooms.reset();
         auto c = test_rooms_config(fixedShoe);
         c.webHost = server->baseUrl();
+        if (!(server_payouts.blackjack == payouts.blackjack)) {
+            // The web host bounds the reports by the blackjack payout it is given too.
+            server.reset();
+            config.payouts.blackjack = server_payouts = payouts;
+            server = start_web_host(config);
+            c.webHost = server->baseUrl();
+        }
         c.reportKey = kTestRoomsKey;
         c.handFile = handFile;
         c.table.betWindowMs = 3000;
+        c.table.payouts = payouts;
+        c.table.decks = decks;
+        c.table.penetration = penetration;
         rooms = std::make_unique<roomserver::RoomsServer>(c);
         ASSERT_FALSE(rooms->start());
         clientConfig.port = rooms->port();
@@ -106,6 +120,9 @@ protected:
 
     // ann: 10, 9; dealer: 7 up, then 10 (17, stands).
     std::string shoe = "1:10 2:9 3:7 4:10";
+    rules::BlackjackPayouts payouts, server_payouts;
+    int decks = 6;
+    double penetration = 0.75;
     rt::Runtime runtime{rt::RuntimeConfig{}};
     std::unique_ptr<roomserver::RoomsServer> rooms;
     rooms::ClientConfig clientConfig;
@@ -162,6 +179,16 @@ const HandCase kHands[] = {
     {"a ten and a king do not split", "1:10 2:13 3:9", "4:8", {"split", "stand", "stand"}, "show_game_result", 5100},
     {"split aces take one card each", "1:1 2:1 3:7", "1:13 2:9 4:10", {"split"}, "show_game_result", 5200},
     {"surrender", "1:10 2:6 3:10", "4:9", {"surrender"}, "surrender_completed", 4950},
+    {"surrender against a dealer blackjack loses the stake", "1:10 2:6 3:1", "4:13", {"surrender"},
+     "surrender_completed", 4900},
+    {"insurance, then surrender, against a dealer blackjack: the insurance pays", "1:10 2:6 3:1", "4:13",
+     {"insure", "surrender"}, "surrender_completed", 4950},
+    {"insurance, then surrender, without a dealer blackjack: half back, the insurance lost", "1:10 2:6 3:1", "4:7",
+     {"insure", "surrender"}, "surrender_completed", 4900},
+    {"no surrender after a hit", "1:10 2:3 3:10", "1:3 4:8", {"hit", "surrender", "stand"}, "show_game_result",
+     4900},
+    {"no surrender of split hands", "1:8 2:8 3:9", "1:10 1:10 4:8", {"split", "surrender", "hit", "stand", "hit", "stand"},
+     "show_game_result", 5200},
     {"leaving mid-hand forfeits the stake", "1:10 2:6 3:10", "4:9", {"leave"}, "", 4900},
 };
 
@@ -217,6 +244,99 @@ TEST_P(MoneyTest, EveryHandOfTheTableSettlesAtTheWebHostAndShowsWhatItHolds) {
                 EXPECT_EQ(ledger(bobName), held(bobName));
             }
         }
+}
+
+TEST_P(MoneyTest, ASurrenderIsAnsweredOnlyWithTheDealersHand) {
+    // ann: 10, 6; bob: 10, 9; dealer: ace up, then a king.
+    startRooms("1:10 2:6 1:9 2:10 3:1 4:13");
+    Player& ann = sit("ann", 1);
+    Player& bob = sit("bob", 3);
+    bet(ann, 100);
+    bet(bob, 100);
+    ASSERT_TRUE(heard(ann, "Game_cards_thrown"));
+    ASSERT_TRUE(heard(bob, "Game_cards_thrown"));
+    table(ann, "other_game_request", "surrender_game", "my_bet", 100);
+    ASSERT_TRUE(until([&] { return ann.room->pendingRequests() == 0; }));
+    // Half of it would come back only without a dealer blackjack, which is not drawn yet.
+    runtime.advanceFrames(5);
+    EXPECT_EQ(std::count(ann.log->answers.begin(), ann.log->answers.end(), "surrender_completed"), 0);
+    EXPECT_EQ(held("ann"), "4900");
+    table(bob, "register_user_request", "start dealer game", "none", 0);
+    ASSERT_TRUE(heard(ann, "surrender_completed"));
+    EXPECT_EQ(shown(ann), "4900");
+    EXPECT_EQ(held("ann"), "4900");
+    EXPECT_EQ(ledger("ann"), "4900");
+    ASSERT_TRUE(heard(bob, "show_game_result"));
+    EXPECT_EQ(held("bob"), "4900");
+}
+
+TEST_P(MoneyTest, ABlackjackPaysTheOperatorsPayoutAndTheWebHostBooksIt) {
+    payouts.blackjack = {3, 2};
+    startRooms("1:1 2:13 3:7 4:10");  // ann: ace, king; dealer: 7 up, then 10
+    Player& ann = sit("ann", 1);
+    bet(ann, 200);
+    ASSERT_TRUE(heard(ann, "show_game_result"));
+    EXPECT_EQ(shown(ann), "5300");
+    EXPECT_EQ(held("ann"), "5300");
+    EXPECT_EQ(ledger("ann"), "5300");
+}
+
+TEST_P(MoneyTest, EveryHandVerifiesOnceItsShoeIsRevealedAtTheReshuffle) {
+    decks = 1;
+    penetration = 0.1;  // a new shoe after every hand or two (five cards)
+    startRooms("");
+    Player& ann = sit("ann", 1);
+    auto room = [&](const char* name) { return ann.room->getRoomByName("T1")->getVariable(name); };
+    auto seeds = [&] { return ann.web->call(svc::kSeeds, rt::Record{{"userName", "ann"}})["rounds"].as_list(); };
+    std::vector<std::string> shownBefore;  // the table's shoe hash before each hand's bet
+    std::map<std::string, std::string> revealed;  // hash -> seed, as the table revealed them
+    for (int hand = 1; hand <= 4; ++hand) {
+        shownBefore.push_back(rt::to_text(room("shoe_hash")));
+        ASSERT_EQ(shownBefore.back().size(), 64u);
+        bet(ann, 100);
+        ASSERT_TRUE(heard(ann, "Game_cards_thrown", hand));
+        table(ann, "register_user_request", "give extra card", "my_bet", 100);
+        ASSERT_TRUE(until([&] { return ann.room->pendingRequests() == 0; }));
+        table(ann, "register_user_request", "start dealer game", "none", 0);
+        ASSERT_TRUE(heard(ann, "show_game_result", hand));
+        if (std::string seed = rt::to_text(room("shoe_revealed")["seed"]); !seed.empty())
+            revealed[rt::to_text(room("shoe_revealed")["hash"])] = seed;
+    }
+    ASSERT_FALSE(revealed.empty()) << "no reshuffle";
+    // What the table revealed is the seed of a commitment it showed before that shoe's hands.
+    for (const auto& [hash, seed] : revealed) {
+        EXPECT_EQ(fair::commitment_of(seed), hash);
+        EXPECT_NE(std::find(shownBefore.begin(), shownBefore.end(), hash), shownBefore.end());
+    }
+    ASSERT_TRUE(until([&] { return seeds().size() == shownBefore.size(); }));
+    std::vector<rt::Record> checked;
+    auto kept = seeds();  // newest first
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const rt::Record& r = kept[i].as_record();
+        std::string commitment = rt::to_text(r.get("commitment"));
+        EXPECT_EQ(commitment, shownBefore[kept.size() - 1 - i]);
+        fair::RoundCheck check = fair::check_round(r);
+        // The web host learns a reveal with the next hand's report: the last shoe's stays hidden.
+        bool known = revealed.count(commitment) && commitment != shownBefore.back();
+        EXPECT_EQ(check.verdict, known ? fair::RoundCheck::Verdict::Verified : fair::RoundCheck::Verdict::NotRevealed)
+            << fair::describe(check);
+        if (check.verdict != fair::RoundCheck::Verdict::Verified) continue;
+        // Changed anywhere a check reads, the hand no longer holds up.
+        rt::Record seed = r, card = r, paid = r;
+        seed.set("serverSeed", fair::new_server_seed());
+        // The first card said to lie one place further down the shoe.
+        std::string log = rt::to_text(r.get("log"));
+        std::size_t deal = log.find("deal:") + 5;
+        int first = std::stoi(log.substr(deal));
+        card.set("log", log.substr(0, deal) + std::to_string(first == 51 ? 50 : first + 1) + log.substr(log.find('=', deal)));
+        rt::Record rec = r.get("recorded").as_record();
+        rec.set("returned", rt::to_int(rec.get("returned")) + 100);
+        paid.set("recorded", rec);
+        checked.insert(checked.end(), {r, seed, card, paid});
+    }
+    ASSERT_FALSE(checked.empty()) << "no hand of a revealed shoe";
+    auto verdicts = expect_checkers_agree(checked, dir.path());
+    for (std::size_t i = 0; i < verdicts.size(); ++i) EXPECT_EQ(verdicts[i], i % 4 == 0 ? "verified" : "mismatch") << i;
 }
 
 TEST_P(MoneyTest, ABetTheWebHostDoesNotTakeIsNotDealt) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,57 @@ TEST(Solver, LineFromAPositionInTheMiddleOfARound) {
     Verdict v = Solver().solve(t);
     ASSERT_EQ(v.kind, Verdict::Kind::Winnable);
     EXPECT_TRUE(plays_to_won(t, v.line));
+}
+
+/// Diamonds home, clubs and spades home up to `blackHomeTo`; the stock holds the hearts given
+/// and then both black suits from `blackStockFrom` up, drawn in that order.
+struct HeartsLeft {
+    std::array<Table::List, kListCount> lists{};
+    HeartsLeft(int blackHomeTo, int blackStockFrom, std::vector<int> heartsInStock) {
+        lists[static_cast<std::size_t>(foundation(2))] = run(2, 1, blackHomeTo);
+        lists[static_cast<std::size_t>(foundation(3))] = run(3, 1, 13);
+        lists[static_cast<std::size_t>(foundation(4))] = run(4, 1, blackHomeTo);
+        std::vector<Card> drawn;
+        for (int r : heartsInStock) drawn.push_back(card(1, r, false));
+        for (int r = blackStockFrom; r <= 13; ++r) {
+            drawn.push_back(card(2, r, false));
+            drawn.push_back(card(4, r, false));
+        }
+        for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) lists[kStock].push_back(*it);
+    }
+    Table table() const {
+        Table t(1);
+        t.setPosition(lists);
+        return t;
+    }
+};
+
+TEST(Solver, CardsThatCanNeverLeaveTheirPile) {
+    // The five of hearts lies on both black sixes and on the three of hearts: it can neither go
+    // home nor onto a six, so nothing beneath it is ever reached. Found without searching.
+    HeartsLeft buried(5, 7, {4, 6, 7, 8, 9, 10, 11, 12, 13});
+    buried.lists[static_cast<std::size_t>(foundation(1))] = run(1, 1, 2);
+    buried.lists[static_cast<std::size_t>(pile(1))] = {card(2, 6, false), card(4, 6, false), card(1, 3, false),
+                                                      card(1, 5)};
+    // The king of hearts lies on its ace, but an empty pile takes the king.
+    HeartsLeft king(13, 14, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    king.lists[static_cast<std::size_t>(pile(1))] = {card(1, 1, false), card(1, 13)};
+
+    SolverLimits none;
+    none.maxStates = 1;
+    EXPECT_EQ(Solver(none).solve(buried.table()).kind, Verdict::Kind::NotWinnable);
+    Verdict v = Solver().solve(king.table());
+    ASSERT_EQ(v.kind, Verdict::Kind::Winnable);
+    EXPECT_TRUE(plays_to_won(king.table(), v.line)) << line_text(v.line);
+}
+
+TEST(Solver, StopsWhenAsked) {
+    std::atomic<bool> stop{true};
+    SolverLimits limits{1'000'000, std::chrono::seconds(60)};
+    limits.stop = &stop;
+    Verdict v = Solver(limits).solve(deal_of(5, 3));  // a deal no small search decides
+    EXPECT_EQ(v.kind, Verdict::Kind::Undecided);
+    EXPECT_LT(v.states, 10'000u);
 }
 
 TEST(Solver, ABudgetTooSmallIsUndecidedNeverLost) {

@@ -31,11 +31,11 @@ protected:
         return c;
     }
     void onYes(rt::Event&) { ++yesTaps; }
-    rt::ScriptDriver::Step run(std::vector<std::string> lines) {
+    rt::ScriptDriver::Step run(std::vector<std::string> lines, const rt::ScriptDriver::Screenshot& shot = {}) {
         rt::ScriptDriver d(std::move(lines), "t.orv");
         rt::ScriptDriver::Step s;
         do {
-            s = d.run(runtime, {});
+            s = d.run(runtime, shot);
             if (s.kind == rt::ScriptDriver::Step::Wait) {
                 if (s.waitMs < 0)
                     runtime.advanceFrames(1);
@@ -77,6 +77,37 @@ TEST_F(ScriptDriverTest, FailuresNameTheLineAndWhatWentWrong) {
         auto s = run(c.lines);
         EXPECT_EQ(s.kind, rt::ScriptDriver::Step::Failed) << c.says;
         EXPECT_NE(s.error.find(c.says), std::string::npos) << s.error;
+    }
+}
+
+TEST_F(ScriptDriverTest, AShotTakesAnOptionalPixelSize) {
+    struct Case {
+        std::string line;
+        int w, h;          // the size asked of the backend
+        std::string says;  // or the error
+    } cases[] = {
+        {"shot a.png", 0, 0, ""},
+        {"shot a.png 1600 960", 1600, 960, ""},
+        {"shot a.png 1600", 0, 0, "optional size W H"},
+        {"shot a.png 0 480", 0, 0, "optional size W H"},
+        {"shot a.png 800 x", 0, 0, "optional size W H"},
+        {"shot a.png 9000 480", 0, 0, "optional size W H"},
+    };
+    for (const auto& c : cases) {
+        int w = -1, h = -1;
+        auto s = run({c.line}, [&](const std::filesystem::path&, int sw, int sh) -> std::optional<std::string> {
+            w = sw, h = sh;
+            return std::nullopt;
+        });
+        if (c.says.empty()) {
+            EXPECT_EQ(s.kind, rt::ScriptDriver::Step::Done) << c.line << ": " << s.error;
+            EXPECT_EQ(w, c.w) << c.line;
+            EXPECT_EQ(h, c.h) << c.line;
+        } else {
+            EXPECT_EQ(s.kind, rt::ScriptDriver::Step::Failed) << c.line;
+            EXPECT_NE(s.error.find(c.says), std::string::npos) << s.error;
+            EXPECT_EQ(w, -1) << c.line << " reached the backend";
+        }
     }
 }
 

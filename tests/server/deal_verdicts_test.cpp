@@ -86,6 +86,19 @@ TEST_P(DealVerdictsTest, EachSettledRoundGetsItsDealsVerdictOnce) {
     EXPECT_EQ(t.winnable, 1);
     EXPECT_EQ(t.wonWinnable, 1);
     EXPECT_EQ(t.notWinnable, 1);
+
+    // The player asks for the same tally; another player's is their own.
+    AmfAnswer mine = c->call(kDealTally, Record{});
+    EXPECT_EQ(mine.message(), "Deal Tally");
+    EXPECT_EQ(rt::to_int(mine["winnable"]), 1);
+    EXPECT_EQ(rt::to_int(mine["won_winnable"]), 1);
+    EXPECT_EQ(rt::to_int(mine["not_winnable"]), 1);
+    auto other = client();
+    registerPlayer(*other, "bo");
+    AmfAnswer theirs = other->call(kDealTally, Record{});
+    EXPECT_EQ(rt::to_int(theirs["winnable"]), 0);
+    EXPECT_EQ(rt::to_int(theirs["not_winnable"]), 0);
+    EXPECT_NE(client()->call(kDealTally, Record{}).message(), "Deal Tally");  // no session, no tally
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, DealVerdictsTest, ::testing::Values("sqlite", "postgres"));

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "rules/andar_bahar.hpp"
+#include "runtime/sha256.hpp"
 #include "services.hpp"
 #include "social_token/social_token.hpp"
 #include "support/andar_bahar_reports.hpp"
@@ -108,8 +109,7 @@ TEST_P(QueryPlanTest, NoServiceStatementReadsAWholeTable) {
     options.hashCost = web::HashCost::Minimal;
     options.socialKey = socialKey;
     options.now = [this] { return now(); };
-    options.roundSeed = [] { return std::uint64_t{7}; };
-    options.fixedDealSeed = std::string(64, 'a');
+    // No fixed seeds: the rounds are drawn from the players' committed seeds, as in play.
     web::GameServices services(db, options);
     db.forget();  // what starting up runs is not a request's work
 
@@ -198,6 +198,24 @@ TEST_P(QueryPlanTest, NoServiceStatementReadsAWholeTable) {
     services.settleDealerHand({"ghost", "h3", "T1", "lost", 100, 100, 0, 0});
     call(kBlackjack, Record{{"userName", "ann"}, {"type", "win"}, {"blackjackGameId", "bj-forged"}, {"winMoney", 1}},
          ann);
+
+    // Fair deals: the seeds, a client seed set, a rotation refused while a round is in play and
+    // one that reveals, a blackjack hand with its shoe revealed.
+    call(kSeeds, Record{{"userName", "ann"}}, ann);
+    call(kSetClientSeed, Record{{"userName", "ann"}, {"clientSeed", "mine"}}, ann);
+    call(kPlay, Record{{"name", "ann"}, {"bet_money", 100}, {"game_id", "solitaire_1_card"}}, ann);
+    EXPECT_EQ(message(call(kRotate, Record{{"userName", "ann"}}, ann)), "Round In Play");
+    clockOffset += 20 * 60;  // the round's clock has run out
+    EXPECT_EQ(message(call(kRotate, Record{{"userName", "ann"}}, ann)), "1");
+    services.takeHandStake({"ann", "h5", "T1", "bet", 100});
+    web::DealerHand shown{"ann", "h5", "T1", "lost", 100, 100, 0, 0};
+    shown.shoeHash = std::string(64, 'b');
+    shown.log = "decks:1 deal:0=1:10,1=1:9 stand dealer:2=1:8,3=1:9";
+    std::string seed(64, 'c');
+    shown.revealedSeed = seed;
+    shown.revealedHash = rt::sha256_hex(seed);
+    services.settleDealerHand(shown);
+    call(kSeeds, Record{{"userName", "ann"}}, ann);
 
     auto statements = db.seen();
     ASSERT_GT(statements.size(), 40u) << "the services ran fewer statements than they have";

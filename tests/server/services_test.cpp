@@ -246,6 +246,29 @@ TEST_P(ServicesTest, EachGameGrantsItsAwardWhenItSettles) {
     }
 }
 
+TEST_P(ServicesTest, AndarBaharPaysTheOperatorsPayoutTableWhateverTheAppReckons) {
+    server.reset();
+    config.payouts.andarBahar = {{3, 4}, {9, 10}};
+    server = start_web_host(config);
+    auto c = client();
+    registerPlayer(*c, "ann");
+    AmfAnswer g = c->call(kAbStart, Record{{"userName", "ann"}});
+    std::string id = rt::to_text(g["manpattanGameId"]), seed = dealSeed(id);
+    std::int64_t expected = 5000;
+    bool andarWon = false, baharWon = false;
+    for (int round = 1; round <= 40 && !(andarWon && baharWon); ++round) {
+        // The app's report claims even money; the host pays 3:4 on Andar, 9:10 on Bahar.
+        AbReports r = honest_round(id, seed, round, 400, 200);
+        ASSERT_EQ(c->call(kAbDeal, r.joker).message(), "1");
+        ASSERT_EQ(c->call(kAbDeal, r.win).message(), "1");
+        expected += -600 + (r.baharWon ? 200 + 180 : 400 + 300);
+        EXPECT_EQ(coins("ann"), expected) << "round " << round << (r.baharWon ? ", Bahar won" : ", Andar won");
+        (r.baharWon ? baharWon : andarWon) = true;
+    }
+    EXPECT_TRUE(andarWon && baharWon);
+    expectLedgerBalances();
+}
+
 TEST_P(ServicesTest, SolitaireRoundTakesTheBetAndPaysTheResultOnce) {
     auto c = client();
     registerPlayer(*c, "ann");
@@ -315,6 +338,21 @@ TEST_P(SolitaireSettlement, ARealRoundIsPaidOnceByTheHostsClock) {
     EXPECT_EQ(r["bonus"], rt::Value(0));
     EXPECT_EQ(coins(who), 4000 + 2800);
     EXPECT_EQ(c->call(kComplete, report(round, deal.log, 10, 0)).message(), "Round Not Found");
+    expectLedgerBalances();
+}
+
+TEST_P(SolitaireSettlement, ARoundIsPaidByTheOperatorsPayoutTable) {
+    server.reset();
+    config.payouts.solitaire = {{3, 2}, {1, 20}, {1, 1}};
+    server = start_web_host(config);
+    auto c = newPlayer();
+    WonDeal deal = won_deal();
+    std::string round = start(*c, deal);
+    clockOffset += 140;  // 8 minutes left
+    AmfAnswer r = c->call(kComplete, report(round, deal.log, 10, 0));
+    EXPECT_EQ(r["winningCoins"], rt::Value(1500));
+    EXPECT_EQ(r["timeBonus"], rt::Value(400));
+    EXPECT_EQ(coins(who), 4000 + 1900);
     expectLedgerBalances();
 }
 

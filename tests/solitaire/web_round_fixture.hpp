@@ -66,7 +66,7 @@ protected:
         EXPECT_TRUE(root().mouseChildren);
         ASSERT_NE(find("block_mc"), nullptr);
         EXPECT_FALSE(find("block_mc")->visible);
-        tap("hitter_mc.settings_mc");
-        EXPECT_EQ(text("msg_txt"), "Settings Page come Soon !!!");
+        tap("hitter_mc.mail_mc");
+        EXPECT_EQ(text("msg_txt"), "Mail Page come Soon !!!");
     }
 };

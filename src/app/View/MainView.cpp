@@ -1,7 +1,10 @@
 #include "View/MainView.hpp"
 
+#include "View/practice_choice.hpp"
+#include "common/coin_count.hpp"
 #include "common/Globe.hpp"
 #include "common/RoomLink.hpp"
+#include "fair/seeds_panel.hpp"
 #include "runtime/bitmap.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
@@ -23,8 +26,7 @@ struct Soon {
     const char* button;
     const char* text;
 };
-const Soon kComingSoon[] = {{"settings_mc", "Settings Page come Soon !!!"},
-                            {"mail_mc", "Mail Page come Soon !!!"},
+const Soon kComingSoon[] = {{"mail_mc", "Mail Page come Soon !!!"},
                             {"refer_mc", "Refer Page come Soon !!!"},
                             {"leader_mc", "Ledear Board Page come Soon !!!"},
                             {"reward_mc", "Rewards Page come Soon !!!"},
@@ -73,6 +75,7 @@ MainView::MainView(rt::Clip& root)
     if (auto* t = daily ? daily->childAs<rt::TextField>("Bonus_Time") : nullptr) t->selectable = false;
     if (daily) daily->addEventListener(rt::pointer::CLICK, this, &MainView::Bonus_Click);
     g.lvl_manage.init_hud();
+    if (rt::Runtime* rt = root.runtime()) practice_choice::restore(*rt);
     showPractice();
 }
 
@@ -120,8 +123,10 @@ void MainView::onButton(rt::Event& e) {
         share_->FB_Invite();
     } else if (name == "Leader_Board") {
         openLeaderBoard();
+    } else if (name == "settings_mc" && rt) {
+        fair::SeedsPanel::open(*rt);
     } else if (name == "practice_mc" && rt) {
-        rt->settings().set(kPractice, rt->settings().get(kPractice) == "on" ? "off" : "on");
+        practice_choice::toggle(*rt);
         showPractice();
     }
 }
@@ -204,5 +209,5 @@ void MainView::showGold() {
 
 void MainView::onCoins(DataEvent& e) {
     if (!rt::message_is(e.customData.get("message"), "coin balance")) return;
-    if (auto* t = text(root_, "coins_txt")) t->text = Globe::coinsText(Globe::self().user_coins);
+    coin_count::show(text(root_, "coins_txt"), Globe::self().user_coins);
 }

@@ -9,6 +9,10 @@ int card_weight(const Card& c) {
     return c.rank >= 10 ? 10 : c.rank;
 }
 
+std::string card_text(const Card& c) {
+    return std::to_string(c.suit) + ":" + std::to_string(c.rank);
+}
+
 std::optional<Card> parse_card(const std::string& s) {
     auto colon = s.find(':');
     if (colon == std::string::npos) return std::nullopt;

@@ -16,8 +16,9 @@ struct Card {
 /// A card's count with an ace as 1.
 int card_weight(const Card& c);
 
-/// Parses "S:R" (suit, rank), the form fixed shoes are written in; nothing for text that is
-/// not a card.
+/// "S:R" (suit, rank), the form fixed shoes are written in.
+std::string card_text(const Card& c);
+/// Parses "S:R"; nothing for text that is not a card.
 std::optional<Card> parse_card(const std::string& s);
 /// Parses a list of cards separated by blanks or commas. Nothing when any entry is no card.
 std::optional<std::vector<Card>> parse_cards(const std::string& s);

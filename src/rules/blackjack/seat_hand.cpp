@@ -4,7 +4,8 @@
 
 namespace bj {
 
-SeatHand::SeatHand(std::int64_t stake, Card first, Card second) : base_(stake) {
+SeatHand::SeatHand(std::int64_t stake, Card first, Card second, const rules::BlackjackPayouts& payouts)
+    : base_(stake), payouts_(payouts) {
     if (stake <= 0) throw std::invalid_argument("a hand needs a stake");
     hands_.push_back({{first, second}, stake});
     // Nothing to decide on a blackjack; it must not be hit by a mistaken tap either.
@@ -83,8 +84,7 @@ Refusal SeatHand::surrender() {
     if (finished()) return Refusal::HandOver;
     if (acted_ || isSplit() || hands_[0].cards.size() != 2) return Refusal::NotNow;
     surrendered_ = true;
-    hands_[0].outcome = Outcome::Surrendered;
-    returned_ = base_ / 2;
+    acted_ = true;
     return Refusal::None;
 }
 
@@ -102,20 +102,26 @@ std::int64_t SeatHand::staked() const {
 }
 
 void SeatHand::forfeit() {
-    if (surrendered_) return;
     forfeited_ = true;
     for (auto& h : hands_) h.outcome = Outcome::Forfeited;
     returned_ = 0;
 }
 
 std::int64_t SeatHand::settle(const std::vector<Card>& dealer) {
-    if (surrendered_ || forfeited_) return returned_;
+    if (forfeited_) return returned_;
     bool dealer_bj = is_natural(dealer);
     int dealer_total = hand_total(dealer);
     returned_ = 0;
+    insurancePaid_ = 0;
     if (insured() && dealer_bj) {
         insurancePaid_ = 2 * insurance_;
         returned_ += insurancePaid_;
+    }
+    if (surrendered_) {
+        // Late surrender: a dealer blackjack takes the whole stake.
+        hands_[0].outcome = dealer_bj ? Outcome::Lost : Outcome::Surrendered;
+        if (!dealer_bj) returned_ += base_ / 2;
+        return returned_;
     }
     for (auto& h : hands_) {
         bool natural = !isSplit() && is_natural(h.cards);
@@ -129,7 +135,7 @@ std::int64_t SeatHand::settle(const std::vector<Card>& dealer) {
             h.outcome = Outcome::Push;
         else
             h.outcome = Outcome::Lost;
-        if (h.outcome == Outcome::Won) returned_ += 2 * h.stake;
+        if (h.outcome == Outcome::Won) returned_ += h.stake + (natural ? payouts_.blackjack.of(h.stake) : h.stake);
         if (h.outcome == Outcome::Push) returned_ += h.stake;
     }
     return returned_;

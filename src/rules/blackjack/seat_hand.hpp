@@ -3,11 +3,13 @@
 // and the settlement against the dealer's final hand.
 //
 // House rules: the dealer draws to 17 and stands on all 17s (soft 17 included); a win pays
-// even money (a player's blackjack too), a push returns the stake; double on the first two
+// even money, a player's blackjack what the payout table says (even money by default), a push
+// returns the stake; double on the first two
 // cards of an unsplit hand (one card, then the hand stands); one split of a pair of equal
 // ranks, each hand with the base stake, no double after it, split aces take one card each and
 // stand; a two-card 21 stands by itself; late surrender on the first two
-// cards returns half the stake; insurance, while the dealer shows a lone ace, costs half the
+// cards (after insurance too) is settled with the dealer's hand: half the stake back, or
+// nothing against a dealer blackjack; insurance, while the dealer shows a lone ace, costs half the
 // stake and returns the whole stake when the dealer makes blackjack. The dealer's second card
 // is drawn only after every player has finished, and a dealer blackjack takes every stake
 // (doubles and splits included). Every amount is 64-bit.
@@ -20,6 +22,7 @@
 #include "rules/awards.hpp"
 #include "rules/blackjack/cards.hpp"
 #include "rules/table_limits.hpp"
+#include "rules/payouts.hpp"
 
 namespace bj {
 
@@ -51,13 +54,14 @@ enum class Refusal { None, NotYourTurn, HandOver, NotNow };
 class SeatHand {
 public:
     /// A hand with `stake` (> 0) and its first two cards; a two-card 21 stands at once.
-    SeatHand(std::int64_t stake, Card first, Card second);
+    SeatHand(std::int64_t stake, Card first, Card second, const rules::BlackjackPayouts& payouts = {});
 
     Refusal hit(Card c);
     Refusal stand();
     Refusal doubleDown(Card c);
     /// Splits a pair; split aces take one card each from `draw` and stand.
     Refusal split(const std::function<Card()>& draw);
+    /// Ends the decisions; what comes back is settled with the dealer's hand.
     Refusal surrender();
     /// `dealerCards`: the dealer's cards at this moment (insurance needs a lone ace).
     Refusal insure(const std::vector<Card>& dealerCards);
@@ -75,7 +79,8 @@ public:
     /// 0 or 1: the hand the next decision is for.
     int active() const;
 
-    /// The player left during the round: every stake is lost.
+    /// The player left during the round: every stake is lost (a surrender's too, as its
+    /// refund waits for the dealer's hand).
     void forfeit();
     /// Settles against the dealer's final cards. Gives the amount returned to the player.
     std::int64_t settle(const std::vector<Card>& dealer);
@@ -94,6 +99,7 @@ public:
 private:
     PlayHand& current();
     std::int64_t base_;
+    rules::BlackjackPayouts payouts_;
     std::vector<PlayHand> hands_;
     std::int64_t insurance_ = 0;
     std::int64_t returned_ = 0;

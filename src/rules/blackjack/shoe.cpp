@@ -5,12 +5,31 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "runtime/sha256.hpp"
+
 namespace bj {
 
 std::uint32_t crypto_uniform(std::uint32_t bound) {
     static const bool ready = sodium_init() >= 0;
     if (!ready) throw std::runtime_error("no cryptographic random source");
     return randombytes_uniform(bound);
+}
+
+std::vector<Card> seeded_shoe_order(const std::string& seed, int decks) {
+    std::vector<Card> cards;
+    for (int d = 0; d < decks; ++d)
+        for (int s = 1; s <= 4; ++s)
+            for (int r = 1; r <= 13; ++r) cards.push_back({s, r});
+    std::uint64_t k = 0;
+    auto uniform = [&](std::uint64_t bound) {
+        const std::uint64_t limit = UINT64_MAX - (UINT64_MAX % bound + 1) % bound;  // 2^64 - (2^64 mod b), less one
+        for (;;) {
+            std::uint64_t v = std::stoull(rt::sha256_hex(seed + "/" + std::to_string(k++)).substr(0, 16), nullptr, 16);
+            if (v <= limit) return v % bound;
+        }
+    };
+    for (std::size_t i = cards.size() - 1; i > 0; --i) std::swap(cards[i], cards[uniform(i + 1)]);
+    return cards;
 }
 
 Shoe::Shoe(int decks, double penetration, Uniform uniform)
@@ -34,13 +53,21 @@ void Shoe::shuffle() {
     cut_ = static_cast<std::size_t>(static_cast<double>(cards_.size()) * penetration_);
 }
 
+void Shoe::shuffleFrom(const std::string& seed) {
+    cards_ = seeded_shoe_order(seed, decks_);
+    next_ = 0;
+    cut_ = static_cast<std::size_t>(static_cast<double>(cards_.size()) * penetration_);
+}
+
 Card Shoe::draw() {
     if (!top_.empty()) {
         Card c = top_.front();
         top_.erase(top_.begin());
+        lastPosition_ = -1;
         return c;
     }
     if (next_ >= cards_.size()) shuffle();  // only with a cut past the last card; never runs dry
+    lastPosition_ = static_cast<int>(next_);
     return cards_[next_++];
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The shoe: several decks shuffled from the operating system's cryptographic random source,
-// shuffled again once the cut card is reached. A fixed order may be put on top (tests).
+// or from a shoe seed (so that a revealed seed shows the whole order), shuffled again once
+// the cut card is reached. A fixed order may be put on top (tests).
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "rules/blackjack/cards.hpp"
@@ -22,9 +24,13 @@ public:
     /// Cards dealt before any shuffled one, in this order (a test setting).
     void putOnTop(const std::vector<Card>& cards);
     Card draw();
+    /// Where in the shuffled shoe the last drawn card lay (0 the first), -1 for a card put on top.
+    int lastPosition() const { return lastPosition_; }
     /// Past the cut card: shuffle before the next round.
     bool pastCut() const { return next_ >= cut_; }
     void shuffle();
+    /// A fresh shoe in deck order, shuffled by the draws of `seed` (see seeded_shoe_order).
+    void shuffleFrom(const std::string& seed);
 
     int decks() const { return decks_; }
     std::size_t size() const { return cards_.size(); }
@@ -37,7 +43,14 @@ private:
     std::vector<Card> cards_;
     std::vector<Card> top_;
     std::size_t next_ = 0, cut_ = 0;
+    int lastPosition_ = -1;
 };
+
+/// `decks` decks in deck order (each deck suits 1 to 4, ranks 1 to 13 within a suit), then
+/// Fisher-Yates from the last card down: card i swaps with card j = u(i + 1), where u(b) takes
+/// draws k = 0, 1, ...: the first 16 hex digits of SHA-256("seed/k") as a 64-bit v, kept when
+/// v < 2^64 - (2^64 mod b) (else the next draw), giving v mod b.
+std::vector<Card> seeded_shoe_order(const std::string& seed, int decks);
 
 /// A uniform whole number in [0, bound) from the cryptographic source.
 std::uint32_t crypto_uniform(std::uint32_t bound);

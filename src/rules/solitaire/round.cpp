@@ -84,16 +84,16 @@ std::int64_t Round::shortestSeconds() const {
     return pace::shortest_seconds(stockTaps_, autoCompleted_);
 }
 
-Settlement Round::settle(std::int64_t bet, End end, int minutesLeft) const {
+Settlement Round::settle(std::int64_t bet, End end, int minutesLeft, const rules::SolitairePayouts& payouts) const {
     Settlement s;
     if (end == End::TimeUp) s.experience = rules::kLossXp;
     if (end != End::Won || !complete()) return s;
     s.experience = rules::kWinXp;
     if (bet <= 0) return s;
     std::int64_t minutes = std::clamp<std::int64_t>(minutesLeft, 0, 10);
-    s.winning = 2 * bet;
-    s.timeBonus = bet * minutes / 10;
-    s.bonus = bonusStatus_ == 1 ? bet : 0;
+    s.winning = payouts.win.of(bet);
+    s.timeBonus = payouts.minute.of(bet * minutes);
+    s.bonus = bonusStatus_ == 1 ? payouts.bonus.of(bet) : 0;
     return s;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "rules/awards.hpp"
+#include "rules/payouts.hpp"
 #include "rules/solitaire/move_log.hpp"
 #include "rules/solitaire/round_clock.hpp"
 #include "rules/solitaire/round_random.hpp"
@@ -87,7 +88,8 @@ public:
     /// A won round with a complete table pays back twice the bet, a tenth of the bet for each
     /// whole minute left (at most ten) and the bet again for a won bonus pick, and earns the
     /// win award; a round whose time ran out earns the loss award; a round left earns nothing.
-    Settlement settle(std::int64_t bet, End end, int minutesLeft) const;
+    /// `payouts` may set other multiples of the bet (the defaults are these).
+    Settlement settle(std::int64_t bet, End end, int minutesLeft, const rules::SolitairePayouts& payouts = {}) const;
 
     // ---- replay ----
     /// One action as its log token gives it; the reason it cannot be taken, or "".

@@ -29,13 +29,14 @@ constexpr int kMaxTalon = 24, kMaxRun = 13, kMaxDown = 6;
 /// One search move. The talon's card is named by the waste size that shows it on top.
 struct Move {
     enum Kind : std::uint8_t { PileHome, TalonHome, PileToPile, TalonToPile, HomeToPile } kind;
-    std::uint8_t from = 0;   ///< pile, talon position (1 = the first card of the talon), or suit
-    std::uint8_t to = 0;     ///< pile (unused for home moves)
-    std::uint8_t count = 1;  ///< cards of a pile run
-    // filled in as it is played, for its undo
-    std::uint8_t card = 0;
-    std::uint8_t oldWaste = 0;
-    bool revealed = false;
+    std::uint8_t from;   ///< pile, talon position (1 = the first card of the talon), or suit
+    std::uint8_t to;     ///< pile (unused for home moves)
+    std::uint8_t count;  ///< cards of a pile run
+    // filled in as it is played, for its undo (no initialisers: a position's move list is
+    // made thousands of times a second and only its filled part is read)
+    std::uint8_t card;
+    std::uint8_t oldWaste;
+    bool revealed;
 };
 
 uint64_t mix(uint64_t x) {
@@ -65,6 +66,11 @@ struct Position {
         return true;  // every card face-up in ordered runs: the foundations take them all
     }
     std::uint64_t key() const;
+    bool upOnlyOnTop() const {
+        for (int p = 0; p < 7; ++p)
+            if (upn[p] > 1) return false;
+        return true;
+    }
     bool safeHome(int card) const;
     int top(int p) const { return upn[p] ? up[p][upn[p] - 1] : -1; }
     void apply(Move& m);
@@ -117,9 +123,9 @@ std::uint64_t Position::key() const {
     // pile they are, and the parts are summed so the order of the piles does not count.
     std::uint64_t piles = 0;
     for (int p = 0; p < 7; ++p) {
-        std::uint64_t h = mix((down[p] ? static_cast<std::uint64_t>(p + 1) << 8 : 0) | down[p]);
-        for (int i = 0; i < upn[p]; ++i) h = mix(h ^ (up[p][i] + 1ULL));
-        piles += h;
+        std::uint64_t h = (down[p] ? static_cast<std::uint64_t>(p + 1) << 8 : 0) | down[p];
+        for (int i = 0; i < upn[p]; ++i) h = h * 0x100000001b3ULL + up[p][i] + 1ULL;
+        piles += mix(h);
     }
     // The talon keeps its order, so the cards in it say which sequence it is. With one card a
     // draw every waste size can be reached from any other: the waste size does not count.
@@ -257,6 +263,12 @@ void Position::undo(const Move& m) {
 class Seen {
 public:
     Seen() : slots_(1 << 12, 0) {}
+    bool contains(std::uint64_t k) const {
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = k & mask; slots_[i]; i = (i + 1) & mask)
+            if (slots_[i] == k) return true;
+        return false;
+    }
     /// False when the key was there already.
     bool insert(std::uint64_t k) {
         if ((size_ + 1) * 2 > slots_.size()) grow();
@@ -286,49 +298,120 @@ private:
     std::size_t size_ = 0;
 };
 
-/// A position's moves, without allocating: there are never more than a few dozen.
-struct Moves {
-    std::array<Move, 160> at;
-    std::size_t n = 0;
-    const Move* begin() const { return at.data(); }
-    const Move* end() const { return at.data() + n; }
-};
+/// What could happen at once after a move that only rearranges the table (a run split from
+/// its base, a pile emptied, a card taken back from home). Such a move can always be put off
+/// until just before the first move that uses what it uncovered, since nothing between needs
+/// it; so it is worth trying only when such a move is possible straight after it.
+struct NextUse {
+    const Position& s;
+    std::uint64_t faceUp = 0;  ///< the face-up cards of the piles
+    int empties = 0;
 
-/// Whether some king could still fill an empty pile: one in the talon, face-down, or face-up
-/// with cards beneath it.
-bool king_wants_room(const Position& s) {
-    for (int suit = 0; suit < 4; ++suit)
-        if (s.talonCards & (1ULL << (suit * 13 + 12))) return true;
-    for (int p = 0; p < 7; ++p) {
-        for (int i = 0; i < s.down[p]; ++i)
-            if (rank_of(s.hidden[p][i]) == 13) return true;
-        for (int i = 0; i < s.upn[p]; ++i)
-            if (rank_of(s.up[p][i]) == 13 && (i > 0 || s.down[p] > 0)) return true;
+    explicit NextUse(const Position& pos) : s(pos) {
+        for (int p = 0; p < 7; ++p) {
+            if (!s.upn[p] && !s.down[p]) ++empties;
+            for (int i = 0; i < s.upn[p]; ++i) faceUp |= 1ULL << s.up[p][i];
+        }
     }
-    return false;
-}
+    static int card_of(int suit, int rank) { return (suit - 1) * 13 + rank - 1; }
+    /// A card of the other colour one rank down that could be put on `c`: face-up in a pile,
+    /// in the talon, or on top of its foundation; never `except` (the card just taken off it).
+    bool takerFor(int c, int except = -1) const {
+        int r = rank_of(c);
+        if (r == 1) return false;
+        for (int o = 1; o <= 4; ++o) {
+            if (red(o) == red(suit_of(c))) continue;
+            int x = card_of(o, r - 1);
+            if (x == except) continue;
+            if (((faceUp | s.talonCards) >> x) & 1ULL) return true;
+            if (s.home[static_cast<std::size_t>(o)] == r - 1) return true;
+        }
+        return false;
+    }
+    /// Whether card `c`, with the cards on it, could go onto some pile top other than `self`'s,
+    /// `top` standing for pile `changed`'s top (-1: that pile is empty); `emptiesAfter` piles
+    /// empty. `covers`: cards lie beneath it (a king only moves then).
+    bool runCanGo(int c, int self, bool covers, int changed, int top, int emptiesAfter) const {
+        if (rank_of(c) == 13) return covers && emptiesAfter > 0;
+        for (int q = 0; q < 7; ++q) {
+            if (q == self) continue;
+            int t = q == changed ? top : s.top(q);
+            if (t >= 0 && fits_on(c, t)) return true;
+        }
+        return false;
+    }
+    /// Some king could fill a pile emptied now: one in the talon, on top of its foundation,
+    /// or face-up with cards beneath it in a pile other than `except`.
+    bool kingFor(int except) const {
+        for (int suit = 1; suit <= 4; ++suit) {
+            if ((s.talonCards >> card_of(suit, 13)) & 1ULL) return true;
+            if (s.home[static_cast<std::size_t>(suit)] == 13) return true;
+        }
+        for (int p = 0; p < 7; ++p) {
+            if (p == except) continue;
+            for (int i = 0; i < s.upn[p]; ++i)
+                if (rank_of(s.up[p][i]) == 13 && (i > 0 || s.down[p] > 0)) return true;
+        }
+        return false;
+    }
+    bool homeTakes(int c) const { return s.home[static_cast<std::size_t>(suit_of(c))] == rank_of(c) - 1; }
+    /// The run from face-up card `i` > 0 of pile `p` split off onto pile `q`: the card it
+    /// leaves on top goes home, takes a card, or moves with the cards beneath it.
+    bool splitUsed(int p, int i, int q) const {
+        int e = s.up[p][i - 1];
+        if (homeTakes(e) || takerFor(e, s.up[p][i])) return true;
+        int emptiesAfter = empties - (s.upn[q] || s.down[q] ? 0 : 1);
+        for (int j = 0; j < i; ++j)
+            if (runCanGo(s.up[p][j], p, j > 0 || s.down[p] > 0, q, s.top(p), emptiesAfter)) return true;
+        return false;
+    }
+    /// Card `c` taken from home onto pile `q`: a card can go on it, the card beneath it at
+    /// home can come off too, or the run it now ends moves on.
+    bool homeCardUsed(int c, int q) const {
+        int r = rank_of(c);
+        if (r > 1)
+            for (int p = 0; p < 7; ++p)
+                if (p != q && s.upn[p] && fits_on(card_of(suit_of(c), r - 1), s.top(p))) return true;
+        return placedUsed(c, q);
+    }
+    /// Card `c` put on pile `q` (from home, or from a talon whose every card can be reached at
+    /// any time): a card can go on it, or the run it now ends moves on.
+    bool placedUsed(int c, int q) const {
+        if (takerFor(c)) return true;
+        int emptiesAfter = empties - (s.upn[q] || s.down[q] ? 0 : 1);
+        for (int j = 0; j < s.upn[q]; ++j)
+            if (runCanGo(s.up[q][j], q, j > 0 || s.down[q] > 0, q, c, emptiesAfter)) return true;
+        return false;
+    }
+};
 
 /// The moves worth trying from a position, most promising first. `narrow` leaves out the
 /// moves that are seldom needed (split runs that free no card for home, cards taken back
-/// from home, piles emptied with no king to fill them): a quick first look for a line, whose
-/// failure proves nothing.
-Moves moves_from(const Position& s, bool narrow) {
-    Moves out;
+/// from home): a quick first look for a line, whose failure proves nothing.
+/// Appends them to `out`.
+void moves_from(const Position& s, bool narrow, std::vector<Move>& out) {
     auto add = [&out](Move::Kind k, int from, int to, int count) {
-        if (out.n == out.at.size()) return;
         Move m{};
         m.kind = k;
         m.from = static_cast<std::uint8_t>(from);
         m.to = static_cast<std::uint8_t>(to);
         m.count = static_cast<std::uint8_t>(count);
-        out.at[out.n++] = m;
+        out.push_back(m);
     };
-    // A card that nothing can want any more goes home alone: no other move is tried.
+    // A card that nothing can want any more goes home alone: no other move is tried. With one
+    // card a draw the talon's cards can all be reached in any order, so this holds for them too.
     for (int p = 0; p < 7; ++p)
         if (s.upn[p] && s.safeHome(s.top(p))) {
             add(Move::PileHome, p, 0, 1);
-            return out;
+            return;
         }
+    if (s.draw == 1)
+        for (int w = 1; w <= s.talonSize; ++w)
+            if (s.safeHome(s.talon[w - 1])) {
+                add(Move::TalonHome, w, 0, 1);
+                return;
+            }
+    NextUse use(s);
     auto homeTakes = [&s](int c) { return s.home[static_cast<std::size_t>(suit_of(c))] == rank_of(c) - 1; };
     auto reach = s.reachable();
     for (int p = 0; p < 7; ++p)
@@ -362,18 +445,21 @@ Moves moves_from(const Position& s, bool narrow) {
             continue;
         }
         for (int q = 0; q < 7; ++q)
-            if (s.upn[q] && fits_on(c, s.top(q))) add(Move::TalonToPile, w, q, 1);
+            if (s.upn[q] && fits_on(c, s.top(q)) && (s.draw != 1 || use.placedUsed(c, q)))
+                add(Move::TalonToPile, w, q, 1);
     }
-    // Whole runs that empty a pile, then runs split from their base.
-    if (!narrow || king_wants_room(s))
-        for (int p = 0; p < 7; ++p)
-            if (s.upn[p] && !s.down[p]) runTargets(p, 0, [&](int q) { add(Move::PileToPile, p, q, s.upn[p]); });
+    // Whole runs that empty a pile for a king, then runs split from their base.
+    for (int p = 0; p < 7; ++p)
+        if (s.upn[p] && !s.down[p] && use.kingFor(p))
+            runTargets(p, 0, [&](int q) { add(Move::PileToPile, p, q, s.upn[p]); });
     for (int p = 0; p < 7; ++p)
         for (int i = 1; i < s.upn[p]; ++i) {
             if (narrow && !homeTakes(s.up[p][i - 1])) continue;
-            runTargets(p, i, [&](int q) { add(Move::PileToPile, p, q, s.upn[p] - i); });
+            runTargets(p, i, [&](int q) {
+                if (use.splitUsed(p, i, q)) add(Move::PileToPile, p, q, s.upn[p] - i);
+            });
         }
-    if (narrow) return out;
+    if (narrow) return;
     // A card taken back from its foundation to hold another (never one that would go back at once).
     for (int suit = 1; suit <= 4; ++suit) {
         int r = s.home[static_cast<std::size_t>(suit)];
@@ -385,10 +471,61 @@ Moves moves_from(const Position& s, bool narrow) {
         if (wouldGoBack) continue;
         for (int q = 0; q < 7; ++q) {
             bool fits = s.upn[q] ? fits_on(c, s.top(q)) : (r == 13 && q == firstEmpty);
-            if (fits) add(Move::HomeToPile, suit, q, 1);
+            if (fits && use.homeCardUsed(c, q)) add(Move::HomeToPile, suit, q, 1);
         }
     }
-    return out;
+}
+
+/// Whether some card of the piles can never leave the place it lies in (so that it never goes
+/// home). Read only while every card beneath a pile's top is face-down, when a card can leave
+/// only after every card on it has left, and then only for home (each lower card of its suit
+/// having left before it) or for one of the two cards it fits on that does not lie beneath it
+/// (once the cards on that one have left, unless it is in the talon); a king may instead go to
+/// a pile all of whose cards have left. The cards that can leave are found by adding those
+/// whose needs are met until none is added.
+bool some_card_never_leaves(const Position& s) {
+    std::array<std::uint64_t, 52> beneath{}, above{};
+    std::array<std::uint64_t, 7> piles{};
+    std::uint64_t tableau = 0;
+    for (int p = 0; p < 7; ++p) {
+        std::array<int, kMaxDown + 1> cards{};
+        int n = 0;
+        for (int i = 0; i < s.down[p]; ++i) cards[n++] = s.hidden[p][i];
+        for (int i = 0; i < s.upn[p]; ++i) cards[n++] = s.up[p][i];
+        std::uint64_t all = 0;
+        for (int i = 0; i < n; ++i) all |= 1ULL << cards[i];
+        std::uint64_t under = 0;
+        for (int i = 0; i < n; ++i) {
+            beneath[cards[i]] = under;
+            under |= 1ULL << cards[i];
+            above[cards[i]] = all & ~under;
+        }
+        tableau |= all;
+        piles[p] = all;
+    }
+    std::uint64_t left = ~tableau;  // cards that can leave (or are not in the piles at all)
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (int c = 0; c < 52; ++c) {
+            if (((left >> c) & 1ULL) || (above[c] & ~left)) continue;
+            int r = rank_of(c), suit = suit_of(c);
+            std::uint64_t lower = ((1ULL << (r - 1)) - 1) << ((suit - 1) * 13);
+            bool can = !(lower & beneath[c]) && !(lower & ~left);
+            for (int q = 0; q < 7 && !can && r == 13; ++q)
+                can = !((piles[q] >> c) & 1ULL) && !(piles[q] & ~left);
+            for (int o = 1; o <= 4 && !can && r < 13; ++o) {
+                if (red(o) == red(suit)) continue;
+                int parent = (o - 1) * 13 + r;
+                if ((beneath[c] >> parent) & 1ULL) continue;
+                can = !((tableau >> parent) & 1ULL) || ((left >> parent) & 1ULL) || !(above[parent] & ~left);
+            }
+            if (can) {
+                left |= 1ULL << c;
+                grew = true;
+            }
+        }
+    }
+    return (tableau & ~left) != 0;
 }
 
 class Search {
@@ -399,11 +536,25 @@ public:
     /// the whole one, whose exhaustion proves the table lost.
     Verdict::Kind run() {
         auto begin = Clock::now();
-        if (phase(true, limits_.maxStates / 4 * 3, begin + limits_.maxTime / 4 * 3)) return Verdict::Kind::Winnable;
-        if (phase(false, limits_.maxStates - states_, begin + limits_.maxTime)) return Verdict::Kind::Winnable;
+        if (start_.upOnlyOnTop() && some_card_never_leaves(start_)) return Verdict::Kind::NotWinnable;
+        // A depth-first look can lose itself in one hopeless corner: the narrow look is made a
+        // few times, each in an order of its own, rather than once for longer. Positions a look
+        // has been through to the end are not opened again by the next.
+        for (int look = 0; look < kLooks; ++look) {
+            variant_ = look;
+            auto share = [look](auto whole) { return whole / 4 * 3 / kLooks * (look + 1); };
+            std::size_t upTo = share(limits_.maxStates);
+            if (phase(true, upTo > states_ ? upTo - states_ : 0, begin + share(limits_.maxTime)))
+                return Verdict::Kind::Winnable;
+            if (!aborted_) break;  // the narrow moves lead nowhere, in any order
+        }
+        variant_ = 0;
+        std::size_t rest = limits_.maxStates > states_ ? limits_.maxStates - states_ : 0;
+        if (phase(false, rest, begin + limits_.maxTime)) return Verdict::Kind::Winnable;
         return aborted_ ? Verdict::Kind::Undecided : Verdict::Kind::NotWinnable;
     }
     const std::vector<Move>& path() const { return path_; }
+    bool stopped() const { return limits_.stop && limits_.stop->load(std::memory_order_relaxed); }
     std::size_t states() const { return states_; }
 
 private:
@@ -413,6 +564,7 @@ private:
         deadline_ = deadline;
         aborted_ = false;
         seen_ = Seen();
+        draws_ = 0;
         pos_ = start_;
         path_.clear();
         return dfs();
@@ -421,8 +573,9 @@ private:
     /// Whether the position just reached is new and worth opening; stops the search when
     /// the budget is spent.
     bool open() {
-        if (!seen_.insert(pos_.key())) return false;
-        if (++states_ > cap_ || ((states_ & 255) == 0 && Clock::now() > deadline_)) {
+        std::uint64_t k = pos_.key();
+        if (!seen_.insert(k) || (narrow_ && dead_.contains(k))) return false;
+        if (++states_ > cap_ || ((states_ & 255) == 0 && (Clock::now() > deadline_ || stopped()))) {
             aborted_ = true;
             return false;
         }
@@ -435,10 +588,13 @@ private:
         if (pos_.won()) return true;
         if (!open()) return false;
         frames_.clear();
-        frames_.push_back(Frame{moves_from(pos_, narrow_), 0});
+        moves_.clear();
+        push();
         while (!frames_.empty()) {
             Frame& f = frames_.back();
-            if (f.next == f.moves.n) {
+            if (f.next == f.end) {
+                if (narrow_) dead_.insert(pos_.key());
+                moves_.resize(f.begin);
                 frames_.pop_back();
                 if (!path_.empty()) {
                     pos_.undo(path_.back());
@@ -446,14 +602,14 @@ private:
                 }
                 continue;
             }
-            Move m = f.moves.at[f.next++];
+            Move m = moves_[f.next++];
             if (m.kind == Move::TalonHome || m.kind == Move::TalonToPile) m.card = pos_.talon[m.from - 1];
             if (m.kind == Move::PileHome) m.card = static_cast<std::uint8_t>(pos_.top(m.from));
             pos_.apply(m);
             path_.push_back(m);
             if (pos_.won()) return true;
             if (open()) {
-                frames_.push_back(Frame{moves_from(pos_, narrow_), 0});
+                push();
                 continue;
             }
             if (aborted_) return false;
@@ -463,17 +619,39 @@ private:
         return false;
     }
 
+    /// A position on the way down: its moves are moves_[begin, end), `next` the one to try.
     struct Frame {
-        Moves moves;
-        std::size_t next;
+        std::size_t begin, end, next;
     };
+    /// A frame for the position reached. The moves of every frame share one stack, so a deep
+    /// line costs what its positions' moves take, not a fixed list for each.
+    void push() {
+        std::size_t begin = moves_.size();
+        moves_from(pos_, narrow_, moves_);
+        if (variant_) shuffle(begin);
+        frames_.push_back(Frame{begin, moves_.size(), begin});
+    }
     std::vector<Frame> frames_;
+    std::vector<Move> moves_;
+    static constexpr int kLooks = 8;
+    int variant_ = 0;
+    std::uint64_t draws_ = 0;
+    /// The other looks' order: the moves from `begin` shuffled, by a sequence fixed for each look
+    /// (the same table always gets the same answer).
+    void shuffle(std::size_t begin) {
+        std::size_t n = moves_.size() - begin;
+        for (std::size_t i = n; i > 1; --i) {
+            std::size_t j = mix(static_cast<std::uint64_t>(variant_) << 48 ^ ++draws_) % i;
+            std::swap(moves_[begin + i - 1], moves_[begin + j]);
+        }
+    }
     Position start_, pos_;
     SolverLimits limits_;
     Clock::time_point deadline_;
     std::size_t cap_ = 0;
     bool narrow_ = false;
     Seen seen_;
+    Seen dead_;  ///< positions the narrow looks have been through to the end
     std::vector<Move> path_;
     std::size_t states_ = 0;
     bool aborted_ = false;

@@ -3,6 +3,7 @@
 // included), with exactly the table's draw and recycle rules. A depth-first search over
 // positions with a table of positions already seen, bounded in positions and in time.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -16,6 +17,8 @@ namespace solitaire {
 struct SolverLimits {
     std::size_t maxStates = 1'000'000;
     std::chrono::milliseconds maxTime{1000};
+    /// When set and true, the search stops as it next looks at the clock (undecided).
+    const std::atomic<bool>* stop = nullptr;
 };
 
 struct Verdict {

@@ -26,7 +26,8 @@ void HeadlessBackend::render() {
     SDL_RenderPresent(renderer_);
 }
 
-std::optional<std::string> HeadlessBackend::screenshot(const std::filesystem::path& file) {
+std::optional<std::string> HeadlessBackend::screenshot(const std::filesystem::path& file, int w, int h) {
+    if (w > 0 && h > 0) return save_stage_png(rt_.stage(), file, w, h);
     if (!painter_) return std::string("no off-screen renderer: ") + SDL_GetError();
     render();
     if (IMG_SavePNG(surface_, file.c_str()) != 0) return "cannot write " + file.string() + ": " + IMG_GetError();

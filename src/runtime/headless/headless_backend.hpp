@@ -20,8 +20,9 @@ public:
     ~HeadlessBackend();
     /// Draws the stage into the off-screen picture (what a window would show this frame).
     void render();
-    /// Saves what the stage shows now as a PNG.
-    std::optional<std::string> screenshot(const std::filesystem::path& file);
+    /// Saves what the stage shows now as a PNG; of `w` x `h` pixels when given (drawn afresh for
+    /// that size), else of the stage's own size.
+    std::optional<std::string> screenshot(const std::filesystem::path& file, int w = 0, int h = 0);
 
 private:
     Runtime& rt_;

@@ -161,7 +161,10 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
     }
     Settings& settings = rt.settings();
     WindowGeometry place = remembered_geometry(settings);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen(settings) ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // On a high-density screen the renderer's output is the screen's own pixels, and the stage
+    // (vector art, text) is drawn for them rather than stretched; taps stay in window points.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                   (fullscreen(settings) ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_Window* window = SDL_CreateWindow(options.title.c_str(), place.x.value_or(SDL_WINDOWPOS_CENTERED),
                                           place.y.value_or(SDL_WINDOWPOS_CENTERED), place.width, place.height, flags);
     if (!window) {
@@ -230,7 +233,8 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
             painter.setTarget(frame.texture());
             return std::make_pair(kept, painter.paintStage(rt.stage()));
         };
-        auto shot = [&](const std::filesystem::path& f) -> std::optional<std::string> {
+        auto shot = [&](const std::filesystem::path& f, int w, int h) -> std::optional<std::string> {
+            if (w > 0 && h > 0) return save_stage_png(rt.stage(), f, w, h);  // a size asked for
             if (paint().first) {
                 show_again = true;
                 return save_window_png(renderer, frame.texture(), f);

@@ -2,6 +2,7 @@
 
 #include "common/app_sound.hpp"
 #include "MiniGame/Mankatha/table_parts.hpp"
+#include "MiniGame/Mankatha/winning_card.hpp"
 #include "common/call_once.hpp"
 #include "common/Amfcall.hpp"
 #include "common/call_retrying.hpp"
@@ -116,13 +117,14 @@ void Card::cards_open(rt::Element& card) {
     const std::string name = g.soltaireCards[n - 1];
     rt::Runtime* rt = app_runtime();
     rt::Element* cont = part("cont");
+    rt::Element* shown = nullptr;
     if (rt && cont) {
         rt::Element::Ptr face = rt->art().build(name);
         if (!face) face = rt::make<rt::Element>(name);
         face->name = name;
         face->x = card.x;
         face->y = card.y;
-        cont->addChild(face);
+        shown = cont->addChild(face);
         g.cardArray.push_back(face.get());
     }
     card.visible = false;
@@ -136,7 +138,11 @@ void Card::cards_open(rt::Element& card) {
         Acards = dealt_->deal().andarCodes();
         Bcards = dealt_->deal().baharCodes();
         cardTypeNum = step.to == ab::Side::Bahar ? 1 : 0;
-        if (step.match) settle();
+        if (step.match) {
+            settle();
+            const bool bahar = dealt_->deal().winner() == ab::Side::Bahar;
+            if (shown) mankatha::show_winning_card(*shown, (bahar ? stakes_.bahar : stakes_.andar) > 0);
+        }
     }
     indexNum -= 1;
 }

@@ -2,7 +2,9 @@
 
 #include "common/app_sound.hpp"
 #include "MiniGame/Mankatha/table_parts.hpp"
+#include "common/coin_count.hpp"
 #include "common/call_once.hpp"
+#include "fair/seeds_panel.hpp"
 #include "rules/table_limits.hpp"
 #include "runtime/bar_clip.hpp"
 #include "runtime/bitmap.hpp"
@@ -59,6 +61,8 @@ Mangatha::~Mangatha() {
 void Mangatha::open() {
     Globe& g = Globe::self();
     g.roundStr = "";
+    if (rt::Element* hud = part("topHud_mc"); hud && hud->runtime())
+        hud->addChild(std::make_shared<fair::SeedsButton>(*hud->runtime(), 650, 12));
     if (auto* image = dynamic_cast<rt::PictureBox*>(part("topHud_mc.image"))) {
         image->visible = g.FB_LOG;
         if (g.FB_LOG && g.FB_ImageURL) image->load(*g.FB_ImageURL);
@@ -146,9 +150,8 @@ void Mangatha::stopStepping() {
 }
 
 void Mangatha::showBalance() {
-    const std::string coins = Globe::coinsText(Globe::self().user_coins);
-    set_text(part("topHud_mc.coin_txt"), coins);
-    set_text(part("balance_txt"), "COINS " + coins);
+    coin_count::show(part("topHud_mc.coin_txt"), Globe::self().user_coins);
+    coin_count::show(part("balance_txt"), Globe::self().user_coins, "COINS ");
 }
 
 void Mangatha::Bahar_Betting(rt::Event& e) {

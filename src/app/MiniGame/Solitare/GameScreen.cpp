@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "MiniGame/Solitare/BackgroundVerdict.hpp"
 #include "MiniGame/Solitare/BonusGame.hpp"
 #include "MiniGame/Solitare/SolutionReplay.hpp"
 #include "common/FaceBook_share.hpp"
 #include "common/Globe.hpp"
+#include "fair/seeds_panel.hpp"
 #include "rules/solitaire/pace.hpp"
 #include "runtime/text_field.hpp"
 
@@ -48,6 +50,7 @@ GameScreen::GameScreen(rt::Runtime& rt, const SolitaireVariant& v)
                 addChild(keep);
             }
     }
+    if (rt::Element* hud = getChildByName("topHud_mc")) hud->addChild(std::make_shared<fair::SeedsButton>(rt, 310, 10));
     for (const auto& n : listNames()) lists_[n];
     scratchSpot_ = rt::make<rt::Element>();
     findSpots();  // the spots are looked up on every move: once is enough
@@ -59,6 +62,7 @@ GameScreen::~GameScreen() {
     rt_.scheduler().cancel(gameOverCall_);
     rt_.stage().removeEventListener(rt::ENTER_FRAME, this, &GameScreen::onDealFrame);
     if (_bonusGame) _bonusGame->closeNow();
+    if (verdictJob_) verdictJob_->cancel();
 }
 
 GameScreen::CardList& GameScreen::getArr(const std::string& name) {

@@ -18,8 +18,12 @@
 #include "runtime/input.hpp"
 #include "runtime/runtime.hpp"
 
+class BackgroundVerdict;
 class BonusGame;
 class SolutionReplay;
+namespace solitaire {
+struct Verdict;
+}
 
 class GameScreen : public rt::Element {
 public:
@@ -129,11 +133,14 @@ public:
     bool practice() const { return practice_; }
 
     // ---- the deal after the round ----
-    /// Solves the round's deal and puts the verdict on the result panels.
+    /// Solves the round's deal off the app's thread; the result panels say so meanwhile, then
+    /// show the verdict.
     void showVerdict();
+    /// The verdict come in: the result panels show it and offer its line.
+    void putVerdict(const solitaire::Verdict& v);
     /// A round left before its end: the lobby's message line gets the deal's verdict.
     void tellVerdictOnLeaving();
-    /// The solver's view of the deal once the round is over (null before).
+    /// The solver's view of the deal once the round is over and the verdict is in (null before).
     const SolutionReplay* solution() const { return solution_.get(); }
 
     // ---- the bonus game ----
@@ -247,5 +254,6 @@ private:
     const bool practice_;
     std::optional<solitaire::Table> dealt_, ended_;  ///< the table as dealt, and as the round left it
     std::unique_ptr<SolutionReplay> solution_;
+    std::shared_ptr<BackgroundVerdict> verdictJob_;  ///< the after-round solve under way
     std::string solutionFrom_;  ///< the result panel the solution was opened from
 };

@@ -2,9 +2,11 @@
 // won, timed-out and result panels, leaving, and the winner share.
 
 #include "MiniGame/Solitare/GameScreen.hpp"
+#include "common/coin_count.hpp"
 #include "common/FaceBook_share.hpp"
 #include "common/Globe.hpp"
 #include "common/call_retrying.hpp"
+#include "common/table_motion.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/log.hpp"
 #include "runtime/text_field.hpp"
@@ -29,6 +31,21 @@ void root_input(bool on) {
 }
 }  // namespace
 
+namespace {
+/// Where a won round's stars burst out: the middle of the foundations' column.
+constexpr rt::Point kFoundationsMiddle{740, 250};
+
+/// The kings, queens and jacks, top of each foundation first: a short cascade.
+std::vector<rt::Element*> cascade_cards(rt::Element& screen) {
+    std::vector<rt::Element*> out;
+    for (int rank = 13; rank >= 11; --rank)
+        for (int suit = 1; suit <= 4; ++suit)
+            if (rt::Element* c = screen.findDescendant("card_" + std::to_string(suit) + "_" + std::to_string(rank)))
+                out.push_back(c);
+    return out;
+}
+}  // namespace
+
 void GameScreen::setRootInput(bool on) {
     root_input(on);
 }
@@ -46,9 +63,11 @@ void GameScreen::onGameOver(bool won) {
     int award = static_cast<int>(settlement_->experience);
     sounds_.card_sound(won ? "win" : "lose");
     if (won) {
+        table_motion::burst(*this, kFoundationsMiddle);
         if (rt::Element* panel = el("complete_mc")) {
             bringToFront(panel);
             panel->visible = true;
+            table_motion::cascade(*this, cascade_cards(*this), panel);
         }
         listen("complete_mc.yes_mc", true, &GameScreen::restart_again);
         listen("complete_mc.no_mc", true, &GameScreen::restart_again);
@@ -130,7 +149,7 @@ void GameScreen::onResultAnswer(const rt::Record& a) {
         return;
     }
     result_ = a;
-    setText("topHud_mc.coins_txt", Globe::coinsText(Globe::self().user_coins));
+    coin_count::show(el("topHud_mc.coins_txt"), Globe::self().user_coins);
     showResultFigures();
 }
 

@@ -1,17 +1,21 @@
 // The deal seen after the round: the result panels' verdict, the solver's line stepped through
-// on the table (forward and back), and the table put back as the round left it.
+// on the table (forward and back, each move's cards gliding to their places), and the table
+// put back as the round left it.
+
+#include <map>
 
 #include "MiniGame/Solitare/GameScreen.hpp"
+#include "MiniGame/Solitare/BackgroundVerdict.hpp"
 #include "MiniGame/Solitare/SolutionReplay.hpp"
 #include "common/Globe.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/text_field.hpp"
 
 namespace {
-/// Enough for most deals, short enough (well under a second) to pass as the panel opens.
+/// Enough for most deals; the panel shows the verdict when it comes, a second or two at most.
 solitaire::SolverLimits after_round_limits() {
     solitaire::SolverLimits l;
-    l.maxStates = 200'000;
+    l.maxStates = 500'000;
     l.maxTime = std::chrono::milliseconds(3000);  // a safety: the positions bound it first
     return l;
 }
@@ -20,8 +24,19 @@ const char* kResultPanels[] = {"gameover_mc", "Coin_Details_mc"};
 
 void GameScreen::showVerdict() {
     if (!dealt_) return;
+    for (const char* panel : kResultPanels) {
+        std::string at = panel;
+        setText(at + ".verdict_txt", "Finding out whether this deal could be won...");
+        if (rt::Element* b = el(at + ".solution_btn")) b->visible = false;
+    }
     // Only now, with the round over, is the whole deal read.
-    solution_ = std::make_unique<SolutionReplay>(*dealt_, after_round_limits());
+    if (verdictJob_) verdictJob_->cancel();
+    verdictJob_ = BackgroundVerdict::start(rt_, *dealt_, after_round_limits(),
+                                           [this](const solitaire::Verdict& v) { putVerdict(v); });
+}
+
+void GameScreen::putVerdict(const solitaire::Verdict& v) {
+    solution_ = std::make_unique<SolutionReplay>(*dealt_, v);
     for (const char* panel : kResultPanels) {
         std::string at = panel;
         setText(at + ".verdict_txt", solution_->verdictText());
@@ -53,7 +68,23 @@ void GameScreen::onSolutionStep(rt::Event& e) {
 }
 
 void GameScreen::showSolutionStep() {
+    // The cards glide from where the last step left them, so that each move can be followed.
+    std::map<std::string, rt::Point> before;
+    for (const auto& [name, card] : cards_) before[name] = rt::Point{card->x, card->y};
     layOut(solution_->table());
+    for (const auto& [name, card] : cards_) {
+        auto was = before.find(name);
+        if (was == before.end() || (was->second.x == card->x && was->second.y == card->y)) continue;
+        rt::TweenTo to;
+        to.x = card->x;
+        to.y = card->y;
+        card->x = was->second.x;
+        card->y = was->second.y;
+        rt::TweenOptions o;
+        o.seconds = 0.3;
+        o.ease = rt::ease::quartOut;
+        rt_.tweens().to(card, to, o);
+    }
     setText("solution_mc.step_txt", solution_->stepText());
     if (rt::Element* prev = el("solution_mc.prev_btn")) prev->alpha = solution_->step() > 0 ? 1 : 0.5;
     if (rt::Element* next = el("solution_mc.next_btn")) next->alpha = solution_->step() < solution_->steps() ? 1 : 0.5;
@@ -74,9 +105,12 @@ void GameScreen::onSolutionClose(rt::Event&) {
 
 void GameScreen::tellVerdictOnLeaving() {
     if (!dealt_ || over_) return;
-    // No panel follows a round left: the lobby's message line says it.
-    SolutionReplay left(*dealt_, after_round_limits());
-    if (rt::Clip* root = Globe::self().realStage)
-        if (auto* line = dynamic_cast<rt::TextField*>(root->getChildByName("msg_txt")))
-            line->text = left.verdictText("The deal you left");
+    // No panel follows a round left: the lobby's message line says it when the verdict comes
+    // (the job outlives this screen, which is going).
+    solitaire::Table dealt = *dealt_;
+    BackgroundVerdict::start(rt_, dealt, after_round_limits(), [dealt](const solitaire::Verdict& v) {
+        if (rt::Clip* root = Globe::self().realStage)
+            if (auto* line = dynamic_cast<rt::TextField*>(root->getChildByName("msg_txt")))
+                line->text = SolutionReplay(dealt, v).verdictText("The deal you left");
+    });
 }

@@ -1,7 +1,10 @@
 #include "MiniGame/Solitare/SolutionReplay.hpp"
 
 SolutionReplay::SolutionReplay(const solitaire::Table& dealt, const solitaire::SolverLimits& limits)
-    : dealt_(dealt), table_(dealt), verdict_(solitaire::Solver(limits).solve(dealt)) {}
+    : SolutionReplay(dealt, solitaire::Solver(limits).solve(dealt)) {}
+
+SolutionReplay::SolutionReplay(const solitaire::Table& dealt, solitaire::Verdict verdict)
+    : dealt_(dealt), table_(dealt), verdict_(std::move(verdict)) {}
 
 std::string SolutionReplay::verdictText(const std::string& deal) const {
     switch (verdict_.kind) {

@@ -11,6 +11,8 @@ class SolutionReplay {
 public:
     /// Solves the deal at once (within `limits`); the table stands at the deal.
     SolutionReplay(const solitaire::Table& dealt, const solitaire::SolverLimits& limits);
+    /// With the verdict worked out already (off the app's thread).
+    SolutionReplay(const solitaire::Table& dealt, solitaire::Verdict verdict);
 
     const solitaire::Verdict& verdict() const { return verdict_; }
     bool hasLine() const { return !verdict_.line.empty(); }

@@ -17,4 +17,8 @@ public:
 /// Removes every card from a holder.
 void empty_holder(const std::string& which);
 
+/// Clears the table for the next hand: every holder emptied and forgotten (its next cards are
+/// all dealt anew), the glows of the last result gone.
+void clear_hands();
+
 }  // namespace blackjack

@@ -8,7 +8,10 @@
 #include "MiniGame/BlackJack/Common/GameVars.hpp"
 #include "MiniGame/BlackJack/Common/table_parts.hpp"
 #include "MiniGame/BlackJack/Common/variable_spliter.hpp"
+#include "common/coin_count.hpp"
 #include "common/Globe.hpp"
+#include "fair/seeds_panel.hpp"
+#include "fair/shoe_hash_label.hpp"
 #include "common/RoomLink.hpp"
 #include "common/call_once.hpp"
 #include "runtime/bitmap.hpp"
@@ -53,6 +56,10 @@ MainView::MainView(Model& mdl, Controller& ctr)
         if (g.FB_LOG && g.FB_ImageURL) image->load(*g.FB_ImageURL);
     } else {
         show(part("topHud_mc.image"), g.FB_LOG);
+    }
+    if (rt::Runtime* r = runtime()) {
+        if (rt::Element* hud = part("topHud_mc")) hud->addChild(std::make_shared<fair::SeedsButton>(*r, 650, 12));
+        if (rt::Element* t = table()) t->addChild(std::make_shared<fair::ShoeHashLabel>(r->scheduler(), 12, 438));
     }
     setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
     setText(part("topHud_mc.name_txt"), g.userName.value_or(""));
@@ -131,7 +138,7 @@ void MainView::showSplitTotal(bool on) {
 }
 
 void MainView::showCoins() {
-    setText(chairPart("coins_txt"), Globe::coinsText(Globe::self().user_coins));
+    coin_count::show(chairPart("coins_txt"), Globe::self().user_coins);
 }
 
 bool MainView::serverCoins() {
@@ -153,8 +160,8 @@ bool MainView::serverCoins() {
         g.user_coins = static_cast<Coins>(std::min<double>(rt::to_real(coins), std::numeric_limits<Coins>::max()));
     }
     showCoins();
-    setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
-    setText(stagePart("coins_txt"), Globe::coinsText(g.user_coins));
+    coin_count::show(part("topHud_mc.coins_txt"), g.user_coins);
+    coin_count::show(stagePart("coins_txt"), g.user_coins);
     return true;
 }
 

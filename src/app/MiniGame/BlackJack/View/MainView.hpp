@@ -84,8 +84,16 @@ private:
     /// Gives whether they are booked.
     bool serverCoins();
     void coinAlert();
+    /// Highlights the winning hands of the result.
+    void celebrate();
     void settleHand(const char* won, const char* push, const char* text_won, const char* text_push,
                     const char* text_lost, std::string& text);
+    /// The hand is over: the play buttons stop and an insurance offer still open goes with it.
+    void endHand();
+    /// Whether the room server would take a surrender now: two cards, no decision made.
+    bool surrenderOpen() const;
+    /// The dealer's hand is a blackjack: 21 on exactly two cards.
+    bool dealerBlackjack() const;
     void leave();
 
     Model& _mdl;

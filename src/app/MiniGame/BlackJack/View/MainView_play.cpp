@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "MiniGame/BlackJack/Common/GameVars.hpp"
+#include "MiniGame/BlackJack/Common/stake_chips.hpp"
 #include "MiniGame/BlackJack/Common/table_parts.hpp"
 #include "MiniGame/BlackJack/Common/variable_spliter.hpp"
 #include "MiniGame/BlackJack/View/MainView.hpp"
@@ -32,15 +33,27 @@ void MainView::attachCard(rt::Event&) {
         }
     }
     if (record_flag(user_obj, "split_executed")) showSplitTotal(true);
+    if (rt::Element* c = chair()) show_stake(*c, GameVars::self().my_bet);
     for (const char* b : {"hit_mc", "stand_mc", "double_mc", "surrender_mc"}) armPlay(b);
     bool split = record_flag(user_obj, "split");
     showPlay("split_mc", split);
     if (split) armPlay("split_mc");
 }
 
+bool MainView::surrenderOpen() const {
+    Globe& g = Globe::self();
+    if (!g.Global_Link || !g.Global_Link->link_user) return false;
+    const rt::Value& cards = g.Global_Link->link_user->getVariable("user_cards");
+    return cards.is_list() && cards.as_list().size() == 2 && !record_flag(user_obj, "split_executed") &&
+           !record_flag(user_obj, "stand_A") && !record_flag(user_obj, "surrender");
+}
+
 void MainView::handleInsurance(rt::Event& e) {
     if (!e.currentTarget) return;
     if (e.currentTarget->name == "ok_btn") _ctr.getInsurance();
+    // Surrender stays open against the ace once the offer is answered: declined now, taken
+    // when the insurance is accepted.
+    if (e.currentTarget->name == "cancel_btn" && surrenderOpen()) showPlay("surrender_mc", true);
     if (rt::Element* panel = part("insurance_mc")) {
         draggable(panel, false);
         panel->x = 0;
@@ -50,6 +63,9 @@ void MainView::handleInsurance(rt::Event& e) {
 
 void MainView::insureGame(rt::Event&) {
     serverCoins();
+    if (Globe::self().Global_Link && Globe::self().Global_Link->link_user)
+        user_obj = user_record(Globe::self().Global_Link->link_user->getVariable("user_game_details"));
+    if (surrenderOpen()) showPlay("surrender_mc", true);
 }
 
 void MainView::betRefused(rt::Event&) {
@@ -76,6 +92,7 @@ void MainView::stakeRefused(rt::Event&) {
         showPlay(b, true);
         armPlay(b);
     }
+    if (surrenderOpen()) showPlay("surrender_mc", true);
     serverCoins();
     coinAlert();
 }

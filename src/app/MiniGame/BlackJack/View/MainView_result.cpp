@@ -1,12 +1,15 @@
 // The table's view: the result, the surrender, the next hand and leaving the table.
+#include "MiniGame/BlackJack/Common/CardBase.hpp"
 #include "MiniGame/BlackJack/Common/GameVars.hpp"
-#include "common/app_sound.hpp"
+#include "MiniGame/BlackJack/Common/stake_chips.hpp"
 #include "MiniGame/BlackJack/Common/table_parts.hpp"
 #include "MiniGame/BlackJack/Common/variable_spliter.hpp"
 #include "MiniGame/BlackJack/View/MainView.hpp"
 #include "common/Globe.hpp"
+#include "common/app_sound.hpp"
 #include "common/RoomLink.hpp"
 #include "common/call_once.hpp"
+#include "common/table_motion.hpp"
 #include "rules/blackjack/seat_hand.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/runtime.hpp"
@@ -41,9 +44,31 @@ void MainView::settleHand(const char* won, const char* push, const char* text_wo
     }
 }
 
-void MainView::showResult(rt::Event&) {
-    Globe& g = Globe::self();
-    if (!g.Global_Link || !g.Global_Link->link_user) return;  // before the first deal of the visit
+void MainView::celebrate() {
+    // The winning hands glow; a won round gets a burst of stars over the cards.
+    rt::Element* c = chair();
+    rt::Element* panel = part("win_mc");
+    if (!c || !panel || panel->x != kResultX) return;  // the next hand began meanwhile
+    table_motion::clear_glows(*c);
+    bool any = false;
+    // After a split the hand played last (B) lies in card_mc and hand A beside it.
+    const bool split = record_flag(user_obj, "split_executed");
+    const std::pair<const char*, const char*> hands[] = {{"winner_A", split ? "splitCards_mc" : "card_mc"},
+                                                         {"winner_B", split ? "card_mc" : "splitCards_mc"}};
+    for (const auto& [flag, holder] : hands) {
+        rt::Element* h = c->getChildByName(holder);
+        if (!h || !h->numChildren() || !record_flag(user_obj, flag)) continue;
+        table_motion::glow(*h);
+        any = true;
+    }
+    rt::Element* cards = c->getChildByName(hands[record_flag(user_obj, "winner_A") ? 0 : 1].second);
+    if (any && cards && table()) {
+        rt::Rect b = cards->getBounds();
+        table_motion::burst(*table(), {b.x + b.w / 2, b.y + b.h / 2});
+    }
+}
+
+void MainView::endHand() {
     insureCheck = false;
     // An offer left unanswered goes with its hand: the next one may not show an ace.
     if (rt::Element* offer = part("insurance_mc")) {
@@ -52,6 +77,21 @@ void MainView::showResult(rt::Event&) {
     }
     for (const char* b : kPlayButtons) disarmPlay(b);
     showPlay("surrender_mc", false);
+}
+
+bool MainView::dealerBlackjack() const {
+    Globe& g = Globe::self();
+    if (!g.Global_Link || !g.Global_Link->link_Room) return false;
+    const rt::Value& cards = g.Global_Link->link_Room->getVariable("banker_card");
+    const rt::Value& activity = g.Global_Link->link_Room->getVariable("delearActivity");
+    return cards.is_list() && cards.as_list().size() == 2 && activity.is_record() &&
+           rt::to_int(activity["total_weight"]) == 21;
+}
+
+void MainView::showResult(rt::Event&) {
+    Globe& g = Globe::self();
+    if (!g.Global_Link || !g.Global_Link->link_user) return;  // before the first deal of the visit
+    endHand();
     user_obj = user_record(g.Global_Link->link_user->getVariable("user_game_details"));
     totBetAmt = 0;
     std::string text;
@@ -63,6 +103,13 @@ void MainView::showResult(rt::Event&) {
     bool won = record_flag(user_obj, "winner_A") || (split && record_flag(user_obj, "winner_B"));
     bool pushed = record_flag(user_obj, "push_A") && (!split || record_flag(user_obj, "push_B"));
     if (won || !pushed) app_sound(won ? "win" : "lose");  // a push is neither
+    if (rt::Runtime* rt = table() ? table()->runtime() : nullptr) {
+        // The highlight waits for the dealer's last cards to land.
+        std::weak_ptr<MainView> self = weak_from_this();
+        rt->delayedCall(1000 * table_motion::deal_settles_in(*table()), [self] {
+            if (auto v = self.lock(); v && table()) v->celebrate();
+        });
+    }
     rt::Element* panel = part("win_mc");
     place(panel, kResultX, kResultY);
     if (panel && panel->parent()) panel->parent()->bringToFront(panel);
@@ -89,8 +136,18 @@ void MainView::win_response(const rt::Record&) {
 }
 
 void MainView::surrenderGame(rt::Event&) {
-    for (const char* b : {"hit_mc", "stand_mc", "double_mc", "split_mc"}) disarmPlay(b);
-    setText(part("win_mc.win_txt"), "Player Surrender the Game...");
+    Globe& g = Globe::self();
+    if (!g.Global_Link || !g.Global_Link->link_user) return;  // before the first deal of the visit
+    endHand();
+    user_obj = user_record(g.Global_Link->link_user->getVariable("user_game_details"));
+    // The surrender is late: it is answered with the dealer's hand, whose blackjack takes the
+    // whole stake (and pays the insurance, if taken).
+    std::string text = "Player Surrender the Game...";
+    if (dealerBlackjack())
+        text = record_flag(user_obj, "insurance") ? "Surrender Lost   Insurance Paid"
+                                                  : "Dealer Blackjack: Surrender Lost";
+    setText(part("win_mc.win_txt"), text);
+    app_sound("lose");  // half the stake at best
     rt::Element* panel = part("win_mc");
     place(panel, kResultX, kResultY);
     if (panel && panel->parent()) panel->parent()->bringToFront(panel);
@@ -111,9 +168,8 @@ void MainView::restartGame(rt::Event&) {
     for (const char* b : kPlayButtons) disarmPlay(b);
     timer_stopped = true;
     _ctr.registerUser();
-    empty_holder("banker_mc");
-    empty_holder("card_mc");
-    empty_holder("splitCards_mc");
+    clear_hands();
+    if (rt::Element* c = chair()) show_stake(*c, 0);
     for (const char* t : {"bust_txt", "value_txt", "cardweight_txt"}) setText(chairPart(t), "");
     show(chairPart("bust_txt"), false);
     setText(part("dealer_txt"), "");
