@@ -1,6 +1,6 @@
 // The web host under load, measured from outside: the real orvanta-server runs in a process of
 // its own pinned to one set of CPUs, the clients here on another, every figure repeated (min /
-// median / max of requests/s, median p99). Sign-in uses the real password hash. A growth step
+// median / max of requests/s, median p99, and the server's CPU time a request). Sign-in uses the real password hash. A growth step
 // runs the same bet, piles report and leaderboard at each size of history, so that a cost that
 // grows with it shows. SQLite, and PostgreSQL when ORVANTA_TEST_PG names a database.
 // Loopback only.
@@ -86,7 +86,8 @@ cpu_set_t cpu_list(const std::string& list) {
 class ServerProcess {
 public:
     ServerProcess(const Options& o, const std::vector<std::string>& storageArgs, const std::filesystem::path& log) {
-        std::vector<std::string> args{o.serverBin, "--port", "0", "--assets", log.parent_path().string()};
+        std::vector<std::string> args{o.serverBin, "--port", "0", "--assets", log.parent_path().string(),
+                                      "--trusted-proxy", "127.0.0.1"};
         args.insert(args.end(), storageArgs.begin(), storageArgs.end());
         cpu_set_t mine, cpus = cpu_list(o.serverCpus);
         sched_getaffinity(0, sizeof mine, &mine);
@@ -101,6 +102,21 @@ public:
         child_->wait();
     }
     int port() const { return port_; }
+    /// CPU seconds the server has used (all its threads) so far.
+    double cpuSeconds() const {
+        const std::string dir = "/proc/" + std::to_string(child_->pid());
+        std::ifstream stat(dir + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // After the name in parentheses: fields 3.. ; utime and stime are fields 14 and 15.
+        std::istringstream rest(text.substr(text.rfind(')') + 2));
+        std::string field;
+        long long utime = 0, stime = 0;
+        for (int n = 3; rest >> field && n <= 15; ++n) {
+            if (n == 14) utime = std::stoll(field);
+            if (n == 15) stime = std::stoll(field);
+        }
+        return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
     long residentKb() const {
         std::ifstream in("/proc/" + std::to_string(child_->pid()) + "/status");
         std::string line;
@@ -136,8 +152,9 @@ Request post(const std::string& body, const std::string& cookie) {
 /// One keep-alive client calling in a loop until told to stop, timing every call.
 class Caller : public std::enable_shared_from_this<Caller> {
 public:
-    Caller(asio::io_context& io, int port, Request req, const std::atomic<bool>& stop)
-        : socket_(io), port_(port), req_(std::move(req)), stop_(stop) {}
+    /// `served`: what an answer must hold to count as a served call.
+    Caller(asio::io_context& io, int port, Request req, const std::atomic<bool>& stop, const std::string& served)
+        : socket_(io), port_(port), req_(std::move(req)), stop_(stop), served_(served) {}
     void start() {
         socket_.async_connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port_)},
                               [self = shared_from_this()](boost::system::error_code ec) {
@@ -158,8 +175,8 @@ private:
             self->res_ = {};
             http::async_read(self->socket_, self->buf_, self->res_, [self](boost::system::error_code ec, std::size_t) {
                 if (ec || self->res_.result() != http::status::ok) return void(++self->failed);
-                // A refusal (a fault answer) is no served call: counted apart.
-                if (self->res_.body().find("/onResult") == std::string::npos) {
+                // A refusal (a fault, or an answer that is not the served one) is counted apart.
+                if (self->res_.body().find(self->served_) == std::string::npos) {
                     ++self->refused;
                     return self->next();
                 }
@@ -173,6 +190,7 @@ private:
     int port_;
     Request req_;
     const std::atomic<bool>& stop_;
+    std::string served_;
     boost::beast::flat_buffer buf_;
     http::response<http::string_body> res_;
     Clock::time_point began_;
@@ -180,16 +198,17 @@ private:
 
 struct Figures {
     double perSecond = 0, p99 = 0;
+    long answered = 0;
     int failed = 0, refused = 0;
 };
 
 /// Runs one request per client in a loop for `seconds`.
-Figures load(int port, const std::vector<Request>& requests, double seconds) {
+Figures load(int port, const std::vector<Request>& requests, double seconds, const std::string& served) {
     asio::io_context io;
     std::atomic<bool> stop{false};
     std::vector<std::shared_ptr<Caller>> callers;
     for (const auto& r : requests) {
-        callers.push_back(std::make_shared<Caller>(io, port, r, stop));
+        callers.push_back(std::make_shared<Caller>(io, port, r, stop, served));
         callers.back()->start();
     }
     auto began = Clock::now();
@@ -208,15 +227,26 @@ Figures load(int port, const std::vector<Request>& requests, double seconds) {
     }
     if (all.empty()) return f;
     std::sort(all.begin(), all.end());
+    f.answered = static_cast<long>(all.size());
     f.perSecond = static_cast<double>(all.size()) / secs;
     f.p99 = all[static_cast<std::size_t>(0.99 * static_cast<double>(all.size() - 1))];
     return f;
 }
 
-/// `load` `repeats` times; prints min / median / max.
-void measure(const std::string& what, int port, const std::vector<Request>& reqs, const Options& o) {
+/// `load` `repeats` times; prints min / median / max, and the server's CPU time per answered
+/// request over all runs (a figure a loaded machine disturbs far less than requests/s: it
+/// counts work, not waiting).
+void measure(const std::string& what, const ServerProcess& server, const std::vector<Request>& reqs, const Options& o,
+             const std::string& served = "/onResult") {
     std::vector<Figures> runs;
-    for (int i = 0; i < o.repeats; ++i) runs.push_back(load(port, reqs, o.seconds));
+    const double cpuBefore = server.cpuSeconds();
+    long answered = 0;
+    for (int i = 0; i < o.repeats; ++i) {
+        runs.push_back(load(server.port(), reqs, o.seconds, served));
+        answered += runs.back().answered;
+    }
+    const double cpu = server.cpuSeconds() - cpuBefore;
+    const double per = static_cast<double>(std::max(1L, answered));
     std::sort(runs.begin(), runs.end(), [](const Figures& a, const Figures& b) { return a.perSecond < b.perSecond; });
     const Figures& mid = runs[runs.size() / 2];
     int failed = 0, refused = 0;
@@ -226,7 +256,8 @@ void measure(const std::string& what, int port, const std::vector<Request>& reqs
               << std::setw(7) << static_cast<long>(mid.perSecond) << " max " << std::setw(7)
               << static_cast<long>(runs.back().perSecond) << "   p99 " << std::fixed << std::setprecision(2)
               << std::setw(8) << mid.p99 << " ms" << (failed ? "   FAILED " + std::to_string(failed) : "")
-              << (refused ? "   refused " + std::to_string(refused) : "") << std::endl;
+              << (refused ? "   refused " + std::to_string(refused) : "") << "   server CPU " << std::setw(6)
+              << std::setprecision(0) << cpu * 1e6 / per << " us/req" << std::endl;
 }
 
 // --- storage -----------------------------------------------------------------------------
@@ -325,8 +356,10 @@ std::vector<std::string> open_rounds(int port, int clients, const std::vector<st
         boost::beast::flat_buffer buf;
         http::response<http::string_body> res;
         http::read(s, buf, res);
-        auto at = res.body().find("sol-");
-        ids.push_back(at == std::string::npos ? "" : res.body().substr(at, 24));
+        const std::string& b = res.body();
+        auto at = b.find("sol-"), end = at == std::string::npos ? at : at + 4;
+        while (end < b.size() && std::isxdigit(static_cast<unsigned char>(b[end]))) ++end;
+        ids.push_back(at == std::string::npos ? "" : b.substr(at, end - at));
     }
     return ids;
 }
@@ -336,9 +369,10 @@ std::string levelUp(const std::string& p) {
 }
 
 /// The bet, piles report and leaderboard at 32 clients.
-void growth_step(int port, const std::vector<std::string>& cookies, const Options& o) {
+void growth_step(const ServerProcess& server, const std::vector<std::string>& cookies, const Options& o) {
+    const int port = server.port();
     const int clients = 32;
-    measure("bet", port,
+    measure("bet", server,
             requests(clients, cookies,
                      [](const std::string& p) {
                          return amf_call("palvena/palvena_game_play/gamePlay",
@@ -349,7 +383,7 @@ void growth_step(int port, const std::vector<std::string>& cookies, const Option
     // same lookups without the insert.
     std::vector<std::string> rounds = open_rounds(port, clients, cookies);
     int i = 0;
-    measure("piles", port,
+    measure("piles", server,
             requests(clients, cookies,
                      [&](const std::string& p) {
                          return amf_call("palvena/palvena_piles_update/pilesUpdate",
@@ -362,7 +396,7 @@ void growth_step(int port, const std::vector<std::string>& cookies, const Option
                      }),
             o);
     measure(
-        "leaderBoard", port,
+        "leaderBoard", server,
         requests(clients, cookies,
                  [](const std::string&) { return amf_call("palvena/palvena_leaderBoard/leaderBoard", rt::Record{}); }),
         o);
@@ -412,7 +446,7 @@ void idle_step(const ServerProcess& server, const std::vector<std::string>& cook
     long held = server.residentKb();
     std::cout << "  " << opened << " idle connections held: server resident " << before / 1024 << " MB -> "
               << held / 1024 << " MB (" << (held - before) * 1024 / std::max(1, opened) << " bytes each)\n";
-    measure("levelUp", server.port(), requests(1, cookies, levelUp), o);
+    measure("levelUp", server, requests(1, cookies, levelUp), o);
     close(release);
     waitpid(pid, nullptr, 0);
 }
@@ -426,16 +460,19 @@ void run_backend(const std::string& name, const web::WebConfig& c, const std::ve
     {
         ServerProcess server(o, storageArgs, dir / "server.log");
         for (int clients : {1, 32, 1000})
-            if (o.runs("levelUp")) measure("levelUp", server.port(), requests(clients, cookies, levelUp), o);
+            if (o.runs("levelUp")) measure("levelUp", server, requests(clients, cookies, levelUp), o);
         for (int clients : {1, 32, 1000})
-            if (o.runs("sign-in"))
-                measure("sign-in", server.port(),
-                        requests(clients, cookies,
-                                 [](const std::string& p) {
-                                     return amf_call("palvena/palvena_login/login",
-                                                     rt::Record{{"userName", p}, {"pass", "bench-pass"}});
-                                 }),
-                        o);
+            if (o.runs("sign-in")) {
+                // Each client behind the trusted proxy with an address of its own, as players
+                // are: from one address the per-address hashing budget would answer most "Busy".
+                std::vector<Request> reqs = requests(clients, cookies, [](const std::string& p) {
+                    return amf_call("palvena/palvena_login/login", rt::Record{{"userName", p}, {"pass", "bench-pass"}});
+                });
+                for (std::size_t i = 0; i < reqs.size(); ++i)
+                    reqs[i].set("X-Forwarded-For", "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256));
+                // Only a sign-in that got in counts ("Too Many Attempts" is an answer too).
+                measure("sign-in", server, reqs, o, "User name and password correct");
+            }
         if (o.runs("idle")) idle_step(server, cookies, o);
     }
     for (long rounds : o.runs("growth") ? o.history : std::vector<long>{}) {
@@ -447,7 +484,7 @@ void run_backend(const std::string& name, const web::WebConfig& c, const std::ve
                   << static_cast<long>(std::chrono::duration<double>(Clock::now() - began).count())
                   << " s):" << std::endl;
         ServerProcess server(o, storageArgs, dir / "server.log");
-        growth_step(server.port(), cookies, o);
+        growth_step(server, cookies, o);
     }
 }
 

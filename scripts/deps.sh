@@ -9,7 +9,7 @@ PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev libcli11-dev
   libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql libsodium-dev libargon2-dev libpugixml-dev libboost-dev libicu-dev
   prometheus-cpp-dev libspdlog-dev
-  libsecret-1-dev libasound2-dev
+  libsecret-1-dev libasound2-dev dbus-daemon gnome-keyring
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
   xvfb xauth

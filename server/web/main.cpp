@@ -65,7 +65,9 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::Range(100, 600000));
     cli.add_option("--trusted-proxy", config.trustedProxies,
-                   "address of a reverse proxy whose X-Forwarded-For header names the client (repeatable)");
+                   "address of a reverse proxy whose X-Forwarded-For header names the client (repeatable; in the "
+                   "settings file one address or a list)")
+        ->check(ops::ip_address());
     cli.add_option("--seed-key-file", config.seedKeyFile,
                    "file of the key sealing the players' server seeds (default: seeds.key in --data, made once; "
                    "hosts sharing a database share it)");

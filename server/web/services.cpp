@@ -5,6 +5,7 @@
 
 #include "player_name.hpp"
 #include "house_rules.hpp"
+#include "round_id.hpp"
 #include "service_fields.hpp"
 
 namespace web {
@@ -168,7 +169,7 @@ Record GameServices::figures(const Player& p, const char* req_key, bool with_gol
 }
 
 std::string GameServices::newRoundId(const std::string& prefix) {
-    return prefix + new_token().substr(0, 20);
+    return new_round_id(prefix);
 }
 
 }  // namespace web

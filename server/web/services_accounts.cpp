@@ -85,6 +85,12 @@ Record GameServices::login(const Record& in, Caller& c) {
         refused("malformed");
         return wrong;
     }
+    // With the hash queue full the attempt is turned away before anything is read or counted:
+    // under a crowd of retries on a small host, refusing must cost next to nothing.
+    if (hashQueueFull()) {
+        metrics::sign_in("busy");  // counted, not logged: a crowd would fill the log
+        throw Fault("Busy", "too many sign-ins at once; try again in a moment");
+    }
     const throttle::Subjects subjects(name_key(*name), c.address);
     // Counted before the hash runs: simultaneous guesses meet the bound one after another would.
     std::int64_t wait = 0;
@@ -103,13 +109,19 @@ Record GameServices::login(const Record& in, Caller& c) {
     std::string stored = found && !found->passHash.empty() ? found->passHash : dummyHash_;
     bool ok = false, stale = false;
     std::string fresh;
-    // A refusal here (busy) leaves the attempt counted: it was a try the server did not refuse
-    // for its password, so a flood of them still meets the bound.
-    hashed(c.address, [&] {
-        ok = verify_password(stored, pass) && stored != dummyHash_;
-        stale = ok && needs_rehash(stored, options_.hashCost);
-        if (stale) fresh = hash_password(pass, options_.hashCost);
-    });
+    try {
+        hashed(c.address, [&] {
+            ok = verify_password(stored, pass) && stored != dummyHash_;
+            stale = ok && needs_rehash(stored, options_.hashCost);
+            if (stale) fresh = hash_password(pass, options_.hashCost);
+        });
+    } catch (const Fault&) {
+        // Busy: no password was checked, so nothing was guessed. Kept counted, a crowd of honest
+        // players on a loaded host would lock themselves out; the bound on guesses that were
+        // checked stays (each is reserved before its hash).
+        db_.transaction([&] { throttle::given_back(db_, subjects, now()); });
+        throw;
+    }
     if (!ok) {
         refused("wrong name or password");
         return wrong;

@@ -48,4 +48,9 @@ void succeeded(Db& db, const Subjects& s, std::int64_t now) {
     add_failures(db, s.accountAnywhere, -1, kAccountAnywhere, now);
 }
 
+void given_back(Db& db, const Subjects& s, std::int64_t now) {
+    add_failures(db, s.accountFromAddress, -1, kAccountFromAddress, now);
+    add_failures(db, s.accountAnywhere, -1, kAccountAnywhere, now);
+}
+
 }  // namespace web::throttle

@@ -41,5 +41,8 @@ std::int64_t reserve(Db& db, const Subjects& s, std::int64_t now);
 /// The password was right: the guesses from this address are forgotten and the reservation on
 /// the account as a whole is given back.
 void succeeded(Db& db, const Subjects& s, std::int64_t now);
+/// The attempt was turned away before its password was checked (the server was busy): it was
+/// no guess, and its reservation is given back on every subject.
+void given_back(Db& db, const Subjects& s, std::int64_t now);
 
 }  // namespace web::throttle

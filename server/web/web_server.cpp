@@ -150,15 +150,21 @@ std::optional<std::string> WebServer::start() {
     hc.tcp.stopGrace = config_.stopGrace;
     http_ = std::make_unique<net::HttpServer>(hc, [this](net::HttpRequest&& req, const std::string& peer,
                                                          net::Respond respond) {
-        if (config_.stallAssets && req.method() == http::verb::get &&
-            std::string_view(req.target().data(), req.target().size()).starts_with(kAssetsPrefix)) {
+        const bool stalls = config_.stallAssets != WebConfig::AssetStall::None && req.method() == http::verb::get &&
+                            std::string_view(req.target().data(), req.target().size()).starts_with(kAssetsPrefix);
+        if (stalls && config_.stallAssets == WebConfig::AssetStall::BeforeFirstByte) {
             std::lock_guard lock(stalledMutex_);
             stalled_.push_back(std::move(respond));
             return;
         }
         ++inHand_;
-        asio::post(*workers_, [this, req = std::move(req), peer, respond = std::move(respond)] {
+        asio::post(*workers_, [this, req = std::move(req), peer, respond = std::move(respond), stalls] {
             net::HttpResponse res = answer(req, peer);
+            if (stalls) {
+                // The stated length stays and the connection stays open: the rest never comes.
+                res.body().resize(res.body().size() / 2);
+                res.keep_alive(true);
+            }
             if (cut_) {
                 // Past the stop grace: whatever this request did stays done, and nobody hears of it.
                 ++cutAnswers_;

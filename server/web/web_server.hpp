@@ -82,9 +82,11 @@ struct WebConfig {
     /// What each game pays (the house's own payouts by default); blackjack's bounds what the
     /// room server's hand reports may return.
     ::rules::Payouts payouts;
-    /// Tests and scripted plays only: asset requests are taken and never answered (a host
-    /// that stalls), so that a client's time limit can be seen at work.
-    bool stallAssets = false;
+    /// Tests and scripted plays only: asset requests are taken and never answered (BeforeFirstByte),
+    /// or answered with their headers and the first half of the body and then nothing more
+    /// (MidBody), so that a client's time limit can be seen at work.
+    enum class AssetStall { None, BeforeFirstByte, MidBody };
+    AssetStall stallAssets = AssetStall::None;
     /// Tests and scripted plays only: the first this many gateway calls are answered 503, as
     /// if the game server were away.
     std::size_t refuseFirstCalls = 0;

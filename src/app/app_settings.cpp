@@ -49,7 +49,8 @@ void define_app_settings(rt::Settings& s) {
     s.define("seed_rotate_every", "100",
              "embedded web host: rounds a player's server seed deals before it is revealed and replaced (0: never)");
     s.define("server_stall_assets", "",
-             "embedded web host, for scripted plays: \"true\" takes art package requests and never answers them");
+             "embedded web host, for scripted plays: \"true\" takes art package requests and never answers them; "
+             "\"midway\" sends the first half of each package and then nothing");
     s.define("server_away_calls", "",
              "embedded web host, for scripted plays: the first N server calls are answered as if it were away");
     s.define("server_data_dir", "",

@@ -14,6 +14,7 @@
 #include "runtime/install_paths.hpp"
 #include "runtime/log.hpp"
 #include "runtime/script_driver.hpp"
+#include "script_session.hpp"
 #include "version/version.hpp"
 #include "runtime/sdl/window_backend.hpp"
 #include "embedded_rooms.hpp"
@@ -120,7 +121,10 @@ int main(int argc, char** argv) {
         }
         wc.fixedDealSeed = runtime.settings().get("server_deal_seed");
         wc.rotateEvery = std::max(0, runtime.settings().getInt("seed_rotate_every"));
-        wc.stallAssets = runtime.settings().get("server_stall_assets") == "true";
+        if (const std::string& stall = runtime.settings().get("server_stall_assets"); stall == "true")
+            wc.stallAssets = web::WebConfig::AssetStall::BeforeFirstByte;
+        else if (stall == "midway")
+            wc.stallAssets = web::WebConfig::AssetStall::MidBody;
         wc.refuseFirstCalls = static_cast<std::size_t>(std::max(0, runtime.settings().getInt("server_away_calls")));
         if (const std::string& dir = runtime.settings().get("server_data_dir"); !dir.empty()) wc.dataDir = dir;
         const std::string& roundSeed = runtime.settings().get("server_round_seed");
@@ -171,6 +175,7 @@ int main(int argc, char** argv) {
             if (auto err = embedded->start()) return "the web host did not start again: " + *err;
             return std::nullopt;
         });
+        add_session_commands(*script, runtime);
     }
     if (auto err = install_app(runtime)) {
         std::cerr << "cannot start: " << err.value() << "\n";

@@ -62,13 +62,20 @@ std::unique_ptr<SecretStore> desktop_secret_store(const std::filesystem::path& d
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (!bus || !*bus) return nullptr;
     GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
-    if (failed(error, "no secret service") || !service) return nullptr;
-    // Only a service already running: starting one on demand can keep the game waiting.
-    gchar* owner = g_dbus_proxy_get_name_owner(G_DBUS_PROXY(service));
-    g_object_unref(service);
-    if (!owner) return nullptr;
-    g_free(owner);
+    GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (failed(error, "no session bus") || !session) return nullptr;
+    // Only a service already running: the bus would start one on demand (a service file), which
+    // can keep the game waiting on an unlock prompt.
+    GVariant* owned = g_dbus_connection_call_sync(session, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "NameHasOwner",
+                                                  g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"),
+                                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, nullptr, &error);
+    g_object_unref(session);
+    if (failed(error, "the session bus does not answer") || !owned) return nullptr;
+    gboolean running = FALSE;
+    g_variant_get(owned, "(b)", &running);
+    g_variant_unref(owned);
+    if (!running) return nullptr;
     auto store = std::make_unique<DesktopSecretStore>(std::filesystem::absolute(data_dir).string());
     // A service that is registered but does not answer (or has no usable collection) shows
     // itself on a first lookup.

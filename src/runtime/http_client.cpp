@@ -1,6 +1,7 @@
 #include "runtime/http_client.hpp"
 
-#include <algorithm>
+#include <chrono>
+#include <sstream>
 
 #include <curl/curl.h>
 
@@ -27,10 +28,30 @@ std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
     return size * n;
 }
 
-int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
-    auto* t = static_cast<std::pair<std::uint64_t*, std::uint64_t*>*>(user);
-    *t->first = static_cast<std::uint64_t>(dlnow);
-    *t->second = static_cast<std::uint64_t>(dltotal);
+/// What curl's progress callback updates: the transfer's counters, and when a byte last moved.
+/// (curl's own low-speed check averages over several seconds, so after a burst of bytes a
+/// stall would be noticed seconds late: the time since the last byte is measured here.)
+struct Watch {
+    std::uint64_t* received;
+    std::uint64_t* expected;
+    long stall_ms;
+    curl_off_t moved = -1;
+    std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+    bool stalled = false;
+};
+
+int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+    auto* w = static_cast<Watch*>(user);
+    *w->received = static_cast<std::uint64_t>(dlnow);
+    *w->expected = static_cast<std::uint64_t>(dltotal);
+    auto now = std::chrono::steady_clock::now();
+    if (dlnow + ulnow != w->moved) {
+        w->moved = dlnow + ulnow;
+        w->since = now;
+    } else if (w->stall_ms > 0 && now - w->since >= std::chrono::milliseconds(w->stall_ms)) {
+        w->stalled = true;
+        return 1;  // ends the transfer
+    }
     return 0;
 }
 
@@ -72,20 +93,15 @@ std::uint64_t HttpClient::send(HttpRequest request, Done done, Progress progress
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, request.timeout_ms);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, request.timeout_ms);
-    if (request.stall_ms > 0) {
-        // Whole seconds only: under one byte a second for that long counts as no bytes at all.
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, (request.stall_ms + 999) / 1000));
-    }
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     if (connectTo_) curl_easy_setopt(e, CURLOPT_CONNECT_TO, connectTo_);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->response.body);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
-    auto* counters = new std::pair<std::uint64_t*, std::uint64_t*>(&t->received, &t->expected);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, counters);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, counters);
+    auto* watch = new Watch{&t->received, &t->expected, request.stall_ms};
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, watch);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, watch);
     if (request.method == "POST") {
         curl_easy_setopt(e, CURLOPT_POST, 1L);
         curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->request_body.data());
@@ -105,14 +121,33 @@ void HttpClient::cancel(std::uint64_t id) {
     auto it = transfers_.find(id);
     if (it == transfers_.end()) return;
     Transfer& t = *it->second;
-    void* counters = nullptr;
-    curl_easy_getinfo(t.easy, CURLINFO_PRIVATE, &counters);
-    // Removing a handle mid-transfer can still report progress: the counters go last.
+    void* watch = nullptr;
+    curl_easy_getinfo(t.easy, CURLINFO_PRIVATE, &watch);
+    // Removing a handle mid-transfer can still report progress: the watch goes last.
     curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
     curl_easy_cleanup(t.easy);
-    delete static_cast<std::pair<std::uint64_t*, std::uint64_t*>*>(counters);
+    delete static_cast<Watch*>(watch);
     curl_slist_free_all(t.headers);
     transfers_.erase(it);
+}
+
+std::vector<std::string> HttpClient::cookies() const {
+    std::vector<std::string> out;
+    CURL* e = curl_easy_init();
+    curl_easy_setopt(e, CURLOPT_SHARE, share_);
+    curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
+    curl_slist* list = nullptr;
+    curl_easy_getinfo(e, CURLINFO_COOKIELIST, &list);
+    // Netscape lines: domain, subdomains, path, secure, expiry, name, value (tab-separated).
+    for (curl_slist* l = list; l; l = l->next) {
+        std::vector<std::string> fields;
+        std::stringstream line(l->data);
+        for (std::string f; std::getline(line, f, '\t');) fields.push_back(f);
+        if (fields.size() >= 7) out.push_back(fields[5] + "=" + fields[6]);
+    }
+    curl_slist_free_all(list);
+    curl_easy_cleanup(e);
+    return out;
 }
 
 void HttpClient::pump(bool settle) {
@@ -144,7 +179,11 @@ void HttpClient::deliver() {
         for (auto it = transfers_.begin(); it != transfers_.end(); ++it) {
             Transfer& t = *it->second;
             if (t.easy != msg->easy_handle) continue;
-            if (msg->data.result != CURLE_OK) {
+            void* watch = nullptr;
+            curl_easy_getinfo(t.easy, CURLINFO_PRIVATE, &watch);
+            if (msg->data.result == CURLE_ABORTED_BY_CALLBACK && static_cast<Watch*>(watch)->stalled) {
+                t.response.error = "no byte came for " + std::to_string(static_cast<Watch*>(watch)->stall_ms) + " ms";
+            } else if (msg->data.result != CURLE_OK) {
                 t.response.error = curl_easy_strerror(msg->data.result);
             } else {
                 curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.response.status);

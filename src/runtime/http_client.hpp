@@ -46,6 +46,8 @@ public:
     /// Starts a transfer; `done` runs once from a later pump(). Cookies are kept for the run.
     std::uint64_t send(HttpRequest request, Done done, Progress progress = {});
     void cancel(std::uint64_t id);
+    /// The cookies held now, as "name=value" (what a Cookie header would carry).
+    std::vector<std::string> cookies() const;
     std::size_t inFlight() const { return transfers_.size(); }
 
     /// Sends every later transfer for `host`:`port` to `toHost`:`toPort` instead, the address

@@ -34,6 +34,8 @@ const BadSetting kCases[] = {
     {kServer, {}, "{\"port\": 1,\n \"hots\": \"x\"}", "unknown setting 'hots'"},
     {kServer, {}, "{\n  \"port\": 8000\n  \"host\": \"127.0.0.1\"\n}", "line 3, column 8: syntax error while parsing object"},
     {kServer, {}, "[1, 2]", "expected a JSON object"},
+    {kServer, {"--trusted-proxy", "proxy.example"}, "", "--trusted-proxy: 'proxy.example' is not an IP address"},
+    {kServer, {}, "{\"trusted_proxy\": [\"10.0.0.2\", \"10.0.0.x\"]}", "--trusted-proxy: '10.0.0.x' is not an IP address"},
     {kRooms, {"--port", "99999"}, "", "--port: Value 99999 not in range 0 to 65535"},
     {kRooms, {"--http-port", "-2"}, "", "--http-port: Value -2 not in range -1 to 65535"},
     {kRooms, {"--decks", "9"}, "", "--decks: Value 9 not in range 1 to 8"},

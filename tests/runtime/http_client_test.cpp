@@ -28,6 +28,24 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             res.set_content("late", "text/plain");
         });
+        // Half of a package at once, then nothing for 2.5 s, then the rest.
+        server.Get("/stalls_midway", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(200000, "application/octet-stream",
+                                     [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         if (offset == 100000) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+                                         sink.write(std::string(100000, 'x').data(), 100000);
+                                         return true;
+                                     });
+        });
+        // 10 bytes every 300 ms: slow, but never still for long.
+        server.Get("/trickles", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(60, "application/octet-stream",
+                                     [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                         sink.write("0123456789", 10);
+                                         return true;
+                                     });
+        });
         server.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
         server.set_keep_alive_max_count(1);
         server.set_read_timeout(0, 200000);
@@ -129,6 +147,28 @@ TEST_F(HttpClientTest, FailuresAreReportedNotThrown) {
     r = fetch(refused);
     EXPECT_FALSE(r.error.empty());
     EXPECT_FALSE(r.ok());
+}
+
+// The stall limit counts from the last byte, wherever in the transfer the bytes stop: a burst
+// of bytes before the stall does not buy more time, and a slow transfer that keeps moving
+// may take longer than the limit in all.
+TEST_F(HttpClientTest, AStallEndsTheTransferAnywhereButASlowOneGoesOn) {
+    struct Case {
+        const char* path;
+        bool ends;
+    } cases[] = {{"/stalls_midway", true}, {"/trickles", false}};
+    for (const auto& c : cases) {
+        rt::HttpRequest req;
+        req.url = url(c.path);
+        req.stall_ms = 1000;
+        auto r = fetch(req);
+        if (c.ends) {
+            EXPECT_EQ(r.error, "no byte came for 1000 ms") << c.path;
+        } else {
+            EXPECT_TRUE(r.ok()) << c.path << ": " << r.error;
+            EXPECT_EQ(r.body.size(), 60u) << c.path;
+        }
+    }
 }
 
 TEST_F(HttpClientTest, OnlyWebAddressesAreFetched) {

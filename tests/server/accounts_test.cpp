@@ -143,6 +143,22 @@ TEST_P(AccountsTest, SimultaneousGuessesMeetTheBoundOfGuessesOneAfterAnother) {
     EXPECT_GE(held, 64 - web::throttle::kAccountFromAddress.freeFailures);
 }
 
+// An attempt turned away as busy checked no password: however many there were, the owner is
+// not held back once the host has room again.
+TEST_P(AccountsTest, SignInsAnsweredBusyAreNoGuesses) {
+    registerPlayer(*client(), "ann");
+    server.reset();
+    config.hashesPerAddress = 0;  // every hash turned away
+    server = start_web_host(config);
+    auto c = client();
+    for (int i = 0; i < 3 * web::throttle::kAccountFromAddress.freeFailures; ++i)
+        ASSERT_TRUE(signIn(*c, "ann", i % 2 ? "wrong" : kPass).fault) << i;
+    server.reset();
+    config.hashesPerAddress = 4;
+    server = start_web_host(config);
+    EXPECT_EQ(signIn(*client(), "ann").message(), "User name and password correct");
+}
+
 TEST_P(AccountsTest, AFloodOfRegistrationsFromOneAddressLeavesOtherSignInsAnswered) {
     registerPlayer(*client(), "ann");
     for (int i = 0; i < 8; ++i) registerPlayer(*client(), "p" + std::to_string(i));

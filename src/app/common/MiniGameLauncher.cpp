@@ -176,6 +176,7 @@ void MiniGameLauncher::onDownloaded(const rt::HttpResponse& r) {
     downloading_ = false;
     write_status("On Loading...");
     if (!r.error.empty()) {
+        rt::log::info(displayName() + " download: " + r.error);
         fail(received_ > 0 ? "the download broke off or stopped" : "no answer from the asset server");
         return;
     }
