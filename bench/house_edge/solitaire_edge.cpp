@@ -11,7 +11,7 @@
 #include "estimate.hpp"
 #include "house_edge.hpp"
 #include "solitaire_play.hpp"
-#include "rules.hpp"
+#include "rules/solitaire/round.hpp"
 #include "rules/solitaire/hint.hpp"
 #include "rules/solitaire/move_log.hpp"
 #include "rules/solitaire/replay.hpp"
@@ -73,22 +73,17 @@ SolitaireFigures solitaire(SolitairePlayer player, int drawCount, int rounds, do
         std::uint64_t seed = 0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(n + 1);
         int taps = 0;
         std::string log = play(seed, drawCount, taps);
-        solitaire::ReplayResult r = solitaire::replay_round(seed, drawCount, log);
-        bool complete = r.valid && r.complete;
-        won += complete;
-        int bonus = r.bonusWon ? 1 : 0;
-        double seconds =
-            std::max<double>(static_cast<double>(web::rules::solitaire_min_seconds(r.stockTaps, r.autoCompleted)),
-                             taps * secondsPerMove);
-        // The host's clock: ten minutes, 30 s more for each bonus game, never more than ten.
-        int left = std::clamp(solitaire::kRoundSeconds + 30 * r.bonusGames - static_cast<int>(std::ceil(seconds)), 0,
-                              solitaire::kRoundSeconds);
-        bool inTime = left > 0;
-        flat.add(static_cast<double>(web::rules::solitaire_result(kBet, complete, 0, bonus, payouts).total()) / kBet);
-        paced.add(static_cast<double>(web::rules::solitaire_result(kBet, complete && inTime,
-                                                                   solitaire::minutes_left(left), bonus, payouts)
-                                          .total()) /
-                  kBet);
+        // Settled as the web host settles it: the log replayed on a new round.
+        solitaire::Replayed replayed = solitaire::Round::replay(seed, drawCount, log);
+        if (!replayed.round) continue;
+        const solitaire::Round& round = *replayed.round;
+        won += round.complete();
+        double seconds = std::max<double>(static_cast<double>(round.shortestSeconds()), taps * secondsPerMove);
+        int left = solitaire::seconds_left(static_cast<long long>(std::ceil(seconds)), round.bonusGames() > 0);
+        using End = solitaire::Round::End;
+        End end = round.complete() && left > 0 ? End::Won : End::TimeUp;
+        flat.add(static_cast<double>(round.settle(kBet, End::Won, 0, payouts).coins()) / kBet);
+        paced.add(static_cast<double>(round.settle(kBet, end, solitaire::minutes_left(left), payouts).coins()) / kBet);
     }
     return {rounds, static_cast<double>(won) / std::max(rounds, 1), flat.estimate(), paced.estimate()};
 }

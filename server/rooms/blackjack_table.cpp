@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rules/blackjack/seat_hand.hpp"
 #include "rules/fair/seeds.hpp"
 #include "rules/table_limits.hpp"
 #include "runtime/log.hpp"
@@ -235,7 +236,7 @@ void BlackjackTable::playInsurance(User& u, Player& p) {
 
 void BlackjackTable::placeBet(User& u, std::int64_t amount) {
     Player& p = players_[&u];
-    if (!rules::kBlackjackBet.allows(amount) || p.pendingBet > 0) return;
+    if (!bj::kBet.allows(amount) || p.pendingBet > 0) return;
     if (p.hand && !p.reported && phase_ != Phase::Idle) return;  // still in this round's hand
     p.pendingBet = amount;
     p.betTaken = false;
@@ -448,7 +449,6 @@ void BlackjackTable::dealerPlays() {
         publishDealer();
         for (User* u : live) world_.answer(*u, "get_dealer_cards");
     } while (bj::dealer_draws(dealer_));
-    handsPlayed_ += live.size();
     auto ack = world_.deferAck();
     if (live.empty()) {
         ack();
@@ -490,7 +490,6 @@ void BlackjackTable::onUserLeave(User& u) {
         p.hand->forfeit();
         p.log += " forfeit";
         p.reported = true;
-        ++handsPlayed_;
         reporter_.report(reportOf(u, p, "forfeited"), nullptr);
     }
     // A bet taken for a hand not dealt yet goes back; one still asked for is voided when answered.

@@ -45,7 +45,6 @@ public:
     const bj::Shoe& shoe() const { return shoe_; }
     /// The commitment to the current shoe's seed, shown at the table before its first hand.
     const std::string& shoeHash() const { return shoeHash_; }
-    std::size_t handsPlayed() const { return handsPlayed_; }
 
 private:
     struct Player {
@@ -116,7 +115,6 @@ private:
     std::vector<bj::Card> dealer_;
     Phase phase_ = Phase::Idle;
     std::uint64_t betTimer_ = 0, turnTimer_ = 0;
-    std::size_t handsPlayed_ = 0;
     std::uint64_t round_ = 0, nextHand_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include "rooms/frame.hpp"
+#include "runtime/crypto_text.hpp"
 #include "runtime/log.hpp"
 
 namespace roomserver {
@@ -32,18 +33,6 @@ public:
     std::chrono::steady_clock::time_point lastPoll = std::chrono::steady_clock::now();
     bool closing = false;
 };
-
-namespace {
-
-std::string new_token() {
-    unsigned char raw[16];
-    randombytes_buf(raw, sizeof raw);
-    char hex[33];
-    sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
-    return hex;
-}
-
-}  // namespace
 
 HttpTunnel::HttpTunnel(asio::io_context& io, World& world, double idleMs)
     : io_(io), world_(world), idleMs_(idleMs), sweeper_(io) {}
@@ -110,7 +99,7 @@ std::pair<int, rt::Bytes> HttpTunnel::handle(const std::string& method, const st
     std::string token = target.substr(prefix.size());
     if (token == "open") {
         if (sessions_.size() >= kMaxSessions) return {503, {}};
-        std::string t = new_token();
+        std::string t = rt::random_hex(16);
         auto peer = std::make_unique<TunnelPeer>();
         TunnelPeer& p = *peer;
         p.address = address;  // anonymous sessions are counted by it, as sockets are

@@ -4,8 +4,8 @@
 #include <ctime>
 
 #include "player_name.hpp"
+#include "house_rules.hpp"
 #include "round_id.hpp"
-#include "rules.hpp"
 #include "service_fields.hpp"
 
 namespace web {
@@ -121,7 +121,7 @@ bool GameServices::moveCoins(std::int64_t player, std::int64_t delta, const std:
     auto rows = db_.query("SELECT coins FROM players WHERE id = ?", {player});
     if (rows.empty()) return false;
     std::int64_t after = 0;
-    if (__builtin_add_overflow(rows[0].integer(0), delta, &after) || after < 0 || after > rules::kMaxBalance)
+    if (__builtin_add_overflow(rows[0].integer(0), delta, &after) || after < 0 || after > house::kMaxBalance)
         return false;
     db_.exec("UPDATE players SET coins = ? WHERE id = ?", {after, player});
     db_.exec("INSERT INTO ledger (player_id, delta, balance_after, reason, ref, at) VALUES (?, ?, ?, ?, ?, ?)",
@@ -139,7 +139,7 @@ void GameServices::closeOpenRounds(std::int64_t player, const std::string& game)
 void GameServices::credit(std::int64_t player, std::int64_t amount, const std::string& reason, const std::string& ref) {
     if (!moveCoins(player, amount, reason, ref))
         throw Fault("BalanceLimit",
-                    "the balance would pass the house maximum of " + std::to_string(rules::kMaxBalance) + " coins");
+                    "the balance would pass the house maximum of " + std::to_string(house::kMaxBalance) + " coins");
 }
 
 std::int64_t GameServices::createPlayer(const std::string& name, const std::string& passHash, const Record& social) {
@@ -150,16 +150,16 @@ std::int64_t GameServices::createPlayer(const std::string& name, const std::stri
          social.has("fb_id") ? Param(text(social, "fb_id")) : Param(nullptr), text(social, "email"),
          text(social, "avatar"), text(social, "gender"), now()});
     std::int64_t id = rows.at(0).integer(0);
-    moveCoins(id, rules::kStartingCoins, "starting coins", "");
+    moveCoins(id, house::kStartingCoins, "starting coins", "");
     return id;
 }
 
 Record GameServices::figures(const Player& p, const char* req_key, bool with_gold) {
     std::int64_t t = now();
-    auto bonus = rules::daily_bonus(t / 86400, p.lastBonusDay, static_cast<int>(p.streak), t % 86400);
+    auto bonus = house::daily_bonus(t / 86400, p.lastBonusDay, static_cast<int>(p.streak), t % 86400);
     Record r;
     r.set("level", number(p.level)).set("xp", number(p.xp)).set("total_coins", number(p.coins));
-    r.set(req_key, number(rules::xp_for_next_level(p.level)));
+    r.set(req_key, number(house::xp_for_next_level(p.level)));
     if (with_gold) r.set("goldCoins", number(p.gold));
     r.set("day", bonus.day)
         .set("bonusAmount", number(bonus.amount))

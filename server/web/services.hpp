@@ -15,6 +15,7 @@
 #include "fault.hpp"
 #include "hash_pool.hpp"
 #include "refusal_quota.hpp"
+#include "rules/solitaire/round.hpp"
 #include "runtime/value.hpp"
 #include "hash_budget.hpp"
 #include "rules/payouts.hpp"
@@ -155,7 +156,8 @@ private:
     rt::Record gamePlayComplete(const rt::Record& in, Caller& c);
     rt::Record pilesUpdate(const rt::Record& in, Caller& c);
     /// What a solitaire result report may be paid, after its moves have been replayed.
-    rt::Record settleSolitaire(const rt::Record& in, const Player& p, const std::string& round);
+    rt::Record settleSolitaire(const rt::Record& in, const Player& p, const std::string& round,
+                               const solitaire::Replayed& replay);
     rt::Record blackDetails(const rt::Record& in, Caller& c);
     rt::Record fairSeeds(const rt::Record& in, Caller& c);
     rt::Record setClientSeed(const rt::Record& in, Caller& c);

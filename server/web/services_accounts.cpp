@@ -1,6 +1,6 @@
 // Accounts and sessions: sign-in, registration, social sign-in.
 #include "player_name.hpp"
-#include "rules.hpp"
+#include "house_rules.hpp"
 #include "service_fields.hpp"
 #include "services.hpp"
 #include "sign_in_throttle.hpp"
@@ -31,7 +31,7 @@ std::string GameServices::storeSession(std::int64_t player) {
         db_.exec(
             "DELETE FROM sessions WHERE player_id = ? AND token_hash NOT IN "
             "(SELECT token_hash FROM sessions WHERE player_id = ? ORDER BY opened_seq DESC LIMIT ?)",
-            {player, player, rules::kMaxSessionsPerPlayer - 1});
+            {player, player, house::kMaxSessionsPerPlayer - 1});
         db_.exec(
             "INSERT INTO sessions (token_hash, player_id, expires_at, opened_seq) VALUES (?, ?, ?, "
             "(SELECT COALESCE(MAX(opened_seq), 0) + 1 FROM sessions WHERE player_id = ?))",
@@ -135,7 +135,7 @@ Record GameServices::login(const Record& in, Caller& c) {
         auto p = findPlayer("id = ?", {found->id});
         std::int64_t promo = 0;
         if (p->promoGiven == 0) {
-            promo = rules::kWelcomePromoCoins;
+            promo = house::kWelcomePromoCoins;
             credit(p->id, promo, "welcome promo", "");
             db_.exec("UPDATE players SET promo_given = 1 WHERE id = ?", {p->id});
             p = findPlayer("id = ?", {p->id});

@@ -1,10 +1,8 @@
 // Andar Bahar: game id, stakes at the joker report (whose answer deals the round), the win
 // report. The seed never leaves the host: a card reaches the app only once its stakes are in.
-#include "rules.hpp"
-#include "rules/andar_bahar.hpp"
+#include "house_rules.hpp"
+#include "rules/andar_bahar_round.hpp"
 #include "rules/fair/seeds.hpp"
-#include "rules/awards.hpp"
-#include "rules/table_limits.hpp"
 #include "runtime/json_value.hpp"
 #include "service_fields.hpp"
 #include "services.hpp"
@@ -14,7 +12,7 @@ namespace web {
 using namespace fields;
 using rt::Record;
 using rt::Value;
-namespace ab = ::rules::andar_bahar;
+namespace ab = rules::andar_bahar;
 
 namespace {
 /// "Andar-500~Bahar-0" → (500, 0).
@@ -33,11 +31,6 @@ std::optional<std::pair<std::int64_t, std::int64_t>> stakes(const std::string& s
     } catch (...) {
         return std::nullopt;
     }
-}
-/// Stakes the table takes: each side empty or within its limits, and something staked.
-bool table_takes(std::int64_t andar, std::int64_t bahar) {
-    auto side = [](std::int64_t s) { return s == 0 || ::rules::kAndarBaharSide.allows(s); };
-    return side(andar) && side(bahar) && andar + bahar > 0;
 }
 constexpr const char* kDealService = "palvena/palvena_manpattan/manpattanDeal";
 }  // namespace
@@ -108,7 +101,7 @@ Record GameServices::andarBaharJoker(const Player& p, const Record& in, const st
     auto st = stakes(text(in, "andarBahar"));
     auto total = whole(in, "totalBet");
     // Stakes the table does not offer are refused as a bet the player cannot make: nothing taken.
-    if (!st || !total || *total != st->first + st->second || !table_takes(st->first, st->second))
+    if (!st || !total || *total != st->first + st->second || !ab::Round::takes(st->first, st->second))
         return message("2");
     bool again = g && round && *round == g->dealt && pendingStakes(game) == *st;
     if (!again && (!g || !round || *round <= std::max(g->dealt, g->settled))) {
@@ -122,7 +115,9 @@ Record GameServices::andarBaharJoker(const Player& p, const Record& in, const st
              {st->first, st->second, game});
     db_.exec("UPDATE andar_bahar_games SET dealt_round = ? WHERE round_id = ?", {*round, game});
     // The stakes are in: the round's cards may now be shown, the joker and then the sides'.
-    ab::Deal deal = ab::play_out(ab::round_deck(g->seed, *round));
+    ab::Round dealt = ab::Round::seeded(g->seed, *round);
+    dealt.playOut();
+    const ab::Deal& deal = dealt.deal();
     rt::List cards;
     for (const std::string& card : deal.dealt()) cards.push_back(card);
     Record answer = message("1");
@@ -162,25 +157,26 @@ Record GameServices::andarBaharWin(const Player& p, const Record& in, const std:
         return message("0");
     }
     auto [andar, bahar] = pendingStakes(game);
-    ab::Deal deal = ab::play_out(ab::round_deck(g->seed, *round));
-    bool bahar_won = deal.winner() == ab::Side::Bahar;
-    std::int64_t won_stake = bahar_won ? bahar : andar, lost_stake = bahar_won ? andar : bahar;
+    ab::Round played = ab::Round::seeded(g->seed, *round);
+    played.stake(andar, bahar);
+    played.playOut();
+    const ab::Deal& deal = played.deal();
+    ab::Settlement due = played.settle(options_.payouts.andarBahar);
+    bool bahar_won = due.winner == ab::Side::Bahar;
     // The deal, not the report, decides: the side, the cards and the amount must all agree.
-    if (*win != 2 * won_stake || text(in, "joker") != deal.joker() ||
+    if (*win != due.winAmount || text(in, "joker") != deal.joker() ||
         !same_codes(in.get("andarCards"), deal.andarCodes()) || !same_codes(in.get("baharCards"), deal.baharCodes())) {
         recordRefusal(kDealService, p.id, game, "win report contradicts the round's deal", in);
         return message("0");
     }
     // The report's amount is the app's even money; the host pays its own payout table.
-    const ::rules::Ratio& pays = bahar_won ? options_.payouts.andarBahar.bahar : options_.payouts.andarBahar.andar;
-    std::int64_t paid = won_stake > 0 ? won_stake + pays.of(won_stake) : 0;
-    if (paid > 0) credit(p.id, paid, "andar bahar win", game);
-    allowExperience(p.id, ::rules::andar_bahar_award(won_stake, lost_stake));
+    if (due.paid > 0) credit(p.id, due.paid, "andar bahar win", game);
+    allowExperience(p.id, due.experience);
     Record detail{{"round", number(*round)},
                   {"joker", deal.joker()},
                   {"winner", bahar_won ? "bahar" : "andar"},
                   {"winAmount", number(*win)},
-                  {"paid", number(paid)}};
+                  {"paid", number(due.paid)}};
     rt::List dealt;
     for (const std::string& card : deal.dealt()) dealt.push_back(card);
     keepRoundRecord(p.id, "andarbahar", game + "/" + std::to_string(*round), game,

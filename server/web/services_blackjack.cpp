@@ -2,8 +2,8 @@
 // the room server takes before it plays, the return its signed report settles). The app's bet
 // and result reports are acknowledgements: they move no coin and answer the balance held.
 #include "rooms/room_ticket.hpp"
-#include "rules.hpp"
-#include "rules/table_limits.hpp"
+#include "house_rules.hpp"
+#include "rules/blackjack/seat_hand.hpp"
 #include "runtime/log.hpp"
 #include "runtime/sha256.hpp"
 #include "service_fields.hpp"
@@ -36,10 +36,10 @@ Record GameServices::blackDetails(const Record& in, Caller& c) {
     std::optional<std::int64_t> bet;
     if (type == "bet") {
         bet = whole(in, "bet");
-        if (!bet || !::rules::kBlackjackBet.allows(*bet))
-            throw Fault("BadRequest", "bet must be a whole number of " + std::to_string(::rules::kBlackjackBet.step) +
-                                          " from " + std::to_string(::rules::kBlackjackBet.min) + " to " +
-                                          std::to_string(::rules::kBlackjackBet.max));
+        if (!bet || !bj::kBet.allows(*bet))
+            throw Fault("BadRequest", "bet must be a whole number of " + std::to_string(bj::kBet.step) +
+                                          " from " + std::to_string(bj::kBet.min) + " to " +
+                                          std::to_string(bj::kBet.max));
     }
     Player p = requirePlayer(c, in, "userName");
     if (type == "bet") {
@@ -90,7 +90,7 @@ HandBooking GameServices::takeHandStake(const HandStake& s) {
             return;
         }
         if (s.step == "bet") {
-            if (!::rules::kBlackjackBet.allows(s.amount)) return refuse("bet outside the table's limits");
+            if (!bj::kBet.allows(s.amount)) return refuse("bet outside the table's limits");
             if (!db_.query("SELECT 1 FROM blackjack_stakes WHERE hand_id = ?", {s.hand}).empty())
                 return refuse("hand " + s.hand + " has a bet");
         } else {
@@ -148,7 +148,7 @@ HandBooking GameServices::settleDealerHand(const DealerHand& h) {
                                                        {"returned", number(pay)},
                                                        {"insurance", number(h.insurance)},
                                                        {"outcome", h.outcome}}}});
-        if (!closes_without_result(h.outcome)) allowExperience(player->id, pay > 0 ? rules::kWinXp : rules::kLossXp);
+        if (!closes_without_result(h.outcome)) allowExperience(player->id, bj::hand_experience(pay));
         out.coins = player->coins + pay;
     });
     if (out.result == HandBooking::Refused) {

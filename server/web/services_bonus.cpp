@@ -1,7 +1,7 @@
 // Daily bonus, experience and the leaderboard.
 #include <algorithm>
 
-#include "rules.hpp"
+#include "house_rules.hpp"
 #include "service_fields.hpp"
 #include "services.hpp"
 
@@ -16,7 +16,7 @@ Record GameServices::collectBonus(const Record& in, Caller& c) {
     db_.transaction([&] {
         Player p = requirePlayer(c, in, "userName");
         std::int64_t t = now(), today = t / 86400;
-        auto due = rules::daily_bonus(today, p.lastBonusDay, static_cast<int>(p.streak), t % 86400);
+        auto due = house::daily_bonus(today, p.lastBonusDay, static_cast<int>(p.streak), t % 86400);
         auto asked = whole(in, "day");
         if (due.day == 0 || !asked || *asked != due.day) {
             answer = message("Bonus Not Due");
@@ -27,7 +27,7 @@ Record GameServices::collectBonus(const Record& in, Caller& c) {
             answer = message("Successfully Updated");
             answer.set("total_coins", number(p.coins + due.amount));
         }
-        auto next = rules::daily_bonus(today, today, due.day, t % 86400);
+        auto next = house::daily_bonus(today, today, due.day, t % 86400);
         answer.set("hours", next.hours).set("minutes", next.minutes);
     });
     return answer;
@@ -46,7 +46,7 @@ Record GameServices::levelUp(const Record& in, Caller& c) {
     db_.transaction([&] {
         Player p = requirePlayer(c, in, "userName");
         auto asked = whole(in, "xp");
-        if (!asked || *asked < 0 || *asked > rules::kMaxAward) {
+        if (!asked || *asked < 0 || *asked > house::kMaxAward) {
             answer = message("0");
             return;
         }
@@ -59,14 +59,14 @@ Record GameServices::levelUp(const Record& in, Caller& c) {
         }
         db_.exec("UPDATE xp_allowance SET amount = amount - ? WHERE player_id = ?", {award, p.id});
         std::int64_t xp = p.xp + award, level = p.level, gold = p.gold;
-        while (xp >= rules::xp_for_next_level(level)) {
+        while (xp >= house::xp_for_next_level(level)) {
             ++level;
-            gold += rules::gold_for_level(level);
+            gold += house::gold_for_level(level);
         }
         db_.exec("UPDATE players SET xp = ?, level = ?, gold = ? WHERE id = ?", {xp, level, gold, p.id});
         answer.set("message", 1);
         answer.set("level", number(level)).set("xp", number(xp));
-        answer.set("reqXp", number(rules::xp_for_next_level(level))).set("goldCoins", number(gold));
+        answer.set("reqXp", number(house::xp_for_next_level(level))).set("goldCoins", number(gold));
     });
     return answer;
 }

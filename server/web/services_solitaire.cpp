@@ -1,8 +1,8 @@
 // Solitaire rounds: start, result and foundation progress. The start deals from a seed the
 // server chooses; the result is paid only for what a replay of the round's moves shows.
-#include "rules.hpp"
+#include "house_rules.hpp"
 #include "rules/fair/seeds.hpp"
-#include "rules/solitaire/replay.hpp"
+#include "rules/solitaire/round.hpp"
 #include "rules/solitaire/round_clock.hpp"
 #include "rules/table_limits.hpp"
 #include "service_fields.hpp"
@@ -28,7 +28,7 @@ Record GameServices::gamePlay(const Record& in, Caller& c) {
     db_.transaction([&] {
         Player p = requirePlayer(c, in, "name");
         // A bet the table does not offer is refused as one the player cannot make: nothing taken.
-        if (!bet || !::rules::kSolitaireBet.allows(*bet)) {
+        if (!bet || !rules::kSolitaireBet.allows(*bet)) {
             answer = message("You Dont Have Enough Coins To Bet");
             return;
         }
@@ -53,49 +53,61 @@ Record GameServices::gamePlay(const Record& in, Caller& c) {
 }
 
 Record GameServices::gamePlayComplete(const Record& in, Caller& c) {
+    Player p = requirePlayer(c, in, "name");
+    std::string round = text(in, "roundId");
+    auto rows = db_.query(
+        "SELECT r.game, s.seed, s.draw_count FROM rounds r LEFT JOIN solitaire_rounds s ON s.round_id = r.id "
+        "WHERE r.id = ? AND r.player_id = ? AND r.state = 'started'",
+        {round, p.id});
+    if (rows.empty() || rows[0].text(0) != text(in, "game_id")) return message("Round Not Found");
+    // The replay runs here, before the settling transaction: it holds no writer while it works,
+    // and a transaction tried again does not replay again.
+    std::string moves = text(in, "round_moves");
+    solitaire::Replayed replay;
+    if (rows[0].null(1))
+        replay.error = "the round has no seed";
+    else if (moves.size() > house::kMaxSolitaireLog)
+        replay.error = "the move log is too long";
+    else
+        replay = solitaire::Round::replay(std::stoull(rows[0].text(1)), static_cast<int>(rows[0].integer(2)), moves);
     Record answer = message("Round Not Found");
     db_.transaction([&] {
-        Player p = requirePlayer(c, in, "name");
-        std::string round = text(in, "roundId");
-        auto rows = db_.query("SELECT game FROM rounds WHERE id = ? AND player_id = ? AND state = 'started'",
-                              {round, p.id});
-        if (rows.empty() || rows[0].text(0) != text(in, "game_id")) return;
-        answer = settleSolitaire(in, p, round);
+        // Settled or closed since it was read: the round is no longer this report's to settle.
+        if (db_.query("SELECT 1 FROM rounds WHERE id = ? AND player_id = ? AND state = 'started'", {round, p.id})
+                .empty())
+            return;
+        answer = settleSolitaire(in, p, round, replay);
     });
     // Committed: the deal's verdict is worked out later, off this request.
-    if (rt::message_is(answer.get("message"), "solitaire_gamePlayComplete")) dealVerdicts_->submit(text(in, "roundId"));
+    if (rt::message_is(answer.get("message"), "solitaire_gamePlayComplete")) dealVerdicts_->submit(round);
     return answer;
 }
 
-Record GameServices::settleSolitaire(const Record& in, const Player& p, const std::string& round) {
+Record GameServices::settleSolitaire(const Record& in, const Player& p, const std::string& round,
+                                     const solitaire::Replayed& replay) {
     auto rows = db_.query(
         "SELECT r.bet, r.created_at, s.seed, s.draw_count FROM rounds r JOIN solitaire_rounds s ON s.round_id = r.id "
         "WHERE r.id = ?",
         {round});
+    const std::string moves = text(in, "round_moves");
     std::int64_t bet = rows.empty() ? 0 : rows[0].integer(0);
     std::int64_t elapsed = rows.empty() ? 0 : now() - rows[0].integer(1);
     bool claimsComplete = text(in, "status") == "complete";
     std::int64_t claimedMinutes = whole(in, "time_finish").value_or(0);
     bool claimsBonus = whole(in, "bonus_status").value_or(0) == 1;
-    std::string moves = text(in, "round_moves");
+    const solitaire::Round* r = replay.round ? &*replay.round : nullptr;
 
     std::string refusal;
-    solitaire::ReplayResult replay;
-    if (rows.empty()) {
-        refusal = "the round has no seed";
-    } else if (moves.size() > rules::kMaxSolitaireLog) {
-        refusal = "the move log is too long";
-    } else {
-        replay = solitaire::replay_round(std::stoull(rows[0].text(2)), static_cast<int>(rows[0].integer(3)), moves);
-        if (!replay.valid)
-            refusal = "the moves do not replay: " + replay.error;
-        else if (claimsComplete && !replay.complete)
-            refusal = "reported complete, the replay is not";
-        else if (claimsComplete && claimsBonus && !replay.bonusWon)
-            refusal = "reported a bonus the replay did not win";
-        else if (claimsComplete && elapsed < rules::solitaire_min_seconds(replay.stockTaps, replay.autoCompleted))
-            refusal = "played faster than the table allows";
-    }
+    if (!r)
+        refusal = replay.error == "the round has no seed" || replay.error == "the move log is too long"
+                      ? replay.error
+                      : "the moves do not replay: " + replay.error;
+    else if (claimsComplete && !r->complete())
+        refusal = "reported complete, the replay is not";
+    else if (claimsComplete && claimsBonus && r->bonusStatus() != 1)
+        refusal = "reported a bonus the replay did not win";
+    else if (claimsComplete && elapsed < r->shortestSeconds())
+        refusal = "played faster than the table allows";
     if (!refusal.empty()) {
         db_.exec("UPDATE rounds SET state = 'refused', detail = ? WHERE id = ?", {refusal, round});
         db_.exec("UPDATE solitaire_rounds SET verdict = ? WHERE round_id = ?", {refusal, round});
@@ -104,7 +116,7 @@ Record GameServices::settleSolitaire(const Record& in, const Player& p, const st
             keepRoundRecord(p.id, text(in, "game_id"), round, round,
                             Record{{"bet", number(bet)},
                                    {"draw", number(rows[0].integer(3))},
-                                   {"log", moves.size() > rules::kMaxSolitaireLog ? std::string() : moves},
+                                   {"log", moves.size() > house::kMaxSolitaireLog ? std::string() : moves},
                                    {"recorded", Record{{"seed", rows[0].text(2)},
                                                        {"state", "refused"},
                                                        {"reason", refusal},
@@ -114,15 +126,16 @@ Record GameServices::settleSolitaire(const Record& in, const Player& p, const st
         return refused;
     }
 
-    bool complete = claimsComplete && replay.complete;
+    bool complete = claimsComplete && r->complete();
     // The host's own clock: ten minutes from the start, stopped once if the star was laid bare.
-    int left = solitaire::seconds_left(elapsed, replay.bonusGames > 0);
-    std::int64_t minutes = std::min<std::int64_t>(claimedMinutes, solitaire::minutes_left(left));
-    auto result =
-        rules::solitaire_result(bet, complete, minutes, complete && replay.bonusWon ? 1 : 0, options_.payouts.solitaire);
-    if (result.total() > 0) credit(p.id, result.total(), "solitaire result", round);
-    bool timedOut = !complete && claimedMinutes == 0 && elapsed + 1 >= solitaire::kRoundSeconds;
-    if (complete || timedOut) allowExperience(p.id, complete ? rules::kWinXp : rules::kLossXp);
+    int left = solitaire::seconds_left(elapsed, r->bonusGames() > 0);
+    int minutes = static_cast<int>(std::min<std::int64_t>(claimedMinutes, solitaire::minutes_left(left)));
+    bool timeUp = !complete && claimedMinutes == 0 && elapsed + 1 >= solitaire::Round::kClockSeconds;
+    using End = solitaire::Round::End;
+    solitaire::Settlement result = r->settle(bet, complete ? End::Won : timeUp ? End::TimeUp : End::Left, minutes,
+                                             options_.payouts.solitaire);
+    if (result.coins() > 0) credit(p.id, result.coins(), "solitaire result", round);
+    if (result.experience > 0) allowExperience(p.id, result.experience);
     db_.exec("UPDATE rounds SET state = ?, detail = ? WHERE id = ?",
              {complete ? std::string("complete") : std::string("incomplete"),
               "moves " + bounded(in, "moves", kMaxShortTextBytes), round});
@@ -135,16 +148,16 @@ Record GameServices::settleSolitaire(const Record& in, const Player& p, const st
                            {"recorded", Record{{"seed", rows[0].text(2)},
                                                {"state", complete ? "complete" : "incomplete"},
                                                {"minutes", number(minutes)},
-                                               {"bonusWon", complete && replay.bonusWon},
+                                               {"bonusWon", complete && r->bonusStatus() == 1},
                                                {"winning", number(result.winning)},
-                                               {"timeBonus", number(result.time_bonus)},
+                                               {"timeBonus", number(result.timeBonus)},
                                                {"bonus", number(result.bonus)},
-                                               {"payout", number(result.total())}}}});
+                                               {"payout", number(result.coins())}}}});
     auto after = findPlayer("id = ?", {p.id});
     Record answer = message("solitaire_gamePlayComplete");
     answer.set("totalCoins", number(after->coins));
     answer.set("winningCoins", number(result.winning));
-    answer.set("timeBonus", number(result.time_bonus));
+    answer.set("timeBonus", number(result.timeBonus));
     answer.set("bonus", number(result.bonus));
     return answer;
 }
@@ -157,9 +170,9 @@ Record GameServices::pilesUpdate(const Record& in, Caller& c) {
         if (db_.query("SELECT 1 FROM rounds WHERE id = ? AND player_id = ? AND state = 'started'", {round, p.id})
                 .empty())
             return;
-        // One round can report each of its 52 cards reaching a foundation once, no more.
+        // No more than an honest round sends.
         if (db_.query("SELECT COUNT(*) FROM piles WHERE round_id = ?", {round}).at(0).integer(0) >=
-            rules::kMaxPileReports)
+            solitaire::Round::kFoundationReports)
             return;
         std::string f;
         for (const char* key : {"foundation1", "foundation2", "foundation3", "foundation4"})

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "metrics.hpp"
-#include "rules.hpp"
+#include "house_rules.hpp"
 #include "security.hpp"
 
 namespace boost::asio {
@@ -27,7 +27,7 @@ namespace web {
 inline const char* kGatewayPath = "/amfphp-2.2.1/Amfphp/index.php";
 inline const char* kAssetsPrefix = "/lumvex_assets/";
 /// The longest move log a solitaire result may carry and 16 KiB for the rest of the report.
-inline constexpr std::size_t kMaxRequestBody = rules::kMaxSolitaireLog + 16 * 1024;
+inline constexpr std::size_t kMaxRequestBody = house::kMaxSolitaireLog + 16 * 1024;
 
 struct WebConfig {
     std::string host = "127.0.0.1";

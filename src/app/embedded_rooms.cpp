@@ -1,6 +1,5 @@
 #include "embedded_rooms.hpp"
 
-#include <sodium.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,27 +10,15 @@
 #include <stdexcept>
 
 #include "rooms/client/client_config.hpp"
+#include "runtime/key_file.hpp"
 #include "runtime/storage.hpp"
 
 std::string embedded_rooms_key(const std::filesystem::path& dir) {
-    std::filesystem::path file = dir / "rooms.key";
-    std::string key;
-    if (std::ifstream in(file); in && std::getline(in, key) && key.size() >= 32) return key;
-    unsigned char raw[32];
-    if (sodium_init() < 0) return {};
-    randombytes_buf(raw, sizeof raw);
-    char hex[65];
-    sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
-    key = hex;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    {
-        std::ofstream out(file, std::ios::trunc);
-        out << key << "\n";
+    try {
+        return rt::load_or_create_key(dir / "rooms.key");
+    } catch (const std::exception&) {
+        return {};
     }
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, ec);
-    return key;
 }
 
 SilentPort::SilentPort() {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
+#include "rules/shuffle.hpp"
+#include "runtime/crypto_text.hpp"
 #include "runtime/sha256.hpp"
 
 namespace rules::andar_bahar {
@@ -19,21 +20,8 @@ std::vector<std::string> fresh_deck() {
     return deck;
 }
 
-std::size_t pick_index(double r, std::size_t n) {
-    if (n <= 1) return 0;
-    auto i = static_cast<std::size_t>(std::floor(r * static_cast<double>(n - 1) + 0.5));
-    return i < n ? i : n - 1;
-}
-
 std::vector<std::string> shuffle(std::vector<std::string> deck, const Draw& draw) {
-    std::vector<std::string> out;
-    out.reserve(deck.size());
-    while (!deck.empty()) {
-        std::size_t i = pick_index(draw(), deck.size());
-        out.push_back(std::move(deck[i]));
-        deck.erase(deck.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    return out;
+    return shuffled(deck, draw);
 }
 
 bool is_seed(const std::string& s) {
@@ -44,10 +32,7 @@ bool is_seed(const std::string& s) {
 }
 
 std::string new_seed() {
-    std::random_device rd;
-    std::string material;
-    for (int i = 0; i < 8; ++i) material += std::to_string(rd()) + ":";
-    return rt::sha256_hex(material);
+    return rt::random_hex(32);
 }
 
 Draw seeded_draws(const std::string& seed, std::int64_t round) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "rules/shuffle.hpp"
+
 namespace rules::andar_bahar {
 
 /// The 52 art names in deck order: suits spade, heart, diamond, club; ranks 1 to 13.
@@ -16,9 +18,8 @@ std::vector<std::string> fresh_deck();
 /// A uniform draw in [0, 1).
 using Draw = std::function<double()>;
 
-/// Index taken from `n` remaining cards for draw `r`: round(r × (n − 1)), halves up.
-std::size_t pick_index(double r, std::size_t n);
-/// The shuffle: repeatedly takes the card at pick_index out of the deck and appends it.
+using rules::pick_index;
+/// The shuffle every table deals by (rules/shuffle.hpp).
 std::vector<std::string> shuffle(std::vector<std::string> deck, const Draw& draw);
 
 /// A seed the web host may hand out: 64 lowercase hexadecimal digits.

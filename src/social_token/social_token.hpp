@@ -20,8 +20,4 @@ std::string sign(const std::string& key, const std::string& id, std::int64_t exp
 /// outlive kMaxLifetimeSeconds (give or take kClockSkewSeconds). An empty key verifies nothing.
 bool verify(const std::string& key, const std::string& token, const std::string& id, std::int64_t now);
 
-/// The key kept in `file`, created at random (readable by the owner only) when missing.
-/// Throws std::runtime_error when it can be neither read nor created.
-std::string load_or_create_key(const std::filesystem::path& file);
-
 }  // namespace social_token

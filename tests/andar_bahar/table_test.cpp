@@ -278,6 +278,25 @@ TEST_F(TableTest, TheTopBarComesDownForThreeTicksAndOneCountdownAtATime) {
     EXPECT_DOUBLE_EQ(find("topHud_mc")->y, -120);
 }
 
+TEST_F(TableTest, TheSharedCoinAlertKeepsNoHandlerOfTheTable) {
+    // The alert is the main stage's: its OK outlives the table, so the table takes back what
+    // it put there once OK is tapped.
+    rt::Element* ok = find("Coin_alert.ok_btn");
+    ASSERT_NE(ok, nullptr);
+    const std::size_t before = ok->listenerCount(rt::pointer::CLICK);
+    Globe::self().user_coins = 50;
+    tap("Andar_Bet.plus_mc");
+    tap("deal_mc");
+    EXPECT_EQ(ok->listenerCount(rt::pointer::CLICK), before + 1);
+    tap("Coin_alert.ok_btn");
+    EXPECT_EQ(ok->listenerCount(rt::pointer::CLICK), before);
+    runtime->advance(2100);  // the alert slides away
+    tap("deal_mc");  // shown again: one handler, not two
+    EXPECT_EQ(ok->listenerCount(rt::pointer::CLICK), before + 1);
+    tap("Coin_alert.ok_btn");
+    EXPECT_EQ(ok->listenerCount(rt::pointer::CLICK), before);
+}
+
 TEST_F(TableTest, LeavingAsksFirstThenClosesTheGame) {
     bool closed = false;
     struct Listener {

@@ -7,7 +7,7 @@
 #include "client_address.hpp"
 #include "db.hpp"
 #include "player_name.hpp"
-#include "rules.hpp"
+#include "house_rules.hpp"
 #include "security.hpp"
 #include "services.hpp"
 #include "sign_in_throttle.hpp"
@@ -205,7 +205,7 @@ TEST_P(AccountsTest, HostsSharingADatabaseShareTheBackOff) {
 TEST_P(AccountsTest, APlayerHoldsABoundedNumberOfSessionsTheOldestEndFirst) {
     registerPlayer(*client(), "ann");
     std::vector<std::unique_ptr<AmfClient>> devices;
-    for (int i = 0; i < web::rules::kMaxSessionsPerPlayer + 2; ++i) {
+    for (int i = 0; i < web::house::kMaxSessionsPerPlayer + 2; ++i) {
         devices.push_back(client());
         signIn(*devices.back(), "ann");  // all within one second of the host's clock
     }
@@ -213,7 +213,7 @@ TEST_P(AccountsTest, APlayerHoldsABoundedNumberOfSessionsTheOldestEndFirst) {
     EXPECT_FALSE(works(*devices[0]));
     EXPECT_FALSE(works(*devices[1]));
     for (std::size_t i = 2; i < devices.size(); ++i) EXPECT_TRUE(works(*devices[i])) << i;
-    EXPECT_EQ(sql("SELECT COUNT(*) FROM sessions")[0], std::to_string(web::rules::kMaxSessionsPerPlayer));
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM sessions")[0], std::to_string(web::house::kMaxSessionsPerPlayer));
 }
 
 TEST_P(AccountsTest, SigningOutEndsThatSessionOnly) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "rules.hpp"
+#include "house_rules.hpp"
+#include "rules/blackjack/seat_hand.hpp"
+#include "rules/solitaire/round.hpp"
 #include "runtime/log.hpp"
 #include "support/andar_bahar_reports.hpp"
 #include "support/hostile_amf.hpp"
@@ -70,14 +72,14 @@ TEST_P(LimitsTest, ANewRoundClosesTheOpenOneOfThatGameUnpaid) {
     EXPECT_EQ(sql("SELECT COUNT(*) FROM rounds WHERE state NOT IN ('abandoned', 'incomplete', 'settled')")[0], "1");
 }
 
-TEST_P(LimitsTest, ARoundTakesAtMostOneFoundationReportACardAndShortTexts) {
+TEST_P(LimitsTest, ARoundTakesAtMostTheFoundationReportsAnHonestRoundSendsAndShortTexts) {
     auto c = client();
     registerPlayer(*c, "ann");
     rt::Value round = startSolitaire(*c)["roundId"];
     Record piles{{"foundation1", "1HEART"}, {"foundation2", "0"}, {"foundation3", "0"},
                  {"foundation4", "0"},      {"openCard", 9},      {"roundId", round},
                  {"name", "ann"},           {"moves", 4},         {"time", 9}};
-    for (int i = 0; i < web::rules::kMaxPileReports; ++i)
+    for (int i = 0; i < solitaire::Round::kFoundationReports; ++i)
         ASSERT_EQ(c->call(kPiles, piles).message(), "Piles Successfully Updated") << i;
     EXPECT_EQ(c->call(kPiles, piles).message(), "Piles Not Updated");
 
@@ -96,7 +98,7 @@ TEST_P(LimitsTest, APayoutPastTheHouseMaximumIsAFailureNeverASuccess) {
     AbReports ab = honest_round(rt::to_text(g["manpattanGameId"]), dealSeed(g["manpattanGameId"]), 1, 1000, 1000);
     ASSERT_EQ(c->call(kAbDeal, ab.joker).message(), "1");
     ASSERT_EQ(post_stake(server->baseUrl(), "ann", "limit-1", "bet", 1000), 200);
-    std::int64_t top = web::rules::kMaxBalance - 10;
+    std::int64_t top = web::house::kMaxBalance - 10;
     auto db = web::open_storage(config);
     // Put near the top with a ledger row of its own, so that the ledger still adds up.
     db->exec("INSERT INTO ledger (player_id, delta, balance_after, reason, ref, at) "
@@ -115,7 +117,7 @@ TEST_P(LimitsTest, APayoutPastTheHouseMaximumIsAFailureNeverASuccess) {
     EXPECT_EQ(sql("SELECT COUNT(*) FROM dealer_hands")[0], "0");
 
     EXPECT_TRUE(
-        c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", web::rules::kMaxBet + 1.0}, {"type", "bet"}}).fault);
+        c->call(kBlackjack, Record{{"userName", "ann"}, {"bet", bj::kBet.max + 1.0}, {"type", "bet"}}).fault);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, LimitsTest, ::testing::Values("sqlite", "postgres"));

@@ -6,11 +6,12 @@
 #include <functional>
 #include <thread>
 
-#include "rules.hpp"
+#include "house_rules.hpp"
 #include "rooms/room_ticket.hpp"
 #include "rules/andar_bahar.hpp"
 #include "rules/solitaire/replay.hpp"
 #include "security.hpp"
+#include "runtime/key_file.hpp"
 #include "social_token/social_token.hpp"
 #include "support/andar_bahar_reports.hpp"
 #include "support/service_names.hpp"
@@ -677,7 +678,7 @@ TEST_P(ServicesTest, AHandReportSentAgainTakesAndPaysNothingMore) {
 TEST_P(ServicesTest, ConcurrentBetsOnOneAccountNeverOverspend) {
     registerPlayer(*client(), "ann");  // 5000 coins
     // As many clients as one player may hold sessions.
-    auto answers = betAllAtOnce(std::vector<std::string>(web::rules::kMaxSessionsPerPlayer, gateway()));
+    auto answers = betAllAtOnce(std::vector<std::string>(web::house::kMaxSessionsPerPlayer, gateway()));
     EXPECT_EQ(std::count(answers.begin(), answers.end(), "solitaire_1_card Successfully Started"), 6);
     EXPECT_EQ(std::count(answers.begin(), answers.end(), "You Dont Have Enough Coins To Bet"), 4);
     EXPECT_EQ(coins("ann"), 0);
@@ -750,13 +751,13 @@ TEST(RoomsKey, AServerWithoutAKeyRefusesHandReports) {
 TEST(SocialKey, IsCreatedOnceAtRandomReadableByItsOwnerOnly) {
     TempDir d;
     auto file = d.path() / "data" / "social.key";
-    std::string key = social_token::load_or_create_key(file);
+    std::string key = rt::load_or_create_key(file);
     EXPECT_EQ(key.size(), 64u);
     EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    EXPECT_EQ(social_token::load_or_create_key(file), key);
+    EXPECT_EQ(rt::load_or_create_key(file), key);
     TempDir other;
-    EXPECT_NE(social_token::load_or_create_key(other.path() / "social.key"), key);
+    EXPECT_NE(rt::load_or_create_key(other.path() / "social.key"), key);
 }
 
 TEST_P(ServicesTest, BadInputIsAnsweredNeverCrashes) {
@@ -818,7 +819,7 @@ TEST_P(ServicesTest, TwoServersOnOneDatabaseNeverOverspendEither) {
     registerPlayer(*client(), "ann");  // 5000 coins
     auto other = start_web_host(config);
     std::vector<std::string> gateways;
-    for (int i = 0; i < web::rules::kMaxSessionsPerPlayer; ++i)
+    for (int i = 0; i < web::house::kMaxSessionsPerPlayer; ++i)
         gateways.push_back(i % 2 ? other->baseUrl() + web::kGatewayPath : gateway());
     auto answers = betAllAtOnce(gateways);
     EXPECT_EQ(std::count(answers.begin(), answers.end(), "solitaire_1_card Successfully Started"), 6);

@@ -94,13 +94,19 @@ TEST_F(DealTest, StarGoesToTheFirstNonTopCardAfterTheThreshold) {
 }
 
 TEST_F(DealTest, LayoutRuleCountsFaceUpAndFaceDownCards) {
-    auto& s = openAt({{"piles3Arr", {down("2C"), up("9H"), up("8S")}}});
+    auto& s = openAt({{"piles3Arr", {down("2C"), up("9H"), up("8S")}}, {"piles1Arr", {up("7H")}}, {"piles2Arr", {up("AC")}}});
+    tapTop("piles1Arr");
+    tapTop("piles2Arr");
+    settle();
+    // A card put on a pile rests 10 below each face-down card and 30 below each face-up one;
+    // a foundation's card rests on its spot.
     rt::Element& spot = s.getMcFromArrStr("piles3Arr");
-    rt::Point p = s.getBestMovePos(list("piles3Arr"), spot);
-    EXPECT_EQ(p.x, spot.x);
-    EXPECT_EQ(p.y, spot.y + 70);
-    rt::Element& found = s.getMcFromArrStr("complete2Arr");
-    EXPECT_EQ(s.getBestMovePos(list("piles3Arr"), found).y, found.y);
+    ASSERT_EQ(types("piles3Arr").back(), card("7H"));
+    EXPECT_EQ(list("piles3Arr").back()->x, spot.x);
+    EXPECT_EQ(list("piles3Arr").back()->y, spot.y + 70);
+    rt::Element& found = s.getMcFromArrStr("complete1Arr");
+    ASSERT_EQ(types("complete1Arr"), std::vector<std::string>{card("AC")});
+    EXPECT_EQ(list("complete1Arr").back()->y, found.y);
     rt::Element& none = s.getMcFromArrStr("nothing");
     EXPECT_EQ(none.x, 0);
     EXPECT_EQ(none.y, 0);

@@ -2,7 +2,7 @@
 // The whole app against a real web host on an ephemeral loopback port and its own storage.
 
 #include "runtime/text_field.hpp"
-#include "social_token/social_token.hpp"
+#include "runtime/key_file.hpp"
 #include "support/app_fixture.hpp"
 #include "support/web_fixture.hpp"
 
@@ -11,9 +11,15 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         // The key the game makes with the player's data, shared by the network and the host.
-        runtime->settings().set("social_key", social_token::load_or_create_key(dir.path() / "data" / "social.key"));
+        runtime->settings().set("social_key", rt::load_or_create_key(dir.path() / "data" / "social.key"));
         config = test_web_config(dir.path(), 0, runtime->settings().get("social_key"));
         if (roundSeed) config.roundSeed = [seed = roundSeed] { return seed; };
+        config.fixedDealSeed = dealSeed;
+        if (builtPackages) config.assetsDir = ORVANTA_ASSETS_DIR;
+        if (hostOnAppClock)
+            config.now = [this, base = static_cast<std::int64_t>(std::time(nullptr))] {
+                return base + runtime->scheduler().nowUs() / 1000000;
+            };
         // A new port every run, as the embedded web host gets.
         server = start_web_host(config);
         runtime->settings().set("web_host", server->baseUrl());
@@ -61,6 +67,12 @@ protected:
 
     /// When set before SetUp, every solitaire round is dealt from this seed.
     std::uint64_t roundSeed = 0;
+    /// When set before SetUp, every Andar Bahar game is dealt from this seed.
+    std::string dealSeed;
+    /// When set before SetUp, the host serves the game packages the build made.
+    bool builtPackages = false;
+    /// When set before SetUp, the host's clock runs with the app's virtual one.
+    bool hostOnAppClock = false;
     web::WebConfig config;
     std::unique_ptr<web::WebServer> server;
 };

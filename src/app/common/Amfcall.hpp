@@ -34,8 +34,10 @@ public:
     const Binding& binding() const { return binding_; }
 
     /// Sends one call: the blocking overlay goes up. An answer is stored in Globe.self.amf_obj,
-    /// told to `reply` and then announced through AMF_RESPONSE. A failure hides the overlay,
-    /// tells the player on the status line and reaches `reply` only; nothing is announced.
+    /// told to `reply` and then announced through AMF_RESPONSE. A failure hides the overlay and
+    /// reaches `reply` alone, with nullptr; nothing is announced. Only a call that got no reply
+    /// at all (no connection, a time-out, an HTTP error) puts kServerDownNotice on the status
+    /// line; a fault or an unreadable reply is logged.
     void functioncall(const std::string& path, const rt::Record& record, Reply reply = {});
     /// Whether a call to `path` is still waiting for its answer (or its failure).
     bool pending(const std::string& path) const;

@@ -2,12 +2,11 @@
 
 #include <sstream>
 
-#include "rules.hpp"
 #include "rules/andar_bahar.hpp"
 #include "rules/blackjack/seat_hand.hpp"
 #include "rules/blackjack/shoe.hpp"
 #include "rules/fair/seeds.hpp"
-#include "rules/solitaire/replay.hpp"
+#include "rules/solitaire/round.hpp"
 #include "rules/solitaire/round_random.hpp"
 #include "rules/solitaire/table.hpp"
 
@@ -65,9 +64,9 @@ void check_solitaire(RoundCheck& c, const rt::Record& r, const rt::Record& rec, 
     for (const auto& card : solitaire::Table::shuffle(solitaire::Table::deck(), d)) deck.push_back(card.type());
     c.deal = "deck " + joined(deck);
     line(c, "round seed", std::to_string(seed), text_of(rec, "seed"));
-    auto replay = solitaire::replay_round(seed, draw, text_of(r, "log"));
-    std::string state = !replay.valid ? "refused" : replay.complete ? "complete" : "incomplete";
-    line(c, "moves", replay.valid ? "replay" : "do not replay: " + replay.error,
+    solitaire::Replayed replay = solitaire::Round::replay(seed, draw, text_of(r, "log"));
+    std::string state = !replay.round ? "refused" : replay.round->complete() ? "complete" : "incomplete";
+    line(c, "moves", replay.round ? "replay" : "do not replay: " + replay.error,
          text_of(rec, "state") == "refused" ? "do not replay: " + text_of(rec, "reason") : "replay");
     if (text_of(rec, "state") == "refused") {
         // The host refused the round (its moves, or a claim its clock contradicts): nothing paid.
@@ -76,9 +75,11 @@ void check_solitaire(RoundCheck& c, const rt::Record& r, const rt::Record& rec, 
         return;
     }
     line(c, "result", state, text_of(rec, "state"));
-    bool bonus = replay.complete && replay.bonusWon;
-    auto paid = web::rules::solitaire_result(whole_of(r, "bet"), replay.complete, whole_of(rec, "minutes"), bonus ? 1 : 0);
-    line(c, "payout", std::to_string(paid.total()), text_of(rec, "payout"));
+    // The host's payout for the round as it ended by its own figures (a completed table is a win).
+    using End = solitaire::Round::End;
+    auto paid = replay.round->settle(whole_of(r, "bet"), replay.round->complete() ? End::Won : End::Left,
+                                     static_cast<int>(whole_of(rec, "minutes")));
+    line(c, "payout", std::to_string(paid.coins()), text_of(rec, "payout"));
 }
 
 void check_andar_bahar(RoundCheck& c, const rt::Record& r, const rt::Record& rec, const std::string& randomness) {

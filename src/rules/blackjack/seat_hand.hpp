@@ -19,10 +19,21 @@
 #include <optional>
 #include <vector>
 
+#include "rules/awards.hpp"
 #include "rules/blackjack/cards.hpp"
+#include "rules/table_limits.hpp"
 #include "rules/payouts.hpp"
 
 namespace bj {
+
+/// The stakes one bet may be, the same at the app, the web host and the room server.
+inline constexpr rules::StakeLimits kBet = rules::kBlackjackBet;
+
+/// The experience a settled hand earns: the win award when it returned anything, the loss
+/// award when it returned nothing.
+inline constexpr std::int64_t hand_experience(std::int64_t returned) {
+    return returned > 0 ? rules::kWinXp : rules::kLossXp;
+}
 
 enum class Outcome { Pending, Won, Push, Lost, Surrendered, Forfeited };
 

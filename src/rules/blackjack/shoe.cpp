@@ -51,14 +51,12 @@ void Shoe::shuffle() {
         std::swap(cards_[i], cards_[uniform_(static_cast<std::uint32_t>(i + 1))]);
     next_ = 0;
     cut_ = static_cast<std::size_t>(static_cast<double>(cards_.size()) * penetration_);
-    ++shuffles_;
 }
 
 void Shoe::shuffleFrom(const std::string& seed) {
     cards_ = seeded_shoe_order(seed, decks_);
     next_ = 0;
     cut_ = static_cast<std::size_t>(static_cast<double>(cards_.size()) * penetration_);
-    ++shuffles_;
 }
 
 Card Shoe::draw() {

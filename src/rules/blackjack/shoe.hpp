@@ -35,7 +35,6 @@ public:
     int decks() const { return decks_; }
     std::size_t size() const { return cards_.size(); }
     std::size_t remaining() const { return cards_.size() - next_ + top_.size(); }
-    int shuffles() const { return shuffles_; }
 
 private:
     int decks_;
@@ -44,7 +43,6 @@ private:
     std::vector<Card> cards_;
     std::vector<Card> top_;
     std::size_t next_ = 0, cut_ = 0;
-    int shuffles_ = 0;
     int lastPosition_ = -1;
 };
 

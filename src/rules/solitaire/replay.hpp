@@ -1,5 +1,6 @@
 #pragma once
-// Replays a round from its seed and its move log, with the rules the game plays by.
+// A replayed round summed up, for checks that need its figures only (Round::replay gives the
+// round itself).
 
 #include <cstdint>
 #include <string>

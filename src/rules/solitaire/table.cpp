@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rules/shuffle.hpp"
 #include "rules/solitaire/round_random.hpp"
 
 namespace solitaire {
@@ -22,22 +23,11 @@ Table::List Table::deck() {
 }
 
 std::vector<std::size_t> Table::shuffle_order(std::size_t n, const Draw& r) {
-    std::vector<std::size_t> left(n), out;
-    for (std::size_t i = 0; i < n; ++i) left[i] = i;
-    while (!left.empty()) {
-        auto size = static_cast<double>(left.size());
-        auto pick = static_cast<std::size_t>(round_half_up(r() * (size - 1)));
-        pick = std::min(pick, left.size() - 1);
-        out.push_back(left[pick]);
-        left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
-    }
-    return out;
+    return rules::shuffle_order(n, r);
 }
 
 Table::List Table::shuffle(List cards, const Draw& r) {
-    List out;
-    for (std::size_t i : shuffle_order(cards.size(), r)) out.push_back(cards[i]);
-    return out;
+    return rules::shuffled(cards, r);
 }
 
 void Table::deal(const List& shuffled, int s) {

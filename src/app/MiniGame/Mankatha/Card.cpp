@@ -7,7 +7,6 @@
 #include "common/Amfcall.hpp"
 #include "common/call_retrying.hpp"
 #include "common/sound_controller.hpp"
-#include "rules/awards.hpp"
 #include "runtime/bar_clip.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
@@ -111,7 +110,10 @@ void Card::cards_open(rt::Element& card) {
         return;
     }
     Globe& g = Globe::self();
-    if (!deal_) deal_ = std::make_unique<ab::Deal>(g.soltaireCards);
+    if (!dealt_) {
+        dealt_ = std::make_unique<ab::Round>(g.soltaireCards);
+        dealt_->stake(stakes_.andar, stakes_.bahar);
+    }
     auto n = static_cast<std::size_t>(indexNum);
     if (n < 1 || n > g.soltaireCards.size()) return;
     const std::string name = g.soltaireCards[n - 1];
@@ -129,18 +131,18 @@ void Card::cards_open(rt::Element& card) {
     }
     card.visible = false;
     input_to_table(true);
-    ab::Deal::Step step = deal_->next();
+    ab::Deal::Step step = dealt_->next();
     if (step.card != name) rt::log::error("andar bahar: the deal and the table disagree on " + name);
     if (!jokerOpen) {
         jokerOpen = true;
         jokerNum = std::to_string(ab::rank_of(name));
     } else {
-        Acards = deal_->andarCodes();
-        Bcards = deal_->baharCodes();
+        Acards = dealt_->deal().andarCodes();
+        Bcards = dealt_->deal().baharCodes();
         cardTypeNum = step.to == ab::Side::Bahar ? 1 : 0;
         if (step.match) {
             settle();
-            const bool bahar = deal_->winner() == ab::Side::Bahar;
+            const bool bahar = dealt_->deal().winner() == ab::Side::Bahar;
             if (shown) mankatha::show_winning_card(*shown, (bahar ? stakes_.bahar : stakes_.andar) > 0);
         }
     }
@@ -225,19 +227,18 @@ void Card::settle() {
     set_visible(part("gover_mc"), true);
     g.custom_dispatcher.getData(rt::Record{{"message", "Play Again"}});
     if (rt::Element* b = part("gover_mc.FB_SHARE")) b->addEventListener(rt::pointer::CLICK, this, &Card::Facebook_Share);
-    bool bahar = deal_->winner() == ab::Side::Bahar;
-    std::int32_t won_stake = bahar ? stakes_.bahar : stakes_.andar;
-    std::int32_t lost_stake = bahar ? stakes_.andar : stakes_.bahar;
-    double winAmount = static_cast<double>(won_stake) * 2;
+    ab::Settlement due = dealt_->settle();
+    bool bahar = due.winner == ab::Side::Bahar;
+    double winAmount = static_cast<double>(due.winAmount);
     g.winingAmount = winAmount;
-    g.lossAmount = lost_stake;
+    g.lossAmount = static_cast<double>(due.lostStake);
     set_text(part("gover_mc.status"), bahar ? "BAHAR WINS" : "ANDAR WINS");
     set_visible(part(bahar ? "gover_mc.Bahar_win" : "gover_mc.Andar_Win"), true);
     g.user_coins += static_cast<std::int64_t>(winAmount);
-    app_sound(won_stake > 0 ? "win" : "lose");
+    app_sound(due.wonStake > 0 ? "win" : "lose");
     amfData.set("userName", user_name());
     amfData.set("manpattanGameId", round_id());
-    amfData.set("joker", deal_->joker());  // the server's joker, known since its deal came
+    amfData.set("joker", dealt_->deal().joker());  // the server's joker, known since its deal came
     amfData.set("status", "win");
     amfData.set("winAmount", winAmount);
     amfData.set("loss", bahar ? stakes_.andarText : stakes_.baharText);
@@ -264,9 +265,7 @@ void Card::win_response(const rt::Record& answer) {
     rt::log::debug("andar bahar win answer: " + rt::to_text(answer.get("message")));
     Globe& g = Globe::self();
     amfData = rt::Record{{"userName", user_name()}};
-    // Only stakes at risk earn: a round hedged in full earns the least award.
-    int xp = static_cast<int>(rules::andar_bahar_award(static_cast<std::int64_t>(g.winingAmount / 2),
-                                                       static_cast<std::int64_t>(g.lossAmount)));
+    int xp = static_cast<int>(dealt_->settle().experience);
     amfData.set("xp", xp);
     auto self = std::static_pointer_cast<Card>(shared_from_this());
     g.lvl_manage.award(xp, [self](bool ok) { self->rank_response(ok); });

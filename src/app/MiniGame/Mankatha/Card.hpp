@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/FaceBook_share.hpp"
-#include "rules/andar_bahar.hpp"
+#include "rules/andar_bahar_round.hpp"
 #include "runtime/element.hpp"
 
 class Card : public rt::Element {
@@ -45,6 +45,8 @@ public:
 
     /// Whether the round has ended (a card matched the joker).
     bool ended() const { return ended_; }
+    /// The round the table shows (null before its first card is turned up).
+    const rules::andar_bahar::Round* round() const { return dealt_.get(); }
 
     /// Whether the joker report's answer (or its failure) has come.
     bool dealAnswered() const { return answered_; }
@@ -61,7 +63,7 @@ private:
     std::int64_t round_;
     Stakes stakes_;
     std::vector<std::weak_ptr<rt::Element>> backs_;  // by number - 1
-    std::unique_ptr<rules::andar_bahar::Deal> deal_;
+    std::unique_ptr<rules::andar_bahar::Round> dealt_;
     bool ended_ = false;
     bool jokerSent_ = false, answered_ = false;
     std::weak_ptr<rt::Element> waiting_;  ///< the joker card, arrived before the answer

@@ -52,6 +52,8 @@ std::shared_ptr<Mangatha> Mangatha::create() {
 
 Mangatha::~Mangatha() {
     Globe::self().custom_dispatcher.detachAll(this);
+    // The coin alert is the main stage's, shared with the other tables: it outlives this one.
+    if (rt::Element* ok = stage_part("Coin_alert.ok_btn")) ok->detachAll(this);
     Globe::self().cardArray.clear();  // the pictures go with the table's art
     stopStepping();
 }
@@ -225,6 +227,8 @@ void Mangatha::DEAL(rt::Event&) {
 
 void Mangatha::BET_OKAY(rt::Event&) {
     on("Bet_Popup.Okay_btn", rt::pointer::CLICK, this, &Mangatha::BET_OKAY, false);
+    if (rt::Element* ok = stage_part("Coin_alert.ok_btn"))
+        ok->removeEventListener(rt::pointer::CLICK, this, &Mangatha::BET_OKAY);
     if (rt::Element* popup = part("Bet_Popup")) {
         if (rt::Runtime* rt = runtime()) rt->tweens().killTweensOf(popup);
         popup->visible = false;
@@ -326,6 +330,7 @@ void Mangatha::leaveTable() {
     g.cardArray.clear();
     stopStepping();
     g.custom_dispatcher.detachAll(this);
+    if (rt::Element* ok = stage_part("Coin_alert.ok_btn")) ok->detachAll(this);
     g.custom_dispatcher.getData(rt::Record{{"message", "Close Mangatha"}});
     g.manga = nullptr;
 }

@@ -2,7 +2,6 @@
 
 #include "MiniGame/Solitare/GameScreen.hpp"
 #include "common/Globe.hpp"
-#include "rules/solitaire/bonus_draws.hpp"
 #include "runtime/text_field.hpp"
 
 namespace {
@@ -47,7 +46,7 @@ void BonusGame::open() {
         showCard(slot, "card0");
         if (rt::Element* s = panel_->findDescendant(slot)) s->addEventListener(rt::pointer::CLICK, this, &BonusGame::onPick);
     }
-    base_card = solitaire::bonus::base_card(allDisplay.draw());
+    base_card = allDisplay.round().bonusBase();
     showCard("open_mc", "card_1_" + std::to_string(base_card));
     text("Bonus_txt", std::to_string(Total_Count));
     text("win_txt", "");
@@ -62,12 +61,12 @@ void BonusGame::onCountdown(rt::Event&) {
 void BonusGame::onPick(rt::Event& e) {
     for (const char* slot : kSlots)
         if (rt::Element* s = panel_->findDescendant(slot)) s->removeEventListener(rt::pointer::CLICK, this, &BonusGame::onPick);
-    bool won = solitaire::bonus::pick_won(allDisplay.draw());
+    auto pick = allDisplay.pickBonus();
+    if (!pick) return;
+    bool won = pick->won;
     std::string slot = e.currentTarget ? e.currentTarget->name : kSlots[0];
-    open_card = solitaire::bonus::open_card(base_card, won, allDisplay.draw());
+    open_card = pick->openCard;
     text("win_txt", won ? "You Won the Round..." : "You loss the Round...");
-    Globe::self().Bonus_Status = won ? 1 : 0;
-    allDisplay.noteBonusPick();
     showCard(slot, "card_1_" + std::to_string(open_card));
     bonus_timer = std::make_unique<rt::Timer>(rt_.scheduler(), 1000);
     bonus_timer->addEventListener(rt::TIMER, this, &BonusGame::onPause);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/FaceBook_share.hpp"
+#include "rules/solitaire/round.hpp"
 #include "runtime/runtime.hpp"
 
 class GameScreen;
@@ -21,7 +22,7 @@ public:
 
     int base_card = 0;
     int open_card = 0;
-    int Total_Count = 30;
+    int Total_Count = solitaire::Round::kBonusSeconds;
     int bonus_count = 0;
 
 private:

@@ -9,11 +9,11 @@
 #include "common/FaceBook_share.hpp"
 #include "common/Globe.hpp"
 #include "fair/seeds_panel.hpp"
+#include "rules/solitaire/pace.hpp"
 #include "runtime/text_field.hpp"
 
 namespace {
 constexpr double kOffScreenX = -200;
-constexpr int kDealFrames = 60;
 /// The lowest a card's centre may rest: its lower edge on the stage's bottom (cards are 88
 /// units tall at 0.9 scale).
 constexpr double kLowestCentre = 480 - 88 * 0.9 / 2;
@@ -35,7 +35,7 @@ GameScreen::GameScreen(rt::Runtime& rt, const SolitaireVariant& v)
       noOfOpenCardShow(v.noOfOpenCardShow),
       rt_(rt),
       sounds_(rt.sound()),
-      table_(v.noOfOpenCardShow),
+      round_(solitaire::Round::at(solitaire::Table(v.noOfOpenCardShow), appDraw())),
       share_(std::make_shared<FaceBook_share>()),
       practice_(rt.settings().get("solitaire_practice") == "on") {
     if (auto art = rt.art().build("gameScreenCls")) {
@@ -87,18 +87,11 @@ void GameScreen::findSpots() {
         if (rt::Element* e = findDescendant(spots[id])) spots_[solitaire::list_name(id)] = e;
 }
 
-rt::Point GameScreen::getBestMovePos(const CardList& list, const rt::Element& spot) const {
-    if (spot.name.rfind("match", 0) == 0) return {spot.x, spot.y};
-    double y = spot.y;
-    for (const auto& c : list) y += c->isOpen() ? kUpGap : kDownGap;
-    return {spot.x, y};
-}
-
 rt::Point GameScreen::restOf(int id, std::size_t index) const {
     auto it = spots_.find(solitaire::list_name(id));
     rt::Point spot = it == spots_.end() ? rt::Point{0, 0} : rt::Point{it->second->x, it->second->y};
     if (!solitaire::is_pile(id)) return spot;
-    const auto& cards = table_.list(id);
+    const auto& cards = round_.table().list(id);
     if (cards.empty()) return spot;
     // A long pile is fanned tighter, just enough for its last card to stay on the stage.
     double down = 0, up = 0;
@@ -127,7 +120,7 @@ void GameScreen::sync(int id) {
     const std::string& name = solitaire::list_name(id);
     CardList& shown = lists_[name];
     shown.clear();
-    for (const auto& c : table_.list(id)) {
+    for (const auto& c : round_.table().list(id)) {
         auto& card = cards_[c.type()];
         card->curPosArrName = name;
         shown.push_back(card);
@@ -135,7 +128,7 @@ void GameScreen::sync(int id) {
 }
 
 void GameScreen::syncFaces(int id) {
-    const auto& model = table_.list(id);
+    const auto& model = round_.table().list(id);
     CardList& shown = lists_[solitaire::list_name(id)];
     for (std::size_t i = 0; i < shown.size() && i < model.size(); ++i)
         if (shown[i]->isOpen() != model[i].faceUp) shown[i]->cardState(model[i].faceUp, true);
@@ -153,19 +146,15 @@ std::size_t GameScreen::indexOf(const CardBase& card) const {
     return it->second.size();
 }
 
-void GameScreen::useRoundSeed(std::optional<std::uint64_t> seed) {
-    if (seed)
-        roundRandom_.emplace(*seed);
-    else
-        roundRandom_.reset();
-}
-
-double GameScreen::draw() {
-    return roundRandom_ ? roundRandom_->next() : rt_.random().next();
+solitaire::Draw GameScreen::appDraw() const {
+    // The runtime's source as it is at each draw: tests put a scripted one in its place.
+    return [&rt = rt_] { return rt.random().next(); };
 }
 
 void GameScreen::setInitCards() {
-    prepareCards();
+    round_ = seed_ ? solitaire::Round(*seed_, variant.noOfOpenCardShow)
+                   : solitaire::Round(appDraw(), variant.noOfOpenCardShow);
+    Globe::self().Bonus_Status = round_.bonusStatus();
     displayCards();
 }
 
@@ -177,7 +166,7 @@ void GameScreen::prepareCards() {
 
 void GameScreen::setRan() {
     std::vector<std::string> shuffled;
-    for (std::size_t i : solitaire::Table::shuffle_order(soltaireCards.size(), [this] { return draw(); }))
+    for (std::size_t i : solitaire::Table::shuffle_order(soltaireCards.size(), appDraw()))
         shuffled.push_back(soltaireCards[i]);
     soltaireCards = std::move(shuffled);
 }
@@ -195,18 +184,10 @@ std::shared_ptr<CardBase> GameScreen::makeCard(const solitaire::Card& c, int lis
 
 void GameScreen::displayCards() {
     disableScreen();
-    solitaire::Table::List order;
-    for (const auto& t : soltaireCards) {
-        solitaire::Card c;
-        std::sscanf(t.c_str(), "card_%d_%d", &c.suit, &c.rank);
-        order.push_back(c);
-    }
-    int s = static_cast<int>(std::floor(draw() * 27)) + 1;
     sounds_.card_sound("card_arrange");
-    table_.deal(order, s);
-    dealt_ = table_;
+    dealt_ = round_.table();
     for (int id = 0; id < solitaire::kListCount; ++id) {
-        const auto& model = table_.list(id);
+        const auto& model = round_.table().list(id);
         for (std::size_t k = 0; k < model.size(); ++k) {
             solitaire::Card dealt = model[k];
             auto card = makeCard(dealt, id);
@@ -219,7 +200,6 @@ void GameScreen::displayCards() {
         }
         sync(id);
     }
-    soltaireCards.clear();
     startingAnimation();
 }
 
@@ -256,7 +236,7 @@ void GameScreen::startingAnimation() {
 }
 
 void GameScreen::onDealFrame(rt::Event&) {
-    if (++dealFrames_ < kDealFrames) return;
+    if (++dealFrames_ < solitaire::pace::kDealFrames) return;
     rt_.stage().removeEventListener(rt::ENTER_FRAME, this, &GameScreen::onDealFrame);
     enableStage();
 }
@@ -311,9 +291,9 @@ void GameScreen::layOut(const solitaire::Table& t) {
     for (auto& [name, list] : lists_) list.clear();
     for (auto& [type, card] : cards_) removeChild(card.get());
     cards_.clear();
-    table_ = t;
+    round_ = solitaire::Round::at(t, appDraw());
     for (int id = 0; id < solitaire::kListCount; ++id) {
-        const auto& cards = table_.list(id);
+        const auto& cards = round_.table().list(id);
         for (std::size_t i = 0; i < cards.size(); ++i) {
             auto card = makeCard(cards[i], id);
             card->cardState(cards[i].faceUp, false);

@@ -13,9 +13,7 @@
 #include "MiniGame/Solitare/SolitaireVariant.hpp"
 #include "common/sound_controller.hpp"
 #include "rules/solitaire/hint.hpp"
-#include "rules/solitaire/move_log.hpp"
-#include "rules/solitaire/round_random.hpp"
-#include "rules/solitaire/table.hpp"
+#include "rules/solitaire/round.hpp"
 #include "rules/table_limits.hpp"
 #include "runtime/input.hpp"
 #include "runtime/runtime.hpp"
@@ -44,29 +42,30 @@ public:
     CardList& getArr(const std::string& name);
     /// The list's spot, or a new empty element at (0, 0) for any other name.
     rt::Element& getMcFromArrStr(const std::string& name);
-    /// Where the next card put on `list` lands: a foundation's spot exactly; elsewhere the
-    /// spot plus 30 for every face-up and 10 for every face-down card already on it.
-    rt::Point getBestMovePos(const CardList& list, const rt::Element& spot) const;
     static const std::vector<std::string>& listNames();
-    const solitaire::Table& table() const { return table_; }
+    /// The round the screen shows: its table, its bonus game, its log and what it settles.
+    const solitaire::Round& round() const { return round_; }
+    const solitaire::Table& table() const { return round_.table(); }
     /// The round's moves as the result report carries them.
-    const solitaire::MoveLog& moveLog() const { return log_; }
+    const solitaire::MoveLog& moveLog() const { return round_.log(); }
 
     // ---- the deal ----
     /// Deals the round's cards from `seed` (the server's), or from the app's own random
     /// source when there is none.
-    void useRoundSeed(std::optional<std::uint64_t> seed);
+    void useRoundSeed(std::optional<std::uint64_t> seed) { seed_ = seed; }
+    /// Deals a new round and shows it.
     void setInitCards();
+    /// The deck in building order, as card names, in soltaireCards.
     void prepareCards();
+    /// Shuffles soltaireCards with the app's draws, the way a deal shuffles its deck.
     void setRan();
+    /// Puts the round's dealt table on the screen, off the stage to fly in.
     void displayCards();
     void startingAnimation();
     void enableStage();
     std::vector<std::string> soltaireCards;
     /// The running index (0..27) of the deal that carries the star, or -1 when none does.
-    int starIndex() const { return table_.starIndex(); }
-    /// A uniform draw of the round's random source (the deal's, then the bonus games').
-    double draw();
+    int starIndex() const { return round_.table().starIndex(); }
 
     // ---- the rules ----
     std::string getBestMatch(CardBase& card, bool doMoveAuto = true);
@@ -104,15 +103,14 @@ public:
     void showTableOnly();
 
     // ---- the round ----
-    const double minimumBet = static_cast<double>(rules::kSolitaireBet.min),
-                 maximumBet = static_cast<double>(rules::kSolitaireBet.max);
+    const double minimumBet = static_cast<double>(solitaire::Round::kBet.min),
+                 maximumBet = static_cast<double>(solitaire::Round::kBet.max);
     double totalBet = 100;
-    static constexpr unsigned gamePlaySec = 600;
-    int gameTime = 600;
+    static constexpr unsigned gamePlaySec = solitaire::Round::kClockSeconds;
+    int gameTime = solitaire::Round::kClockSeconds;
     bool DEAL = false;
     /// The round's result request (asked again until answered; a new Deal waits for it).
     static constexpr const char* kResultService = "palvena/palvena_game_play/gamePlayComplete";
-    bool Game_win = false;
     bool closegame = false;
     /// Shows the screen in its betting state (called once it is on the stage).
     void start();
@@ -120,6 +118,9 @@ public:
     /// Stops the round clock.
     void stopTimer();
     bool clockRunning() const { return timer_ && timer_->running(); }
+    /// What the round settles by the app's own reckoning, once it has ended (the result panel
+    /// shows the server's figures, which must be the same).
+    const std::optional<solitaire::Settlement>& settlement() const { return settlement_; }
 
     // ---- hints and auto-complete ----
     void onShowAutoHint();
@@ -146,8 +147,8 @@ public:
     void showBonusGame();
     /// The bonus game has closed (its panel is gone).
     void onBonusClosed();
-    /// The bonus game's pick goes into the move log (the server draws its outcome again).
-    void noteBonusPick() { log_.bonusPick(); }
+    /// The bonus game's pick, taken by the round (nothing when no bonus game is open).
+    std::optional<solitaire::Round::Pick> pickBonus();
     std::shared_ptr<BonusGame> _bonusGame;
 
 protected:
@@ -231,9 +232,10 @@ private:
 
     rt::Runtime& rt_;
     sound_controller sounds_;
-    solitaire::Table table_;
-    solitaire::MoveLog log_;
-    std::optional<solitaire::RoundRandom> roundRandom_;
+    /// The app's own draws, for a round dealt without the server's seed.
+    solitaire::Draw appDraw() const;
+    solitaire::Round round_;
+    std::optional<std::uint64_t> seed_;
     std::map<std::string, std::shared_ptr<CardBase>> cards_;
     std::map<std::string, CardList> lists_;
     std::map<std::string, rt::Element*> spots_;
@@ -243,10 +245,10 @@ private:
     int dealFrames_ = -1;
     std::uint64_t layoutCall_ = 0, enableCall_ = 0, gameOverCall_ = 0;
     bool gameOverPending_ = false, over_ = false, timeUpInBonus_ = false;
-    bool bonusOpened_ = false;  ///< the star's bonus game has opened this round
     std::unique_ptr<rt::Timer> timer_, hud_Timer_;
     int timer_count = 0;
     std::optional<rt::Record> result_;  ///< the result answer's figures
+    std::optional<solitaire::Settlement> settlement_;
     bool resultRetrying_ = false;       ///< the result request failed and is made again
     std::shared_ptr<class FaceBook_share> share_;
     const bool practice_;

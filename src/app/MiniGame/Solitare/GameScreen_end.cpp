@@ -57,7 +57,10 @@ void GameScreen::onGameOver(bool won) {
     // The panels are the screen's own children and dim the table: the cards take no tap.
     rt_.scheduler().cancel(enableCall_);
     enableScreen();
-    int award = won ? 30 : 10;
+    using End = solitaire::Round::End;
+    settlement_ = round_.settle(static_cast<std::int64_t>(totalBet), won ? End::Won : End::TimeUp,
+                                won ? Globe::self().Game_Time : 0);
+    int award = static_cast<int>(settlement_->experience);
     sounds_.card_sound(won ? "win" : "lose");
     if (won) {
         table_motion::burst(*this, kFoundationsMiddle);
@@ -90,6 +93,7 @@ void GameScreen::onGameOver(bool won) {
 void GameScreen::sendResult(const std::string& status, int timeFinish, bool thenLevel, int award) {
     Globe& g = Globe::self();
     DEAL = false;  // reported: leaving now has nothing more to tell
+    g.Bonus_Status = round_.bonusStatus();
     rt::Record r{{"name", g.userName ? rt::Value(*g.userName) : rt::Value(rt::Null{})},
                  {"game_type", "single"},
                  {"status", status},
@@ -98,7 +102,7 @@ void GameScreen::sendResult(const std::string& status, int timeFinish, bool then
                  {"time_finish", timeFinish},
                  {"bonus_status", g.Bonus_Status},
                  {"moves", std::to_string(noOfMoves)},
-                 {"round_moves", log_.text()}};
+                 {"round_moves", round_.log().text()}};
     std::weak_ptr<GameScreen> self = std::static_pointer_cast<GameScreen>(shared_from_this());
     auto level = [self, thenLevel, award] {
         if (!thenLevel) return;
@@ -155,7 +159,6 @@ void GameScreen::showResultFigures() {
     setText("Coin_Details_mc.status_txt", resultRetrying_ ? kReconnecting : "");
     if (rt::Element* share = el("Coin_Details_mc.FB_SHARE_1")) share->visible = result_.has_value();
     if (!result_) return;
-    Game_win = false;
     setText("Coin_Details_mc.coins_txt", rt::to_text(result_->get("winningCoins")));
     setText("Coin_Details_mc.TimeBonus_txt", rt::to_text(result_->get("timeBonus")));
     setText("Coin_Details_mc.Bonus_txt", rt::to_text(result_->get("bonus")));
@@ -167,7 +170,6 @@ void GameScreen::restart_again(rt::Event& e) {
     listen("complete_mc.no_mc", false, &GameScreen::restart_again);
     if (e.currentTarget && e.currentTarget->name == "no_mc") closegame = true;
     if (rt::Element* p = el("complete_mc")) p->visible = false;
-    Game_win = true;
     rt::Element* panel = el("Coin_Details_mc");
     if (!panel) return;
     bringToFront(panel);
@@ -223,7 +225,10 @@ void GameScreen::close_game(rt::Event& e) {
     if (!e.currentTarget || e.currentTarget->name != "yes_mc") return;
     if (hud_Timer_) hud_Timer_->reset();
     auto keep = shared_from_this();
-    if (DEAL) sendResult("incomplete", Globe::self().Game_Time, false, 0);
+    if (DEAL) {
+        settlement_ = round_.settle(static_cast<std::int64_t>(totalBet), solitaire::Round::End::Left, 0);
+        sendResult("incomplete", Globe::self().Game_Time, false, static_cast<int>(settlement_->experience));
+    }
     stopTimer();
     tellVerdictOnLeaving();
     postClose();

@@ -5,6 +5,7 @@
 #include "MiniGame/Solitare/GameScreen.hpp"
 #include "common/Globe.hpp"
 #include "rules/solitaire/hint.hpp"
+#include "rules/solitaire/pace.hpp"
 #include "rules/solitaire/round_clock.hpp"
 
 namespace {
@@ -45,7 +46,7 @@ void GameScreen::highlightAnimation(rt::Element& e) {
 }
 
 void GameScreen::checkAutoComplete() {
-    if (table_.autoCompleteReady()) askAutoCompleteGame();
+    if (round_.table().autoCompleteReady()) askAutoCompleteGame();
 }
 
 void GameScreen::askAutoCompleteGame() {
@@ -61,10 +62,10 @@ void GameScreen::onClickAutoComplete(rt::Event& e) {
     listen("autocomplete_mc.yes_mc", false, &GameScreen::onClickAutoComplete);
     listen("autocomplete_mc.no_mc", false, &GameScreen::onClickAutoComplete);
     if (rt::Element* p = el("autocomplete_mc")) p->visible = false;
-    if (!e.currentTarget || e.currentTarget->name != "yes_mc" || !table_.autoCompleteReady()) return;
+    if (!e.currentTarget || e.currentTarget->name != "yes_mc" || !round_.table().autoCompleteReady()) return;
     setRootInput(false);
     disableScreen();
-    std::array<int, 4> suits = table_.autoCompleteSuits();
+    std::array<int, 4> suits = round_.table().autoCompleteSuits();
     auto home = [&suits](int suit) {
         for (int f = 0; f < 4; ++f)
             if (suits[static_cast<std::size_t>(f)] == suit) return solitaire::foundation(f + 1);
@@ -93,12 +94,11 @@ void GameScreen::onClickAutoComplete(rt::Event& e) {
         }
     }
     for (auto& k : kings) bringToFront(k.get());
-    table_.autoComplete();
-    log_.autoComplete();
+    round_.autoComplete();
     for (int id = 0; id < solitaire::kListCount; ++id) sync(id);
     stopTimer();
     gameOverPending_ = true;
-    gameOverCall_ = rt_.delayedCall(4000, [this] { onGameOver(true); });
+    gameOverCall_ = rt_.delayedCall(solitaire::pace::kAutoCompleteWaitMs, [this] { onGameOver(true); });
 }
 
 void GameScreen::showBonusGame() {
@@ -107,7 +107,14 @@ void GameScreen::showBonusGame() {
     _bonusGame->open();
 }
 
+std::optional<solitaire::Round::Pick> GameScreen::pickBonus() {
+    auto pick = round_.pickBonus();
+    if (pick) Globe::self().Bonus_Status = round_.bonusStatus();
+    return pick;
+}
+
 void GameScreen::onBonusClosed() {
+    round_.closeBonus();
     if (timeUpInBonus_ && !over_) {
         timeUpInBonus_ = false;
         // The clock ran out during the bonus game: it shows what is left, nothing.

@@ -6,6 +6,7 @@
 #include "MiniGame/Solitare/GameScreen.hpp"
 #include "MiniGame/Solitare/strData.hpp"
 #include "common/Globe.hpp"
+#include "rules/solitaire/pace.hpp"
 #include "runtime/text_field.hpp"
 
 namespace {
@@ -16,7 +17,7 @@ using solitaire::kWaste;
 
 std::string GameScreen::getBestMatch(CardBase& card, bool doMoveAuto) {
     int from = listOf(card);
-    int to = table_.bestMove(from, indexOf(card));
+    int to = round_.table().bestMove(from, indexOf(card));
     if (to < 0) return "";
     if (doMoveAuto) moveRun(card, to, true, true);
     return solitaire::list_name(to);
@@ -28,9 +29,8 @@ bool GameScreen::moveRun(CardBase& card, int to, bool animate, bool report) {
     CardList run;
     const CardList& src = lists_[card.curPosArrName];
     if (index < src.size()) run.assign(src.begin() + static_cast<std::ptrdiff_t>(index), src.end());
-    solitaire::MoveOutcome m = table_.move(from, index, to);
+    solitaire::MoveOutcome m = round_.move(from, index, to);
     if (!m.done) return false;
-    log_.move(from, to, m.cards);
     sync(from);
     sync(to);
     for (auto& c : run) {
@@ -62,15 +62,11 @@ void GameScreen::afterMove(int from, int, const solitaire::MoveOutcome& m) {
     if (solitaire::is_pile(from)) {
         if (m.exposed) {
             CardList& src = lists_[solitaire::list_name(from)];
-            // The star opens its bonus game once a round: laid bare again after an undo, it
-            // opens none (the host's clock grants one pause).
-            if (m.exposedStar && !bonusOpened_ && !src.empty()) {
-                bonusOpened_ = true;
-                startBonusGame(*src.back());
-            }
+            // The round opens the star's bonus game (once a round).
+            if (round_.bonusOpen() && !src.empty()) startBonusGame(*src.back());
             syncFaces(from);
         } else if (m.faceUpLeft) {
-            Globe::self().Bonus_Status = 0;  // an earlier bonus result is forgotten
+            Globe::self().Bonus_Status = round_.bonusStatus();  // an earlier bonus result is forgotten
         }
         relayout(from, rt::ease::quartOut);  // a tightened fan opens up again
     }
@@ -79,7 +75,7 @@ void GameScreen::afterMove(int from, int, const solitaire::MoveOutcome& m) {
 }
 
 void GameScreen::recordEntry() {
-    const solitaire::Entry& e = table_.history().back();
+    const solitaire::Entry& e = round_.table().history().back();
     rt::Record r;
     if (e.kind == solitaire::Entry::Kind::Draw) {
         r.set("cardOpen", e.cardOpen);
@@ -101,7 +97,7 @@ std::string GameScreen::isHitMatchWithCard(CardBase& card) {
                                                  : static_cast<const rt::Element&>(*list.back());
         if (!target.getBounds().intersects(box)) return false;
         solitaire::Card c{card.cardSet, card.cardNumber, true};
-        return table_.accepts(id, c);
+        return round_.table().accepts(id, c);
     };
     for (int p = 1; p <= 7; ++p)
         if (test(solitaire::pile(p))) return solitaire::list_name(solitaire::pile(p));
@@ -118,10 +114,10 @@ void GameScreen::addMoveCnt() {
     Globe::self().Move_Count = noOfMoves;
     _autoHintTimeCnt = 0;
     checkAutoComplete();
-    if (table_.allFoundationsFull() && !gameOverPending_) {
+    if (round_.complete() && !gameOverPending_) {
         gameOverPending_ = true;
         disableScreen();  // the round is won: nothing more to play in the second before the panel
-        gameOverCall_ = rt_.delayedCall(1000, [this] {
+        gameOverCall_ = rt_.delayedCall(solitaire::pace::kWonWaitMs, [this] {
             // A stock tap's pending re-enable must not switch the finished table back on.
             rt_.scheduler().cancel(enableCall_);
             disableScreen();
@@ -132,12 +128,11 @@ void GameScreen::addMoveCnt() {
 
 void GameScreen::changeOpenCard() {
     sounds_.card_sound("card_flip");
-    laterEnable(500);
-    int turned = table_.tapStock();
+    laterEnable(solitaire::pace::kStockLockMs);
+    int turned = round_.tapStock();
     sync(kStock);
     sync(kWaste);
     if (turned > 0) {
-        log_.draw();
         rt::Element& spot = getMcFromArrStr("deckOpenedArr");
         CardList& waste = lists_["deckOpenedArr"];
         for (int k = 0; k < turned; ++k) {
@@ -153,7 +148,6 @@ void GameScreen::changeOpenCard() {
         rt_.scheduler().cancel(layoutCall_);
         layoutCall_ = rt_.delayedCall(500, [this] { arrageOpenDeckCard(); });
     } else {
-        log_.recycle();
         rt::Element& spot = getMcFromArrStr("deckClosedArr");
         for (auto& c : lists_["deckClosedArr"]) {
             c->visible = true;

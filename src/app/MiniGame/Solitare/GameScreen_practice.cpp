@@ -25,7 +25,7 @@ solitaire::SolverLimits seed_limits() {
 void GameScreen::dealPractice() {
     // The app's own draws pick where to start looking; the table is dealt from the first seed
     // found winnable, as a round's seed would deal it.
-    auto from = static_cast<std::uint64_t>(std::floor(draw() * 9007199254740992.0));
+    auto from = static_cast<std::uint64_t>(std::floor(rt_.random().next() * 9007199254740992.0));
     useRoundSeed(solitaire::winnable_seed(from, variant.noOfOpenCardShow, seed_limits()));
     dealAfterStart();
     showPracticeFigures();
@@ -38,6 +38,6 @@ void GameScreen::showPracticeFigures() {
 }
 
 solitaire::Hint GameScreen::idleHint() const {
-    if (practice_) return solitaire::solver_hint(table_, hint_limits());
-    return solitaire::find_hint(table_);
+    if (practice_) return solitaire::solver_hint(round_.table(), hint_limits());
+    return solitaire::find_hint(round_.table());
 }

@@ -27,11 +27,7 @@ std::string whole(double v) {
 }  // namespace
 
 rt::Element* GameScreen::el(const std::string& path) {
-    rt::Element* at = this;
-    std::istringstream parts(path);
-    std::string part;
-    while (at && std::getline(parts, part, '.')) at = at->findDescendant(part);
-    return at;
+    return findPath(path);
 }
 
 void GameScreen::setText(const std::string& path, const std::string& text) {
@@ -82,7 +78,7 @@ void GameScreen::addBettingFun() {
 void GameScreen::onClickBet(rt::Event& e) {
     if (!e.currentTarget) return;
     const std::string& n = e.currentTarget->name;
-    const double step = static_cast<double>(rules::kSolitaireBet.step);
+    const double step = static_cast<double>(solitaire::Round::kBet.step);
     if (n == "minus_mc") totalBet = std::max(totalBet - step, minimumBet);
     if (n == "plus_mc") totalBet = std::min(totalBet + step, maximumBet);
     if (n == "betMin_mc") totalBet = minimumBet;

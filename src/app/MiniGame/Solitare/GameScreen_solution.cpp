@@ -49,7 +49,7 @@ void GameScreen::onShowSolution(rt::Event& e) {
     if (!solution_ || !e.currentTarget || !e.currentTarget->parent()) return;
     solutionFrom_ = e.currentTarget->parent()->name;
     if (rt::Element* panel = el(solutionFrom_)) panel->visible = false;
-    ended_ = table_;
+    ended_ = round_.table();
     solution_->rewind();
     showSolutionStep();
     if (rt::Element* bar = el("solution_mc")) {

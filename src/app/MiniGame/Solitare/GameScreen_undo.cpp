@@ -11,14 +11,13 @@ using solitaire::kWaste;
 
 void GameScreen::undoMoves() {
     sounds_.card_sound("card");
-    if (table_.history().empty()) return;
+    if (round_.table().history().empty()) return;
     // Once the last foundation is full the won game over is on its way; taking the move back
     // then would leave a won round on an unfinished table.
     if (gameOverPending_) return;
     addMoveCnt();  // first: the checks it makes see the table as it was
-    Entry e = table_.history().back();
-    table_.undo();
-    log_.undo();
+    Entry e = round_.table().history().back();
+    round_.undo();
     movementHistory.pop_back();
 
     if (e.kind == Entry::Kind::Draw) {

@@ -10,6 +10,7 @@
 #include "common/RoomLink.hpp"
 #include "common/call_once.hpp"
 #include "common/table_motion.hpp"
+#include "rules/blackjack/seat_hand.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/runtime.hpp"
 
@@ -126,7 +127,7 @@ void MainView::showResult(rt::Event&) {
 }
 
 void MainView::win_response(const rt::Record&) {
-    int award = totBetAmt > 0 ? 30 : 10;
+    int award = static_cast<int>(bj::hand_experience(static_cast<std::int64_t>(totBetAmt)));
     Globe::self().lvl_manage.award(award, [](bool ok) {
         if (!ok || !table()) return;  // the player may have left meanwhile
         Globe& g = Globe::self();

@@ -19,7 +19,7 @@
 #include "version/version.hpp"
 #include "runtime/sdl/window_backend.hpp"
 #include "embedded_rooms.hpp"
-#include "social_token/social_token.hpp"
+#include "runtime/key_file.hpp"
 #include "web_server.hpp"
 
 namespace {
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     // The simulated social network and the embedded web host share a key made for this player.
     if (runtime.settings().get("social_key").empty()) {
         try {
-            runtime.settings().set("social_key", social_token::load_or_create_key(config.dataDir / "social.key"));
+            runtime.settings().set("social_key", rt::load_or_create_key(config.dataDir / "social.key"));
         } catch (const std::exception& e) {
             std::cerr << e.what() << "\n";
             return 2;
