@@ -133,12 +133,18 @@ def blackjack_hand(record, seed):
 
     for k, v in tokens:
         h = active()
-        if k == "hit" and h:
-            h["cards"] += cards(v)
-        elif k == "double" and h:
-            h["cards"] += cards(v)
-            h["stake"] *= 2
-            h["done"] = h["doubled"] = True
+        # Every card the log names is read, even one a finished hand cannot take: the cards
+        # line compares each position the table names.
+        if k == "hit":
+            drawn = cards(v)
+            if h:
+                h["cards"] += drawn
+        elif k == "double":
+            drawn = cards(v)
+            if h:
+                h["cards"] += drawn
+                h["stake"] *= 2
+                h["done"] = h["doubled"] = True
         elif k == "stand" and h:
             h["done"] = True
         elif k == "insure":
