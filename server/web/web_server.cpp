@@ -143,6 +143,9 @@ std::optional<std::string> WebServer::start() {
     hc.tcp.ioThreads = config_.ioThreads;
     hc.tcp.maxConnections = config_.maxConnections;
     hc.idleTimeout = config_.idleTimeout;
+    // A body stalled midway must stay stalled: the connection's idle close would end it as a
+    // broken transfer long before a client's own limit could be seen.
+    if (config_.stallAssets == WebConfig::AssetStall::MidBody) hc.idleTimeout = std::chrono::minutes(10);
     hc.headerTimeout = config_.headerTimeout;
     hc.bodyTimeout = config_.bodyTimeout;
     hc.bodyLimit = config_.maxBody;
