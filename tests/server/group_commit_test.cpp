@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <set>
 #include <thread>
@@ -110,7 +111,7 @@ std::pair<pid_t, std::string> spawn_server(const std::filesystem::path& data) {
     if (pid == 0) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
-        execl(ORVANTA_SERVER_BIN, ORVANTA_SERVER_BIN, "--port", "0", "--data", data.c_str(), "--fast-hash",
+        execl(ORVANTA_SERVER_BIN, ORVANTA_SERVER_BIN, "--port", "0", "--admin-port", "-1", "--data", data.c_str(), "--fast-hash",
               static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -131,17 +132,28 @@ TEST(GroupCommit, EveryAnsweredWriteSurvivesAKillOfTheServer) {
     std::mutex mutex;
     std::vector<std::string> answered;
     std::atomic<bool> killed{false};
+    int refused = 0;
+    std::string lastRefusal;
     std::vector<std::thread> clients;
     for (int t = 0; t < 8; ++t)
         clients.emplace_back([&, t] {
             AmfClient c(gateway);
-            // Bounded: the kill comes after 300 answers, long before anyone runs out.
-            for (int i = 0; i < 1000 && !killed; ++i) {
+            // Bounded by time, not by tries: on a slow build most tries may be told "Busy".
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            for (int i = 0; !killed && std::chrono::steady_clock::now() < deadline; ++i) {
                 std::string name = "p" + std::to_string(t) + "_" + std::to_string(i);
                 auto a = c.call("palvena/palvena_registration/user_registration",
                                 rt::Record{{"userName", name}, {"pass", "x"}, {"type", "email"}});
-                // A "Busy" answer (the address's hashing budget is full) stored nothing: go on.
-                if (a.message() != "Successfully inserted") continue;
+                // A "Busy" answer (the hashing budget is full) stored nothing: a moment, then on.
+                if (a.message() != "Successfully inserted") {
+                    {
+                        std::lock_guard lock(mutex);
+                        ++refused;
+                        lastRefusal = a.message();
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    continue;
+                }
                 std::lock_guard lock(mutex);
                 answered.push_back(name);
                 if (answered.size() == 300) {
@@ -154,7 +166,8 @@ TEST(GroupCommit, EveryAnsweredWriteSurvivesAKillOfTheServer) {
     if (!killed) ::kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    ASSERT_TRUE(killed) << "the server stopped answering before 300 writes";
+    ASSERT_TRUE(killed) << "the server stopped answering before 300 writes (" << refused
+                        << " refused, the last: '" << lastRefusal << "')";
     auto rows = sql_rows(dir.path() / "data" / "orvanta.db", "SELECT name FROM players");
     std::set<std::string> stored(rows.begin(), rows.end());
     for (const auto& name : answered) EXPECT_TRUE(stored.count(name)) << name << " was answered but is gone";
