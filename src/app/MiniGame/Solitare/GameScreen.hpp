@@ -18,7 +18,7 @@
 #include "runtime/input.hpp"
 #include "runtime/runtime.hpp"
 
-class BackgroundVerdict;
+class BackgroundSolve;
 class BonusGame;
 class SolutionReplay;
 namespace solitaire {
@@ -123,7 +123,9 @@ public:
     const std::optional<solitaire::Settlement>& settlement() const { return settlement_; }
 
     // ---- hints and auto-complete ----
+    /// The idle hint: worked out (off the frame's thread at a practice table), then pulsed.
     void onShowAutoHint();
+    void pulseHint(const solitaire::Hint& h);
     void highlightAnimation(rt::Element& e);
     void checkAutoComplete();
     void askAutoCompleteGame();
@@ -190,7 +192,6 @@ private:
     void dealPractice();
     /// A practice table's bet, loss and winnings all show 0.
     void showPracticeFigures();
-    solitaire::Hint idleHint() const;
     void onShowSolution(rt::Event& e);
     void onSolutionStep(rt::Event& e);
     void onSolutionClose(rt::Event& e);
@@ -254,6 +255,7 @@ private:
     const bool practice_;
     std::optional<solitaire::Table> dealt_, ended_;  ///< the table as dealt, and as the round left it
     std::unique_ptr<SolutionReplay> solution_;
-    std::shared_ptr<BackgroundVerdict> verdictJob_;  ///< the after-round solve under way
+    std::shared_ptr<BackgroundSolve> verdictJob_;  ///< the after-round solve under way
+    std::shared_ptr<BackgroundSolve> practiceJob_;  ///< the practice seed or hint search under way
     std::string solutionFrom_;  ///< the result panel the solution was opened from
 };

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "MiniGame/Solitare/GameScreen.hpp"
-#include "MiniGame/Solitare/BackgroundVerdict.hpp"
+#include "MiniGame/Solitare/BackgroundSolve.hpp"
 #include "MiniGame/Solitare/SolutionReplay.hpp"
 #include "common/Globe.hpp"
 #include "runtime/clip.hpp"
@@ -31,7 +31,7 @@ void GameScreen::showVerdict() {
     }
     // Only now, with the round over, is the whole deal read.
     if (verdictJob_) verdictJob_->cancel();
-    verdictJob_ = BackgroundVerdict::start(rt_, *dealt_, after_round_limits(),
+    verdictJob_ = BackgroundSolve::verdict(rt_, *dealt_, after_round_limits(),
                                            [this](const solitaire::Verdict& v) { putVerdict(v); });
 }
 
@@ -108,7 +108,7 @@ void GameScreen::tellVerdictOnLeaving() {
     // No panel follows a round left: the lobby's message line says it when the verdict comes
     // (the job outlives this screen, which is going).
     solitaire::Table dealt = *dealt_;
-    BackgroundVerdict::start(rt_, dealt, after_round_limits(), [dealt](const solitaire::Verdict& v) {
+    BackgroundSolve::verdict(rt_, dealt, after_round_limits(), [dealt](const solitaire::Verdict& v) {
         if (rt::Clip* root = Globe::self().realStage)
             if (auto* line = dynamic_cast<rt::TextField*>(root->getChildByName("msg_txt")))
                 line->text = SolutionReplay(dealt, v).verdictText("The deal you left");
