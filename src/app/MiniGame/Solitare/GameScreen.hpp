@@ -140,8 +140,9 @@ public:
     void showVerdict();
     /// The verdict come in: the result panels show it and offer its line.
     void putVerdict(const solitaire::Verdict& v);
-    /// A round left before its end: the lobby's message line gets the deal's verdict.
-    void tellVerdictOnLeaving();
+    /// A round left before its end: the time-up panel, titled for it, gives the verdict and
+    /// the way; its OK goes on to the lobby.
+    void showLeftPanel();
     /// The solver's view of the deal once the round is over and the verdict is in (null before).
     const SolutionReplay* solution() const { return solution_.get(); }
 
@@ -246,6 +247,7 @@ private:
     int dealFrames_ = -1;
     std::uint64_t layoutCall_ = 0, enableCall_ = 0, gameOverCall_ = 0;
     bool gameOverPending_ = false, over_ = false, timeUpInBonus_ = false;
+    bool left_ = false;  ///< the round was left: the panel's OK goes to the lobby
     std::unique_ptr<rt::Timer> timer_, hud_Timer_;
     int timer_count = 0;
     std::optional<rt::Record> result_;  ///< the result answer's figures

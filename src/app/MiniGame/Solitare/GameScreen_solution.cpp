@@ -7,9 +7,7 @@
 #include "MiniGame/Solitare/GameScreen.hpp"
 #include "MiniGame/Solitare/BackgroundSolve.hpp"
 #include "MiniGame/Solitare/SolutionReplay.hpp"
-#include "common/Globe.hpp"
 #include "runtime/clip.hpp"
-#include "runtime/text_field.hpp"
 
 namespace {
 /// Enough for most deals; the panel shows the verdict when it comes, a second or two at most.
@@ -101,16 +99,4 @@ void GameScreen::onSolutionClose(rt::Event&) {
         bringToFront(panel);
         panel->visible = true;
     }
-}
-
-void GameScreen::tellVerdictOnLeaving() {
-    if (!dealt_ || over_) return;
-    // No panel follows a round left: the lobby's message line says it when the verdict comes
-    // (the job outlives this screen, which is going).
-    solitaire::Table dealt = *dealt_;
-    BackgroundSolve::verdict(rt_, dealt, after_round_limits(), [dealt](const solitaire::Verdict& v) {
-        if (rt::Clip* root = Globe::self().realStage)
-            if (auto* line = dynamic_cast<rt::TextField*>(root->getChildByName("msg_txt")))
-                line->text = SolutionReplay(dealt, v).verdictText("The deal you left");
-    });
 }
