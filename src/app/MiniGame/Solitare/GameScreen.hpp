@@ -143,6 +143,8 @@ public:
     /// A round left before its end: the time-up panel, titled for it, gives the verdict and
     /// the way; its OK goes on to the lobby.
     void showLeftPanel();
+    /// The time-up (or left) panel's stake lost: nothing at a practice table.
+    void showCoinsLost();
     /// The solver's view of the deal once the round is over and the verdict is in (null before).
     const SolutionReplay* solution() const { return solution_.get(); }
 

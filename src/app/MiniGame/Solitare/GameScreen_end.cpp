@@ -76,7 +76,7 @@ void GameScreen::onGameOver(bool won) {
             bringToFront(panel);
             panel->visible = true;
         }
-        setText("gameover_mc.coins_txt", std::to_string(static_cast<long long>(totalBet)));
+        showCoinsLost();
         listen("gameover_mc.ok_btn", true, &GameScreen::gameOverClose);
     }
     showVerdict();
@@ -251,9 +251,13 @@ void GameScreen::showLeftPanel() {
         panel->visible = true;
     }
     setText("gameover_mc.title_txt", "ROUND LEFT");
-    setText("gameover_mc.coins_txt", std::to_string(static_cast<long long>(practice_ ? 0 : totalBet)));
+    showCoinsLost();
     listen("gameover_mc.ok_btn", true, &GameScreen::gameOverClose);
     showVerdict();
+}
+
+void GameScreen::showCoinsLost() {
+    setText("gameover_mc.coins_txt", rt::grouped_digits(practice_ ? 0 : static_cast<std::int64_t>(totalBet)));
 }
 
 void GameScreen::Facebook_Share(rt::Event&) {
