@@ -23,10 +23,6 @@ std::int64_t count(const rt::Record& a, const char* field) {
 }
 }  // namespace
 
-DealTallyPanel* DealTallyPanel::current() {
-    return g_open.get();
-}
-
 void DealTallyPanel::open(rt::Runtime& rt) {
     close();
     g_open.reset(new DealTallyPanel(rt));

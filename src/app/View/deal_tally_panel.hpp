@@ -19,8 +19,6 @@ public:
     /// Opens the panel on top of the stage (again, if it is open) and asks for the figures.
     static void open(rt::Runtime& rt);
     static void close();
-    /// The panel while it is open (tests).
-    static DealTallyPanel* current();
 
     ~DealTallyPanel();
 
