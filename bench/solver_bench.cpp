@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -108,9 +109,10 @@ int main(int argc, char** argv) {
         }
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("solver: %d deals a variant from seed %llu, at most %zu positions and %lld ms a deal, %d thread(s)\n",
-                deals, static_cast<unsigned long long>(firstSeed), limits.maxStates,
-                static_cast<long long>(limits.maxTime.count()), threads);
+    std::string which = named.empty() ? std::to_string(deals) + " deals a variant from seed " + std::to_string(firstSeed)
+                                      : "the deals of the seed list";
+    std::printf("solver: %s, at most %zu positions and %lld ms a deal, %d thread(s)\n", which.c_str(),
+                limits.maxStates, static_cast<long long>(limits.maxTime.count()), threads);
     Solver solver(limits);
     for (int draw : {1, 3}) {
         if (onlyDraw && draw != onlyDraw) continue;
