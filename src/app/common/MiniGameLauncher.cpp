@@ -4,9 +4,9 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "MiniGame/BlackJack/start_blackJack.hpp"
 #include "MiniGame/Mankatha/Mangatha.hpp"
 #include "common/Globe.hpp"
-#include "MiniGame/BlackJack/start_blackJack.hpp"
 #include "common/RoomLink.hpp"
 #include "common/ads/conn_listener.hpp"
 #include "common/status_line.hpp"
@@ -41,9 +41,8 @@ const MiniGameLauncher::Kind* MiniGameLauncher::kindOf(const std::string& game) 
         {"blackjack", "blackjack_mc", "Blackjack", "/lumvex_assets/android/blackjack/table1",
          "package_sha256_blackjack", "table1", "Close Blackjack", &MiniGameLauncher::launchBlackjack,
          &MiniGameLauncher::artReadyBlackjack},
-        {"mangatha", "mangatha_mc", "Andar Bahar", "/lumvex_assets/android/manpattan/game-1",
-         "package_sha256_mankatha", "game-1", "Close Mangatha", &MiniGameLauncher::launchMangatha,
-         &MiniGameLauncher::artReadyMangatha},
+        {"mangatha", "mangatha_mc", "Andar Bahar", "/lumvex_assets/android/manpattan/game-1", "package_sha256_mankatha",
+         "game-1", "Close Mangatha", &MiniGameLauncher::launchMangatha, &MiniGameLauncher::artReadyMangatha},
     };
     for (const Kind& k : kinds)
         if (game == k.game || game == k.lobbyButton) return &k;

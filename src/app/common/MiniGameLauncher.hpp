@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "runtime/scheduler.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/http_client.hpp"
+#include "runtime/scheduler.hpp"
 
 class start_blackJack;
 
@@ -78,7 +78,7 @@ private:
     void onSilenceTick(rt::Event& e);
     std::unique_ptr<rt::Timer> silence_;  // while downloading: notices when bytes stop coming
     double lastByteMs_ = 0;
-    std::string shown_;  // the progress figure last written
+    std::string shown_;      // the progress figure last written
     bool artAsked_ = false;  // the lobby room is joined once; table rooms raise ROOM_JOIN too
     /// The blackjack visit once the table art is up (lives as long as this launch).
     std::shared_ptr<start_blackJack> blackjack_;
