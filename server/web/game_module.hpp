@@ -30,9 +30,9 @@ protected:
 
 /// What the host knows of a game before it serves it.
 struct GameEntry {
-    /// The names its rounds are kept under (`rounds.game`), each with the states in which a
-    /// round of it is still open: a new round of that game closes the player's rounds in them.
-    Rounds::OpenStates openStates;
+    /// The names its rounds are kept under (`rounds.game`), each with what its rounds are in
+    /// which state (open, stakes on the table).
+    Rounds::Games rounds;
     /// Makes the game's services over the host's parts.
     std::function<std::unique_ptr<GameModule>(ServiceParts&)> make;
 };

@@ -1,37 +1,25 @@
 #include "rounds.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace web {
 
 namespace {
-constexpr RoundState kStates[] = {RoundState::Started, RoundState::Open,     RoundState::Dealt,
-                                  RoundState::Settled, RoundState::Complete, RoundState::Incomplete,
-                                  RoundState::Refused, RoundState::Abandoned};
+/// Each state as the table keeps it.
+constexpr std::pair<RoundState, const char*> kNames[] = {
+    {RoundState::Started, "started"}, {RoundState::Open, "open"},           {RoundState::Dealt, "dealt"},
+    {RoundState::Settled, "settled"}, {RoundState::Complete, "complete"},   {RoundState::Incomplete, "incomplete"},
+    {RoundState::Refused, "refused"}, {RoundState::Abandoned, "abandoned"},
+};
 Param name(RoundState s) {
     return std::string(round_state_name(s));
 }
 }  // namespace
 
 const char* round_state_name(RoundState s) {
-    switch (s) {
-        case RoundState::Started:
-            return "started";
-        case RoundState::Open:
-            return "open";
-        case RoundState::Dealt:
-            return "dealt";
-        case RoundState::Settled:
-            return "settled";
-        case RoundState::Complete:
-            return "complete";
-        case RoundState::Incomplete:
-            return "incomplete";
-        case RoundState::Refused:
-            return "refused";
-        case RoundState::Abandoned:
-            return "abandoned";
-    }
+    for (const auto& [state, text] : kNames)
+        if (state == s) return text;
     return "";
 }
 
@@ -42,14 +30,14 @@ void Rounds::open(const std::string& id, std::int64_t player, const std::string&
 }
 
 void Rounds::closeOpen(std::int64_t player, const std::string& game) {
-    auto it = open_.find(game);
-    if (it == open_.end()) throw std::logic_error("no game module keeps rounds of " + game);
-    if (it->second.empty()) return;
+    auto it = games_.find(game);
+    if (it == games_.end()) throw std::logic_error("no game module keeps rounds of " + game);
+    if (it->second.open.empty()) return;
     std::string sql =
         "UPDATE rounds SET state = ?, pending_andar = 0, pending_bahar = 0 WHERE player_id = ? AND game = ? AND state "
         "IN (";
     std::vector<Param> params{name(RoundState::Abandoned), player, game};
-    for (RoundState s : it->second) {
+    for (RoundState s : it->second.open) {
         sql += params.size() == 3 ? "?" : ", ?";
         params.push_back(name(s));
     }
@@ -63,6 +51,31 @@ void Rounds::closeDrawnFrom(const std::string& commitment, std::int64_t player, 
         {name(RoundState::Abandoned), commitment, player, name(state)});
 }
 
+std::string Rounds::stakedDrawnFrom(const std::string& commitment, std::int64_t player) {
+    std::string sql =
+        "SELECT r.game, r.created_at, r.state FROM round_seeds f JOIN rounds r ON r.id = f.round_id "
+        "WHERE f.commitment = ? AND r.player_id = ? AND r.state IN (";
+    std::vector<Param> params{commitment, player};
+    std::vector<RoundState> any;
+    for (const auto& [game, states] : games_)
+        for (RoundState s : states.staked)
+            if (std::find(any.begin(), any.end(), s) == any.end()) any.push_back(s);
+    if (any.empty()) return {};
+    for (RoundState s : any) {
+        sql += params.size() == 2 ? "?" : ", ?";
+        params.push_back(name(s));
+    }
+    for (const Row& r : db_.query(sql + ")", params)) {
+        auto it = games_.find(r.text(0));
+        if (it == games_.end()) continue;
+        const GameStates& g = it->second;
+        bool staked = std::any_of(g.staked.begin(), g.staked.end(),
+                                  [&](RoundState s) { return r.text(2) == round_state_name(s); });
+        if (staked && (g.stakesLapseSeconds == 0 || now_() - r.integer(1) < g.stakesLapseSeconds)) return r.text(0);
+    }
+    return {};
+}
+
 bool Rounds::isIn(const std::string& id, std::int64_t player, RoundState state) {
     return !db_.query("SELECT 1 FROM rounds WHERE id = ? AND player_id = ? AND state = ?", {id, player, name(state)})
                 .empty();
@@ -71,8 +84,8 @@ bool Rounds::isIn(const std::string& id, std::int64_t player, RoundState state) 
 std::optional<RoundState> Rounds::stateOf(const std::string& id, std::int64_t player, const std::string& game) {
     auto rows = db_.query("SELECT state FROM rounds WHERE id = ? AND player_id = ? AND game = ?", {id, player, game});
     if (rows.empty()) return std::nullopt;
-    for (RoundState s : kStates)
-        if (rows[0].text(0) == round_state_name(s)) return s;
+    for (const auto& [state, text] : kNames)
+        if (rows[0].text(0) == text) return state;
     return std::nullopt;
 }
 

@@ -30,11 +30,20 @@ const char* round_state_name(RoundState s);
 
 class Rounds {
 public:
-    /// Each game's (`rounds.game`) open states: a new round of the game closes its rounds in them.
-    using OpenStates = std::map<std::string, std::vector<RoundState>>;
+    /// What a game's rounds are in which state.
+    struct GameStates {
+        /// Still open: a new round of the game closes the player's rounds in these.
+        std::vector<RoundState> open;
+        /// With stakes on the table: the seed they were drawn from stays secret meanwhile.
+        std::vector<RoundState> staked;
+        /// Seconds after its start a staked round's stakes are lost by its clock (0: never).
+        std::int64_t stakesLapseSeconds = 0;
+    };
+    /// Each game's states, by the name its rounds are kept under (`rounds.game`).
+    using Games = std::map<std::string, GameStates>;
 
-    Rounds(Db& db, const std::function<std::int64_t()>& now, OpenStates open)
-        : db_(db), now_(now), open_(std::move(open)) {}
+    Rounds(Db& db, const std::function<std::int64_t()>& now, Games games)
+        : db_(db), now_(now), games_(std::move(games)) {}
 
     /// Stores the new round `id` of `player` in `state` (inside the caller's transaction).
     void open(const std::string& id, std::int64_t player, const std::string& game, std::int64_t bet, RoundState state);
@@ -43,6 +52,9 @@ public:
     /// Ends the player's rounds in `state` drawn from the seed `commitment` (revealed: it must
     /// deal nothing more).
     void closeDrawnFrom(const std::string& commitment, std::int64_t player, RoundState state);
+    /// The game of a round of the player's with stakes on the table drawn from the seed
+    /// `commitment` ("" for none).
+    std::string stakedDrawnFrom(const std::string& commitment, std::int64_t player);
     /// Whether the player's round `id` is in `state`.
     bool isIn(const std::string& id, std::int64_t player, RoundState state);
     /// The state of the player's round `id` of `game`; nothing when there is none.
@@ -64,7 +76,7 @@ public:
 private:
     Db& db_;
     const std::function<std::int64_t()>& now_;
-    OpenStates open_;
+    Games games_;
 };
 
 }  // namespace web

@@ -19,11 +19,11 @@ ServiceOptions with_clock(ServiceOptions options) {
 }
 }  // namespace
 
-ServiceParts::ServiceParts(Db& db, ServiceOptions opts, Rounds::OpenStates open)
+ServiceParts::ServiceParts(Db& db, ServiceOptions opts, Rounds::Games games)
     : db(db),
       options(with_clock(std::move(opts))),
       ledger(db, options.now),
-      rounds(db, options.now, std::move(open)),
+      rounds(db, options.now, std::move(games)),
       seeds(options.seedKey),
       dealVerdicts(std::make_unique<DealVerdicts>(db, options.dealVerdicts)) {}
 

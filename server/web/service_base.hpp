@@ -70,7 +70,7 @@ using Service = std::function<rt::Record(const rt::Record&, Caller&)>;
 
 /// The parts every group of services works on; one set a host, owned by GameServices.
 struct ServiceParts {
-    ServiceParts(Db& db, ServiceOptions options, Rounds::OpenStates open);
+    ServiceParts(Db& db, ServiceOptions options, Rounds::Games games);
 
     Db& db;
     ServiceOptions options;

@@ -16,17 +16,17 @@ using rt::Value;
 GameServices::GameServices(Db& db, ServiceOptions options) : GameServices(db, std::move(options), game_modules()) {}
 
 namespace {
-Rounds::OpenStates open_states(const std::vector<GameEntry>& games) {
-    Rounds::OpenStates all;
+Rounds::Games round_states(const std::vector<GameEntry>& games) {
+    Rounds::Games all;
     for (const GameEntry& g : games)
-        for (const auto& [game, states] : g.openStates)
+        for (const auto& [game, states] : g.rounds)
             if (!all.emplace(game, states).second) throw std::logic_error("two game modules keep rounds of " + game);
     return all;
 }
 }  // namespace
 
 GameServices::GameServices(Db& db, ServiceOptions options, std::vector<GameEntry> games)
-    : OwnedParts{std::make_unique<ServiceParts>(db, std::move(options), open_states(games))},
+    : OwnedParts{std::make_unique<ServiceParts>(db, std::move(options), round_states(games))},
       ServiceBase(*ownedParts),
       hashPool_(options_.hashThreads, options_.hashQueue),
       hashBudget_(options_.hashesPerAddress) {

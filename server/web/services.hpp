@@ -29,6 +29,8 @@ struct OwnedParts {
 class GameServices : private detail::OwnedParts, public ServiceBase {
 public:
     GameServices(Db& db, ServiceOptions options);
+    /// A host serving `games` instead of the usual list (a test's game of its own beside them).
+    GameServices(Db& db, ServiceOptions options, std::vector<GameEntry> games);
 
     /// Answers one call. `service` is the path before the method ("palvena/palvena_login").
     rt::Record call(const std::string& service, const std::string& method, const rt::Record& in, Caller& caller);
@@ -51,7 +53,6 @@ public:
     bool serves(const std::string& path) const { return handlers_.count(path) > 0; }
 
 private:
-    GameServices(Db& db, ServiceOptions options, std::vector<GameEntry> games);
     using Handler = rt::Record (GameServices::*)(const rt::Record&, Caller&);
     /// Serves `path` by `service`; a path served twice is a fault in the module list.
     void add(const std::string& path, Service service);

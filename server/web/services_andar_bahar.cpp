@@ -39,7 +39,7 @@ constexpr const char* kDealService = "palvena/palvena_manpattan/manpattanDeal";
 GameEntry andar_bahar_module() {
     // A game is open from its start, and while a round's stakes are on the table; a game whose
     // last round is settled is not closed by a newer start.
-    return {{{"andarbahar", {RoundState::Open, RoundState::Dealt}}},
+    return {{{"andarbahar", {{RoundState::Open, RoundState::Dealt}, {RoundState::Dealt}}}},
             [](ServiceParts& parts) { return std::make_unique<AndarBaharServices>(parts); }};
 }
 

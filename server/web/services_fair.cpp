@@ -15,8 +15,6 @@ using rt::Value;
 namespace {
 /// Rounds listed by the seeds service, newest first.
 constexpr std::int64_t kListedRounds = 20;
-/// A solitaire round is over by its clock after ten minutes; a little more covers a late report.
-constexpr std::int64_t kSolitaireOpenSeconds = 11 * 60;
 }  // namespace
 
 ServiceBase::SeedState ServiceBase::currentSeed(std::int64_t player) {
@@ -39,13 +37,7 @@ ServiceBase::SeedState ServiceBase::commitNewSeed(std::int64_t player, const std
 
 std::string ServiceBase::roundInPlay(std::int64_t player, const std::string& commitment) {
     // Stakes on the table drawn from this seed keep it secret until they are settled.
-    auto rows = db_.query(
-        "SELECT r.game, r.created_at FROM round_seeds f JOIN rounds r ON r.id = f.round_id "
-        "WHERE f.commitment = ? AND r.player_id = ? AND r.state IN ('started', 'dealt')",
-        {commitment, player});
-    for (const Row& r : rows)
-        if (r.text(0) == "andarbahar" || now() - r.integer(1) < kSolitaireOpenSeconds) return r.text(0);
-    return {};
+    return rounds_.stakedDrawnFrom(commitment, player);
 }
 
 ServiceBase::SeedState ServiceBase::rotateSeed(std::int64_t player, const SeedState& old) {

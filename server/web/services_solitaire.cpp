@@ -21,8 +21,10 @@ int draw_count(const std::string& game) {
 }  // namespace
 
 GameEntry solitaire_module() {
-    // A round is open from its deal to its result report.
-    return {{{"solitaire_1_card", {RoundState::Started}}, {"solitaire_3_card", {RoundState::Started}}},
+    // A round is open, its bet on the table, from its deal to its result report; its clock ends
+    // it after ten minutes, and a little more covers a late report.
+    Rounds::GameStates states{{RoundState::Started}, {RoundState::Started}, solitaire::Round::kClockSeconds + 60};
+    return {{{"solitaire_1_card", states}, {"solitaire_3_card", states}},
             [](ServiceParts& parts) { return std::make_unique<SolitaireServices>(parts); }};
 }
 
