@@ -18,6 +18,9 @@ public:
     using ServiceBase::ServiceBase;
     /// "service/method" ("palvena/palvena_game_play/gamePlay") with the service answering it.
     virtual std::vector<std::pair<std::string, Service>> services() = 0;
+    /// The player's seed `commitment` was revealed and a new one committed (inside the caller's
+    /// transaction): whatever of the game's plays on from it draws afresh.
+    virtual void seedRevealed(std::int64_t /*player*/, const std::string& /*commitment*/) {}
 
 protected:
     /// A member of the module as a service.

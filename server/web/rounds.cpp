@@ -76,6 +76,21 @@ std::string Rounds::stakedDrawnFrom(const std::string& commitment, std::int64_t 
     return {};
 }
 
+std::vector<std::string> Rounds::drawnFrom(const std::string& commitment, std::int64_t player, const std::string& game,
+                                           const std::vector<RoundState>& states) {
+    std::string sql =
+        "SELECT r.id FROM round_seeds f JOIN rounds r ON r.id = f.round_id "
+        "WHERE f.commitment = ? AND r.player_id = ? AND r.game = ? AND r.state IN (";
+    std::vector<Param> params{commitment, player, game};
+    for (RoundState s : states) {
+        sql += params.size() == 3 ? "?" : ", ?";
+        params.push_back(name(s));
+    }
+    std::vector<std::string> ids;
+    for (const Row& r : db_.query(sql + ")", params)) ids.push_back(r.text(0));
+    return ids;
+}
+
 bool Rounds::isIn(const std::string& id, std::int64_t player, RoundState state) {
     return !db_.query("SELECT 1 FROM rounds WHERE id = ? AND player_id = ? AND state = ?", {id, player, name(state)})
                 .empty();

@@ -55,6 +55,9 @@ public:
     /// The game of a round of the player's with stakes on the table drawn from the seed
     /// `commitment` ("" for none).
     std::string stakedDrawnFrom(const std::string& commitment, std::int64_t player);
+    /// The ids of the player's rounds of `game` in one of `states` drawn from the seed `commitment`.
+    std::vector<std::string> drawnFrom(const std::string& commitment, std::int64_t player, const std::string& game,
+                                       const std::vector<RoundState>& states);
     /// Whether the player's round `id` is in `state`.
     bool isIn(const std::string& id, std::int64_t player, RoundState state);
     /// The state of the player's round `id` of `game`; nothing when there is none.

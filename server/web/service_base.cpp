@@ -28,7 +28,8 @@ ServiceParts::ServiceParts(Db& db, ServiceOptions opts, Rounds::Games games)
       dealVerdicts(std::make_unique<DealVerdicts>(db, options.dealVerdicts)) {}
 
 ServiceBase::ServiceBase(ServiceParts& parts)
-    : db_(parts.db),
+    : parts_(parts),
+      db_(parts.db),
       options_(parts.options),
       ledger_(parts.ledger),
       rounds_(parts.rounds),

@@ -68,6 +68,8 @@ struct ServiceOptions {
 /// One service: answers a call.
 using Service = std::function<rt::Record(const rt::Record&, Caller&)>;
 
+class GameModule;
+
 /// The parts every group of services works on; one set a host, owned by GameServices.
 struct ServiceParts {
     ServiceParts(Db& db, ServiceOptions options, Rounds::Games games);
@@ -81,6 +83,8 @@ struct ServiceParts {
     std::unique_ptr<DealVerdicts> dealVerdicts;
     RefusalQuota refusalRecords{kRefusalRecords};
     RefusalQuota refusalLog{kRefusalLogLines};
+    /// The host's game modules, told of what concerns them all (a seed revealed).
+    std::vector<GameModule*> games;
 };
 
 /// The helpers every group of services calls, over the host's one set of parts.
@@ -137,6 +141,7 @@ protected:
     std::string newRoundId(const std::string& prefix);
     std::int64_t now() const { return options_.now(); }
 
+    ServiceParts& parts_;
     Db& db_;
     ServiceOptions& options_;
     Ledger& ledger_;

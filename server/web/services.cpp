@@ -47,6 +47,7 @@ GameServices::GameServices(Db& db, ServiceOptions options, std::vector<GameEntry
         add(path, [this, h = handler](const Record& in, Caller& c) { return (this->*h)(in, c); });
     for (GameEntry& g : games) {
         games_.push_back(g.make(*ownedParts));
+        ownedParts->games.push_back(games_.back().get());
         for (auto& [path, service] : games_.back()->services()) add(path, std::move(service));
         if (auto* bj = dynamic_cast<BlackjackServices*>(games_.back().get())) blackjack_ = bj;
     }

@@ -48,6 +48,15 @@ std::vector<std::pair<std::string, Service>> AndarBaharServices::services() {
             serve(kDealService, &AndarBaharServices::manpattanDeal)};
 }
 
+void AndarBaharServices::seedRevealed(std::int64_t player, const std::string& commitment) {
+    for (const std::string& game :
+         rounds_.drawnFrom(commitment, player, "andarbahar", {RoundState::Open, RoundState::Settled})) {
+        db_.exec("DELETE FROM round_seeds WHERE round_id = ?", {game});
+        db_.exec("UPDATE andar_bahar_games SET seed = ? WHERE round_id = ?",
+                 {fair::andar_bahar_seed(drawRoundRandomness(player, game)), game});
+    }
+}
+
 Record AndarBaharServices::manpattanGameStart(const Record& in, Caller& c) {
     Record answer;
     db_.transaction([&] {

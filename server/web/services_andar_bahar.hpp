@@ -9,6 +9,9 @@ class AndarBaharServices : public GameModule {
 public:
     using GameModule::GameModule;
     std::vector<std::pair<std::string, Service>> services() override;
+    /// Its games drawn from the revealed seed (none has stakes on the table then: the seed
+    /// is not revealed meanwhile) play on, their next rounds drawn afresh from the new seed.
+    void seedRevealed(std::int64_t player, const std::string& commitment) override;
 
 private:
     rt::Record manpattanGameStart(const rt::Record& in, Caller& c);

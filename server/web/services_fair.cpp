@@ -4,6 +4,7 @@
 #include "rules/fair/seeds.hpp"
 #include "runtime/json_value.hpp"
 #include "service_fields.hpp"
+#include "game_module.hpp"
 #include "services.hpp"
 
 namespace web {
@@ -42,21 +43,13 @@ std::string ServiceBase::roundInPlay(std::int64_t player, const std::string& com
 
 ServiceBase::SeedState ServiceBase::rotateSeed(std::int64_t player, const SeedState& old) {
     // A revealed seed must deal nothing more. Solitaire rounds of it past their clock are closed,
-    // as a new start would close them; Andar Bahar games of it (none with stakes on the table)
-    // play on, their next rounds drawn afresh from the new seed.
+    // as a new start would close them; games that play on across rounds draw afresh from the
+    // new seed (each module knows its own).
     rounds_.closeDrawnFrom(old.commitment, player, RoundState::Started);
-    auto games = db_.query(
-        "SELECT r.id FROM round_seeds f JOIN rounds r ON r.id = f.round_id "
-        "WHERE f.commitment = ? AND r.player_id = ? AND r.game = 'andarbahar' AND r.state IN ('open', 'settled')",
-        {old.commitment, player});
     db_.exec("UPDATE server_seeds SET revealed_at = ?, seed = ? WHERE commitment = ?",
              {now(), old.seed, old.commitment});
     commitNewSeed(player, old.clientSeed);
-    for (const Row& g : games) {
-        db_.exec("DELETE FROM round_seeds WHERE round_id = ?", {g.text(0)});
-        db_.exec("UPDATE andar_bahar_games SET seed = ? WHERE round_id = ?",
-                 {fair::andar_bahar_seed(drawRoundRandomness(player, g.text(0))), g.text(0)});
-    }
+    for (GameModule* game : parts_.games) game->seedRevealed(player, old.commitment);
     return currentSeed(player);
 }
 
