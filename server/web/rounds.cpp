@@ -15,6 +15,15 @@ constexpr std::pair<RoundState, const char*> kNames[] = {
 Param name(RoundState s) {
     return std::string(round_state_name(s));
 }
+/// "(?, ?)" for `states`, whose names join `params`.
+std::string state_list(const std::vector<RoundState>& states, std::vector<Param>& params) {
+    std::string list = "(";
+    for (RoundState s : states) {
+        list += list.size() == 1 ? "?" : ", ?";
+        params.push_back(name(s));
+    }
+    return list + ")";
+}
 }  // namespace
 
 const char* round_state_name(RoundState s) {
@@ -33,15 +42,12 @@ void Rounds::closeOpen(std::int64_t player, const std::string& game) {
     auto it = games_.find(game);
     if (it == games_.end()) throw std::logic_error("no game module keeps rounds of " + game);
     if (it->second.open.empty()) return;
-    std::string sql =
-        "UPDATE rounds SET state = ?, pending_andar = 0, pending_bahar = 0 WHERE player_id = ? AND game = ? AND state "
-        "IN (";
     std::vector<Param> params{name(RoundState::Abandoned), player, game};
-    for (RoundState s : it->second.open) {
-        sql += params.size() == 3 ? "?" : ", ?";
-        params.push_back(name(s));
-    }
-    db_.exec(sql + ")", params);
+    std::string sql =
+        "UPDATE rounds SET state = ?, pending_andar = 0, pending_bahar = 0 "
+        "WHERE player_id = ? AND game = ? AND state IN " +
+        state_list(it->second.open, params);
+    db_.exec(sql, params);
 }
 
 void Rounds::closeDrawnFrom(const std::string& commitment, std::int64_t player, RoundState state) {
@@ -52,20 +58,17 @@ void Rounds::closeDrawnFrom(const std::string& commitment, std::int64_t player, 
 }
 
 std::string Rounds::stakedDrawnFrom(const std::string& commitment, std::int64_t player) {
-    std::string sql =
-        "SELECT r.game, r.created_at, r.state FROM round_seeds f JOIN rounds r ON r.id = f.round_id "
-        "WHERE f.commitment = ? AND r.player_id = ? AND r.state IN (";
-    std::vector<Param> params{commitment, player};
     std::vector<RoundState> any;
     for (const auto& [game, states] : games_)
         for (RoundState s : states.staked)
             if (std::find(any.begin(), any.end(), s) == any.end()) any.push_back(s);
     if (any.empty()) return {};
-    for (RoundState s : any) {
-        sql += params.size() == 2 ? "?" : ", ?";
-        params.push_back(name(s));
-    }
-    for (const Row& r : db_.query(sql + ")", params)) {
+    std::vector<Param> params{commitment, player};
+    std::string sql =
+        "SELECT r.game, r.created_at, r.state FROM round_seeds f JOIN rounds r ON r.id = f.round_id "
+        "WHERE f.commitment = ? AND r.player_id = ? AND r.state IN " +
+        state_list(any, params);
+    for (const Row& r : db_.query(sql, params)) {
         auto it = games_.find(r.text(0));
         if (it == games_.end()) continue;
         const GameStates& g = it->second;
@@ -78,16 +81,13 @@ std::string Rounds::stakedDrawnFrom(const std::string& commitment, std::int64_t 
 
 std::vector<std::string> Rounds::drawnFrom(const std::string& commitment, std::int64_t player, const std::string& game,
                                            const std::vector<RoundState>& states) {
+    std::vector<Param> params{commitment, player, game};
     std::string sql =
         "SELECT r.id FROM round_seeds f JOIN rounds r ON r.id = f.round_id "
-        "WHERE f.commitment = ? AND r.player_id = ? AND r.game = ? AND r.state IN (";
-    std::vector<Param> params{commitment, player, game};
-    for (RoundState s : states) {
-        sql += params.size() == 3 ? "?" : ", ?";
-        params.push_back(name(s));
-    }
+        "WHERE f.commitment = ? AND r.player_id = ? AND r.game = ? AND r.state IN " +
+        state_list(states, params);
     std::vector<std::string> ids;
-    for (const Row& r : db_.query(sql + ")", params)) ids.push_back(r.text(0));
+    for (const Row& r : db_.query(sql, params)) ids.push_back(r.text(0));
     return ids;
 }
 
