@@ -18,11 +18,17 @@ public:
     using ServiceBase::ServiceBase;
     /// "service/method" ("palvena/palvena_game_play/gamePlay") with the service answering it.
     virtual std::vector<std::pair<std::string, Service>> services() = 0;
+    /// The game's name in the host's metrics and log lines ("solitaire").
+    virtual const char* kind() const = 0;
     /// The player's seed `commitment` was revealed and a new one committed (inside the caller's
     /// transaction): whatever of the game's plays on from it draws afresh.
     virtual void seedRevealed(std::int64_t /*player*/, const std::string& /*commitment*/) {}
 
 protected:
+    /// Keeps a bounded summary of a report the server refused (the service, why, its size and
+    /// first bytes) for whoever looks into the account, within the refusal quota, and logs it.
+    void recordRefusal(const char* service, std::int64_t player, const std::string& game, const std::string& why,
+                       const rt::Record& in);
     /// A member of the module as a service.
     template <class M>
     std::pair<std::string, Service> serve(std::string path, rt::Record (M::*member)(const rt::Record&, Caller&)) {

@@ -109,10 +109,6 @@ protected:
     };
     std::optional<Player> findPlayer(const std::string& where, const std::vector<Param>& params);
     Player requirePlayer(const Caller& c, const rt::Record& in, const char* name_field);
-    /// Keeps a bounded summary of a report the server refused (the service, why, its size and
-    /// first bytes) for whoever looks into the account, within the refusal quota, and logs it.
-    void recordRefusal(const char* service, std::int64_t player, const std::string& game, const std::string& why,
-                       const rt::Record& in);
 
     /// A player's current server seed (opened), client seed and the next round's counter.
     struct SeedState {

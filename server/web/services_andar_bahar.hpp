@@ -9,6 +9,7 @@ class AndarBaharServices : public GameModule {
 public:
     using GameModule::GameModule;
     std::vector<std::pair<std::string, Service>> services() override;
+    const char* kind() const override { return "andar_bahar"; }
     /// Its games drawn from the revealed seed (none has stakes on the table then: the seed
     /// is not revealed meanwhile) play on, their next rounds drawn afresh from the new seed.
     void seedRevealed(std::int64_t player, const std::string& commitment) override;

@@ -162,8 +162,8 @@ HandBooking BlackjackServices::settleDealerHand(const DealerHand& h) {
         out.coins = player->coins + pay;
     });
     if (out.result == HandBooking::Refused) {
-        metrics::refused_report("blackjack");
-        logRefusal(rt::log::event("report_refused", {{"game", "blackjack"}, {"hand", h.hand}, {"why", out.why}}));
+        metrics::refused_report(kind());
+        logRefusal(rt::log::event("report_refused", {{"game", kind()}, {"hand", h.hand}, {"why", out.why}}));
     }
     return out;
 }

@@ -36,6 +36,7 @@ class BlackjackServices : public GameModule {
 public:
     using GameModule::GameModule;
     std::vector<std::pair<std::string, Service>> services() override;
+    const char* kind() const override { return "blackjack"; }
     /// Takes one stake of a room-server hand, once per hand and step (asking again answers
     /// what the first asking did). Refused for a hand already settled.
     HandBooking takeHandStake(const HandStake& stake);

@@ -10,6 +10,7 @@ class SolitaireServices : public GameModule {
 public:
     using GameModule::GameModule;
     std::vector<std::pair<std::string, Service>> services() override;
+    const char* kind() const override { return "solitaire"; }
 
 private:
     rt::Record gamePlay(const rt::Record& in, Caller& c);

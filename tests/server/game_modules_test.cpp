@@ -19,6 +19,7 @@ public:
     std::vector<std::pair<std::string, web::Service>> services() override {
         return {serve("palvena/toy/start", &ToyGame::start)};
     }
+    const char* kind() const override { return "toy"; }
 
 private:
     Record start(const Record& in, web::Caller& c) {
