@@ -7,9 +7,9 @@
 #include "payout_settings.hpp"
 #include "rooms_server.hpp"
 #include "runtime/log.hpp"
+#include "serve.hpp"
 #include "server_log.hpp"
 #include "server_settings.hpp"
-#include "serve.hpp"
 
 int main(int argc, char** argv) {
     roomserver::RoomsConfig c;

@@ -7,10 +7,10 @@
 #include "payout_settings.hpp"
 #include "runtime/install_paths.hpp"
 #include "runtime/log.hpp"
+#include "serve.hpp"
 #include "server_log.hpp"
 #include "server_settings.hpp"
 #include "sqlite_backup.hpp"
-#include "serve.hpp"
 #include "web_server.hpp"
 
 namespace {

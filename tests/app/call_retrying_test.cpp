@@ -1,10 +1,11 @@
 // A call made again until it is answered: what the app sees of it as waiting, while the host
 // is away, when it comes back, and when the app itself goes before an answer came.
 
+#include "common/call_retrying.hpp"
+
 #include <gtest/gtest.h>
 
 #include "common/MD5.hpp"
-#include "common/call_retrying.hpp"
 #include "support/app_fixture.hpp"
 #include "support/service_names.hpp"
 #include "support/web_fixture.hpp"

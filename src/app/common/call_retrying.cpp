@@ -4,7 +4,7 @@
 #include <memory>
 #include <set>
 
-#include "common/Globe.hpp"
+#include "common/app_runtime.hpp"
 #include "common/call_once.hpp"
 #include "runtime/runtime.hpp"
 
@@ -14,11 +14,6 @@ namespace {
 struct PendingRetries {
     std::multiset<std::string> paths;
 };
-
-rt::Runtime* app_runtime() {
-    rt::Clip* root = Globe::self().realStage;
-    return root ? root->runtime() : nullptr;
-}
 
 PendingRetries* pending_of(rt::Runtime* rt) {
     if (!rt) return nullptr;
