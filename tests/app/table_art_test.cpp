@@ -183,7 +183,8 @@ TEST_F(OnStage, ACascadeTakesTheCardsOffOneByOneTakesNoTapsAndIsGoneWhenItEnds) 
     rt::Element* hit = runtime.stage().hitTarget({740, 100});
     EXPECT_TRUE(!hit || hit->name.rfind("cascade_", 0) != 0) << hit->name;  // a copy takes no tap
     EXPECT_EQ(layer->findDescendant("card_1_13"), cards[0]);  // a copy has a name of its own
-    runtime.advance(1000 * (table_motion::kCascadeStagger * 4 + table_motion::kCascadeFall + 0.5));
+    runtime.advance(1000 * (table_motion::kCascadeStagger * 4 + table_motion::kCascadeFall +
+                            table_motion::kCascadeSlip + 0.2));
     EXPECT_EQ(layer->numChildren(), 5u);
 }
 
