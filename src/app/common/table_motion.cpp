@@ -146,7 +146,7 @@ void cascade(rt::Element& layer, const std::vector<rt::Element*>& cards, const r
         layer.addChildAt(copy, index);
         const double delay = kCascadeStagger * static_cast<double>(i);
         // Eight lanes, so that the deck spreads over the table rather than piling up.
-        const double drift = 140 + 35 * static_cast<double>((i * 3) % 8);
+        const double drift = 110 + 30 * static_cast<double>((i * 3) % 8);
         const double rest = floor - 44 * copy->scaleY;
         // The card leaves its place as its copy sets off: the foundations empty one by one.
         std::weak_ptr<rt::Element> real = card->shared_from_this();
