@@ -109,6 +109,33 @@ TEST_F(DragTest, ADraggedMoveIsRecordedAndCountedAsTheSameMoveTappedIs) {
     EXPECT_TRUE(list("piles1Arr").back()->isOpen());  // the jack it laid bare turned up
 }
 
+TEST_F(DragTest, MovesOnlyADragMakesReplayAsTheHostReplaysThem) {
+    // The ace to the third foundation and the seven to the second black eight: no tap makes
+    // either, and the host's replay of the log takes both.
+    // (A card left face down keeps the auto-complete offer away.)
+    openDragging({{"piles1Arr", {down("9C"), up("AH")}}, {"piles2Arr", {up("7D")}}, {"piles3Arr", {down("KD"), up("8S")}},
+                  {"piles4Arr", {up("8C")}}});
+    const solitaire::Table before = screen->table();
+    dragOnto(*list("piles1Arr").back(), "complete3Arr");
+    settle(500);
+    dragOnto(*list("piles2Arr").back(), "piles4Arr");
+    settle(500);
+    ASSERT_EQ(list("complete3Arr").size(), 1u);
+    ASSERT_EQ(list("piles4Arr").size(), 2u);
+    std::string error;
+    auto tokens = solitaire::parse_log(screen->moveLog().text(), error);
+    ASSERT_TRUE(tokens) << error;
+    ASSERT_EQ(tokens->size(), 2u);
+    auto replayed = solitaire::Round::at(before, [] { return 0.0; });
+    for (const auto& t : *tokens) EXPECT_EQ(replayed.apply(t), "");
+    for (int id = 0; id < solitaire::kListCount; ++id) {
+        std::vector<std::string> shown, replay;
+        for (const auto& c : screen->table().list(id)) shown.push_back(c.type());
+        for (const auto& c : replayed.table().list(id)) replay.push_back(c.type());
+        EXPECT_EQ(replay, shown) << solitaire::list_name(id);
+    }
+}
+
 TEST_F(DragTest, ThePressedRunFollowsThePointerAboveTheTableUntilLetGo) {
     openDragging({{"piles1Arr", {down("4D"), up("9H"), up("8C")}}, {"piles4Arr", {up("10S")}}});
     auto nine = list("piles1Arr")[1], eight = list("piles1Arr")[2];
