@@ -87,12 +87,21 @@ private:
     class Lease {
     public:
         explicit Lease(SqliteDb& db) : db_(db) {
-            std::lock_guard lock(db_.readersMutex_);
-            if (!db_.readers_.empty()) {
-                conn_ = std::move(db_.readers_.back());
-                db_.readers_.pop_back();
+            {
+                std::lock_guard lock(db_.readersMutex_);
+                if (!db_.readers_.empty()) {
+                    conn_ = std::move(db_.readers_.back());
+                    db_.readers_.pop_back();
+                }
             }
-            if (!conn_) conn_ = std::make_unique<SqliteConn>(db_.file_, false);
+            if (!conn_) {  // opened outside the lock: other readers need not wait for it
+                conn_ = std::make_unique<SqliteConn>(db_.file_, false);
+                // More than the default 2 MiB, so that a quiet stretch reads the upper levels of
+                // the indexes from memory. Less than the writer's: there may be a reader for each
+                // worker, and each drops its cache whenever a commit has happened since its last
+                // read (WAL), so under steady writes a bigger one would hold nothing longer.
+                conn_->raw("PRAGMA cache_size=-16384");
+            }
         }
         ~Lease() {
             std::lock_guard lock(db_.readersMutex_);
