@@ -81,9 +81,10 @@ cpu_set_t cpu_list(const std::string& list) {
     return set;
 }
 
-/// CPU seconds process `pid` has used (all its threads) so far; 0 once it is gone.
-double process_cpu_seconds(long pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+/// CPU seconds a process (all its threads) or one thread has used so far, from its stat file
+/// ("/proc/PID/stat", "/proc/PID/task/TID/stat"); 0 once it is gone.
+double cpu_seconds_of(const std::string& statFile) {
+    std::ifstream stat(statFile);
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     if (text.empty()) return 0;
     // After the name in parentheses: fields 3.. ; utime and stime are fields 14 and 15.
@@ -96,6 +97,8 @@ double process_cpu_seconds(long pid) {
     }
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
+
+double process_cpu_seconds(long pid) { return cpu_seconds_of("/proc/" + std::to_string(pid) + "/stat"); }
 
 /// The PostgreSQL server processes serving one web host's connections (found by the
 /// application name the host connects with): pinned to the host's CPUs, so that "one core"
@@ -144,7 +147,9 @@ public:
     ServerProcess(const Options& o, const std::vector<std::string>& storageArgs, const std::filesystem::path& log,
                   const std::string& postgres = "") {
         std::vector<std::string> args{o.serverBin, "--port", "0", "--assets", log.parent_path().string(),
-                                      "--trusted-proxy", "127.0.0.1"};
+                                      "--trusted-proxy", "127.0.0.1",
+                                      // Off the shared admin port: benches may run side by side.
+                                      "--admin-port", "0"};
         args.insert(args.end(), storageArgs.begin(), storageArgs.end());
         cpu_set_t mine, cpus = cpu_list(o.serverCpus);
         if (!postgres.empty()) {
@@ -168,6 +173,18 @@ public:
     double cpuSeconds() const { return process_cpu_seconds(child_->pid()) + storageCpuSeconds(); }
     /// The part of cpuSeconds() its PostgreSQL backends used (0 for SQLite, which is inside).
     double storageCpuSeconds() const { return backends_ ? backends_->cpuSeconds() : 0; }
+    /// The part the SQLite writer thread used: every write transaction runs on it, so its time
+    /// a request is what bounds writes however many cores there are.
+    double writerCpuSeconds() const {
+        const std::filesystem::path tasks = "/proc/" + std::to_string(child_->pid()) + "/task";
+        std::error_code ec;
+        for (const auto& t : std::filesystem::directory_iterator(tasks, ec)) {
+            std::ifstream comm(t.path() / "comm");
+            std::string name;
+            if (std::getline(comm, name) && name == "db-writer") return cpu_seconds_of((t.path() / "stat").string());
+        }
+        return 0;
+    }
     /// Pins the database's processes serving this host beside it (nothing for SQLite).
     void pinStorage() const {
         if (backends_) backends_->pin();
@@ -299,13 +316,15 @@ void measure(const std::string& what, const ServerProcess& server, const std::ve
     // A short warm-up opens the host's database connections, which are then pinned beside it.
     load(server.port(), reqs, std::min(0.3, o.seconds), served);
     server.pinStorage();
-    const double cpuBefore = server.cpuSeconds(), storageBefore = server.storageCpuSeconds();
+    const double cpuBefore = server.cpuSeconds(), storageBefore = server.storageCpuSeconds(),
+                 writerBefore = server.writerCpuSeconds();
     long answered = 0;
     for (int i = 0; i < o.repeats; ++i) {
         runs.push_back(load(server.port(), reqs, o.seconds, served));
         answered += runs.back().answered;
     }
-    const double cpu = server.cpuSeconds() - cpuBefore, storage = server.storageCpuSeconds() - storageBefore;
+    const double cpu = server.cpuSeconds() - cpuBefore, storage = server.storageCpuSeconds() - storageBefore,
+                 writer = server.writerCpuSeconds() - writerBefore;
     const double per = static_cast<double>(std::max(1L, answered));
     std::sort(runs.begin(), runs.end(), [](const Figures& a, const Figures& b) { return a.perSecond < b.perSecond; });
     const Figures& mid = runs[runs.size() / 2];
@@ -319,6 +338,7 @@ void measure(const std::string& what, const ServerProcess& server, const std::ve
               << (refused ? "   refused " + std::to_string(refused) : "") << "   server CPU " << std::setw(6)
               << std::setprecision(0) << cpu * 1e6 / per << " us/req"
               << (storage > 0 ? " (database " + std::to_string(static_cast<long>(storage * 1e6 / per)) + ")" : "")
+              << (writer > 0 ? " (writer thread " + std::to_string(static_cast<long>(writer * 1e6 / per)) + ")" : "")
               << std::endl;
 }
 
