@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
@@ -348,7 +349,8 @@ void measure(const std::string& what, const ServerProcess& server, const std::ve
 /// open sessions, and the history of the growth step.
 class Seeder {
 public:
-    Seeder(const web::WebConfig& c, bool postgres) : db_(web::open_storage(c)), postgres_(postgres) {}
+    Seeder(const web::WebConfig& c, bool postgres)
+        : db_(web::open_storage(c)), postgres_(postgres), file_(c.dataDir / "orvanta.db") {}
 
     /// kPlayers players "bench<i>", each with a session; gives their cookies.
     std::vector<std::string> players() {
@@ -402,6 +404,7 @@ public:
                       series,
                   people);
         if (postgres_) db_->exec("ANALYZE");
+        if (!postgres_) checkpoint();
     }
 
     void dropIndexes(const std::vector<std::string>& names) {
@@ -409,8 +412,19 @@ public:
     }
 
 private:
+    /// Copies the history's write-ahead log into the database and empties it, as the server's
+    /// own checkpoints keep it while history grows a little at a time: one transaction of ten
+    /// million rows leaves a log of gigabytes, which every read would search through.
+    void checkpoint() {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(file_.c_str(), &db) == SQLITE_OK)
+            sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+
     std::unique_ptr<web::Db> db_;
     bool postgres_;
+    std::filesystem::path file_;
 };
 
 // --- steps -------------------------------------------------------------------------------
