@@ -174,13 +174,16 @@ private:
             while (PGresult* r = PQgetResult(conn_)) {
                 std::unique_ptr<PGresult, void (*)(PGresult*)> guard(r, PQclear);
                 ExecStatusType st = PQresultStatus(r);
-                if (first || st == PGRES_PIPELINE_ABORTED) continue;
-                if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+                if (first || st == PGRES_PIPELINE_ABORTED) {
+                    // skipped after the first error
+                } else if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
                     first = error(r);
-                else if (!item.preparing.empty())
+                } else if (!item.preparing.empty()) {
                     statements_.emplace(batch[item.statement].sql, item.preparing);
-                else if (rows && item.statement + 1 == batch.size())
+                } else if (rows && item.statement + 1 == batch.size()) {
                     collect(r, *rows);
+                }
+                if (!healthy()) break;  // a lost connection answers nothing more
             }
             if (!healthy()) throw lostError();
         }

@@ -99,6 +99,27 @@ TEST_P(TransactionTest, ANestedTransactionThatFailsUndoesOnlyItself) {
     EXPECT_EQ(bodies(), (std::vector<std::string>{"outer before", "inner kept", "outer after"}));
 }
 
+TEST_P(TransactionTest, AConnectionLostMidwayRunsTheTransactionAgainOnAFreshOne) {
+    if (GetParam() != "postgres") GTEST_SKIP() << "connections that can be lost are PostgreSQL's";
+    int attempts = 0;
+    db->transaction([&] {
+        ++attempts;
+        note(attempts, "first write");  // held back, then sent on a dead connection
+        std::string pid = db->query("SELECT pg_backend_pid()").at(0).text(0);
+        if (attempts == 1) {
+            PGconn* admin = PQconnectdb(std::getenv("ORVANTA_TEST_PG"));
+            // Waits (up to 5 s) until that server process has ended.
+            PQclear(PQexec(admin, ("SELECT pg_terminate_backend(" + pid + ", 5000)").c_str()));
+            PQfinish(admin);
+        }
+        note(100 + attempts, "second write");
+        db->query("SELECT COUNT(*) FROM notes");
+    });
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(bodies(), (std::vector<std::string>{"first write", "second write"})) << "once each, from the second try";
+    EXPECT_EQ(db->query("SELECT COUNT(*) FROM notes WHERE id IN (2, 102)").at(0).integer(0), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Storage, TransactionTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 
