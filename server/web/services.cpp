@@ -36,6 +36,7 @@ GameServices::GameServices(Db& db, ServiceOptions options)
         {"palvena/palvena_game_play/gamePlayComplete", &GameServices::gamePlayComplete},
         {"palvena/palvena_game_play/dealTally", &GameServices::dealTally},
         {"palvena/palvena_piles_update/pilesUpdate", &GameServices::pilesUpdate},
+        {"palvena/palvena_solitaire/reveal", &GameServices::solitaireReveal},
         {"palvena/palvena_blackjack/blackDetails", &GameServices::blackDetails},
         {"palvena/palvena_blackjack/roomTicket", &GameServices::roomTicket},
         {"palvena/palvena_fair/seeds", &GameServices::fairSeeds},

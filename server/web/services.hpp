@@ -155,6 +155,13 @@ private:
     rt::Record gamePlay(const rt::Record& in, Caller& c);
     rt::Record gamePlayComplete(const rt::Record& in, Caller& c);
     rt::Record pilesUpdate(const rt::Record& in, Caller& c);
+    /// The cards a solitaire round's log so far has turned face-up (the deal stays here).
+    rt::Record solitaireReveal(const rt::Record& in, Caller& c);
+    /// The round dealt from `seed` replayed with `moves`, refused (no round, `error` says why)
+    /// when a move uses a card the reveals never told: `shown` is the last log a reveal was
+    /// given for, `points` after how many tokens each was given.
+    static solitaire::Replayed replayTold(std::uint64_t seed, int draw, const std::string& moves,
+                                          const std::string& shown, const std::string& points);
     /// What a solitaire result report may be paid, after its moves have been replayed.
     rt::Record settleSolitaire(const rt::Record& in, const Player& p, const std::string& round,
                                const solitaire::Replayed& replay);
