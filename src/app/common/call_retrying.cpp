@@ -33,7 +33,7 @@ struct Attempt : std::enable_shared_from_this<Attempt> {
                 settled(self->path);
                 self->handlers.answered(a);
             },
-            [self] { self->failed(); });
+            [self] { self->failed(); }, policy.overlay);
     }
 
     void failed() {
