@@ -42,8 +42,8 @@ Record GameServices::solitaireReveal(const Record& in, Caller& c) {
     std::string round = text(in, "roundId");
     std::string log = text(in, "round_moves");
     auto rows = db_.query(
-        "SELECT r.state, s.seed, s.draw_count, s.shown FROM rounds r JOIN solitaire_rounds s ON s.round_id = r.id "
-        "WHERE r.id = ? AND r.player_id = ?",
+        "SELECT r.state, s.seed, s.draw_count, s.shown, s.reveal_points FROM rounds r "
+        "JOIN solitaire_rounds s ON s.round_id = r.id WHERE r.id = ? AND r.player_id = ?",
         {round, p.id});
     if (rows.empty()) return message("Round Not Found");
     const std::uint64_t seed = std::stoull(rows[0].text(1));
@@ -66,6 +66,8 @@ Record GameServices::solitaireReveal(const Record& in, Caller& c) {
     if (!replay.round) return refused("the moves do not replay: " + replay.error);
     std::string error;
     const std::size_t tokens = solitaire::parse_log(log, error)->size();
+    // Asked again for the log last answered (a retry): told already, nothing to write.
+    if (log == rows[0].text(3) && !rows[0].text(4).empty()) return answer_of(replay.round->reveal(), false);
     Record answer = message("Round Not Found");
     db_.transaction([&] {
         auto now = db_.query(
