@@ -82,13 +82,16 @@ void loopback(const std::filesystem::path& dir, int rounds, const std::vector<st
             if (a.message() != "Cards Revealed") ++refused;
         }
         // The round ends unpaid (nothing the reveals need).
-        c.call("palvena/palvena_game_play/gamePlayComplete",
-               rt::Record{{"name", "ann"}, {"status", "incomplete"}, {"game_id", "solitaire_1_card"},
-                          {"roundId", round}, {"time_finish", 0.0}, {"round_moves", logs.back()}});
+        c.call("palvena/palvena_game_play/gamePlayComplete", rt::Record{{"name", "ann"},
+                                                                        {"status", "incomplete"},
+                                                                        {"game_id", "solitaire_1_card"},
+                                                                        {"roundId", round},
+                                                                        {"time_finish", 0.0},
+                                                                        {"round_moves", logs.back()}});
     }
-    std::cout << std::fixed << std::setprecision(3) << "loopback, one player: " << ms.size() << " reveals ("
-              << refused << " refused), round trip median " << percentile(ms, 0.5) << " ms, p99 "
-              << percentile(ms, 0.99) << " ms\n";
+    std::cout << std::fixed << std::setprecision(3) << "loopback, one player: " << ms.size() << " reveals (" << refused
+              << " refused), round trip median " << percentile(ms, 0.5) << " ms, p99 " << percentile(ms, 0.99)
+              << " ms\n";
     server.stop();
 }
 
@@ -120,8 +123,9 @@ void services(const std::filesystem::path& dir, int rounds, int threads, const s
                 rt::Record s = services.call("palvena/palvena_game_play", "gamePlay", start_record(c.playerName), c);
                 std::string round = rt::to_text(s.get("roundId"));
                 for (const auto& log : logs) {
-                    rt::Record a = services.call("palvena/palvena_solitaire", "reveal",
-                                                 rt::Record{{"name", c.playerName}, {"roundId", round}, {"round_moves", log}}, c);
+                    rt::Record a =
+                        services.call("palvena/palvena_solitaire", "reveal",
+                                      rt::Record{{"name", c.playerName}, {"roundId", round}, {"round_moves", log}}, c);
                     if (rt::to_text(a.get("message")) == "Cards Revealed") ++answered[k];
                 }
             }
@@ -166,7 +170,8 @@ int main(int argc, char** argv) {
     auto dir = std::filesystem::temp_directory_path() / ("reveal_bench." + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto logs = shown_logs(tokens);
-    std::cout << rounds << " rounds of " << logs.size() << " reveals each, logs up to " << tokens << " tokens, SQLite\n";
+    std::cout << rounds << " rounds of " << logs.size() << " reveals each, logs up to " << tokens
+              << " tokens, SQLite\n";
     replay_only(rounds * 10, logs);
     loopback(dir, rounds, logs);
     services(dir, rounds, 1, logs);

@@ -60,7 +60,8 @@ Record GameServices::solitaireReveal(const Record& in, Caller& c) {
         return answer_of(all, true);
     }
     if (log.size() > house::kMaxSolitaireLog) return refused("the move log is too long");
-    if (!solitaire::goes_on_from(log, rows[0].text(3))) return refused("the moves do not go on from those shown before");
+    if (!solitaire::goes_on_from(log, rows[0].text(3)))
+        return refused("the moves do not go on from those shown before");
     // The replay runs before the transaction, as a result's does: no writer is held meanwhile.
     solitaire::Replayed replay = solitaire::Round::replay(seed, draw, log);
     if (!replay.round) return refused("the moves do not replay: " + replay.error);

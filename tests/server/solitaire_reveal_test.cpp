@@ -71,11 +71,16 @@ protected:
         return rt::to_text(s["roundId"]);
     }
     AmfAnswer reveal(const std::string& round, const std::string& shown, AmfClient* as = nullptr) {
-        return (as ? as : c.get())->call(kReveal, Record{{"name", as ? "bob" : "ann"}, {"roundId", round}, {"round_moves", shown}});
+        return (as ? as : c.get())
+            ->call(kReveal, Record{{"name", as ? "bob" : "ann"}, {"roundId", round}, {"round_moves", shown}});
     }
     AmfAnswer complete(const std::string& round, const std::string& moves) {
-        return c->call(kComplete, Record{{"name", "ann"},       {"status", "complete"}, {"game_id", "solitaire_1_card"},
-                                         {"roundId", round},    {"time_finish", 5},     {"bonus_status", 0},
+        return c->call(kComplete, Record{{"name", "ann"},
+                                         {"status", "complete"},
+                                         {"game_id", "solitaire_1_card"},
+                                         {"roundId", round},
+                                         {"time_finish", 5},
+                                         {"bonus_status", 0},
                                          {"round_moves", moves}});
     }
     std::unique_ptr<AmfClient> c;
@@ -161,7 +166,8 @@ TEST_P(SolitaireRevealTest, AResultMovingACardNeverRevealedIsRefused) {
         clockOffset += 300;
         AmfAnswer r = complete(round, log);
         EXPECT_EQ(r.message(), "Round Refused") << k.what;
-        EXPECT_NE(rt::to_text(r["reason"]).find("never shown"), std::string::npos) << k.what << ": " << rt::to_text(r["reason"]);
+        EXPECT_NE(rt::to_text(r["reason"]).find("never shown"), std::string::npos)
+            << k.what << ": " << rt::to_text(r["reason"]);
     }
     // Told at every step, the same log is paid.
     std::string round = start();

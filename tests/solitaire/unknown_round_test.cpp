@@ -103,7 +103,7 @@ TEST(UnknownRound, AContradictingRevealIsRefusedWhole) {
     solitaire::Reveal r = dealt.reveal();
     ASSERT_TRUE(app.learn(r));
     solitaire::Reveal wrong = r;
-    wrong.cards.push_back({1, solitaire::Card{1, 1}});  // a second card for a slot...
+    wrong.cards.push_back({1, solitaire::Card{1, 1}});                           // a second card for a slot...
     wrong.cards.front().second.rank = wrong.cards.front().second.rank % 13 + 1;  // ...and a known one changed
     solitaire::Table before = app.table();
     EXPECT_FALSE(app.learn(wrong));

@@ -65,8 +65,9 @@ int main(int argc, char** argv) {
     for (const auto& r : rows(db, "SELECT seed FROM server_seeds WHERE revealed_at IS NULL"))
         unrevealed.push_back(vault.open(r[0]));
     std::map<std::string, SolitaireRound> rounds;
-    for (const auto& r : rows(db, "SELECT s.round_id, s.seed, s.draw_count, r.state FROM solitaire_rounds s "
-                                  "JOIN rounds r ON r.id = s.round_id"))
+    for (const auto& r : rows(db,
+                              "SELECT s.round_id, s.seed, s.draw_count, r.state FROM solitaire_rounds s "
+                              "JOIN rounds r ON r.id = s.round_id"))
         rounds[r[0]] = SolitaireRound{std::stoull(r[1]), std::stoi(r[2]), r[3] != "started"};
     sqlite3_close(db);
 
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
         for (const auto& [id, r] : rounds)
             if (r.seed >= 1000 && !settledSoFar.count(id) && answer.find(std::to_string(r.seed)) != std::string::npos)
                 fault(answers, "carries the seed of round " + id + ", not yet settled");
-        if (line["call"] == "palvena/palvena_game_play/gamePlayComplete") settledSoFar.insert(line.value("roundId", ""));
+        if (line["call"] == "palvena/palvena_game_play/gamePlayComplete")
+            settledSoFar.insert(line.value("roundId", ""));
         if (line["call"] == "palvena/palvena_game_play/gamePlay") {
             // A new round closes the player's open one.
             settledSoFar.insert(startedSoFar.begin(), startedSoFar.end());

@@ -57,8 +57,9 @@ void GameScreen::askReveal() {
         auto s = self.lock();
         return s && !s->over_;
     };
-    call_retrying(kRevealService, reveal_request(round_.log().text()), std::move(h),
-                  RetryPolicy{.firstPauseMs = 500, .longestPauseMs = 4000, .giveUpAfterMs = kRevealGiveUpMs, .overlay = false});
+    call_retrying(
+        kRevealService, reveal_request(round_.log().text()), std::move(h),
+        RetryPolicy{.firstPauseMs = 500, .longestPauseMs = 4000, .giveUpAfterMs = kRevealGiveUpMs, .overlay = false});
 }
 
 void GameScreen::onRevealAnswer(const rt::Record& a, std::size_t tokens) {
@@ -109,15 +110,18 @@ void GameScreen::revealsLost() {
 void GameScreen::askWholeDeal() {
     if (!round_.told() || !dealt_) return;
     std::weak_ptr<GameScreen> self = std::static_pointer_cast<GameScreen>(shared_from_this());
-    call_once(kRevealService, reveal_request(""), [self](const rt::Record& a) {
-        auto s = self.lock();
-        auto r = read_reveal(a);
-        if (!s || !r || !a.get("wholeDeal").is_bool()) return;
-        solitaire::Table dealt = *s->dealt_;
-        for (const auto& [slot, c] : r->cards)
-            if (!dealt.learn(slot, c.suit, c.rank)) return;
-        if (r->star >= 0) dealt.markStar(r->star);
-        s->dealt_ = dealt;
-        s->showVerdict();
-    }, {}, false);
+    call_once(
+        kRevealService, reveal_request(""),
+        [self](const rt::Record& a) {
+            auto s = self.lock();
+            auto r = read_reveal(a);
+            if (!s || !r || !a.get("wholeDeal").is_bool()) return;
+            solitaire::Table dealt = *s->dealt_;
+            for (const auto& [slot, c] : r->cards)
+                if (!dealt.learn(slot, c.suit, c.rank)) return;
+            if (r->star >= 0) dealt.markStar(r->star);
+            s->dealt_ = dealt;
+            s->showVerdict();
+        },
+        {}, false);
 }
