@@ -9,7 +9,7 @@
 #include "rules/solitaire/reveal_check.hpp"
 #include "rules/solitaire/round.hpp"
 #include "service_fields.hpp"
-#include "services.hpp"
+#include "services_solitaire.hpp"
 
 namespace web {
 
@@ -37,7 +37,7 @@ Record refused(const std::string& why) {
 }
 }  // namespace
 
-Record GameServices::solitaireReveal(const Record& in, Caller& c) {
+Record SolitaireServices::reveal(const Record& in, Caller& c) {
     Player p = requirePlayer(c, in, "name");
     std::string round = text(in, "roundId");
     std::string log = text(in, "round_moves");
@@ -48,7 +48,7 @@ Record GameServices::solitaireReveal(const Record& in, Caller& c) {
     if (rows.empty()) return message("Round Not Found");
     const std::uint64_t seed = std::stoull(rows[0].text(1));
     const int draw = static_cast<int>(rows[0].integer(2));
-    if (rows[0].text(0) != "started") {
+    if (rows[0].text(0) != round_state_name(RoundState::Started)) {
         // Settled: nothing of the deal is left to decide, so all of it may be told.
         solitaire::Round dealt(seed, draw);
         solitaire::Reveal all = dealt.reveal();
@@ -73,8 +73,8 @@ Record GameServices::solitaireReveal(const Record& in, Caller& c) {
     db_.transaction([&] {
         auto now = db_.query(
             "SELECT s.shown, s.reveal_points FROM rounds r JOIN solitaire_rounds s ON s.round_id = r.id "
-            "WHERE r.id = ? AND r.player_id = ? AND r.state = 'started'",
-            {round, p.id});
+            "WHERE r.id = ? AND r.player_id = ? AND r.state = ?",
+            {round, p.id, std::string(round_state_name(RoundState::Started))});
         if (now.empty()) return;  // settled meanwhile: the next call tells the whole deal
         // Another reveal may have come in meanwhile: this one must still go on from it.
         if (!solitaire::goes_on_from(log, now[0].text(0))) {
