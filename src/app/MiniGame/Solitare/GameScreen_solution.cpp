@@ -20,6 +20,14 @@ solitaire::SolverLimits after_round_limits() {
     return l;
 }
 const char* kResultPanels[] = {"gameover_mc", "Coin_Details_mc"};
+
+/// Whether every card of the deal is known (a coin round's deal is told once it is settled).
+bool whole(const solitaire::Table& t) {
+    for (int id = 0; id < solitaire::kListCount; ++id)
+        for (const auto& c : t.list(id))
+            if (!c.known()) return false;
+    return true;
+}
 }  // namespace
 
 void GameScreen::showVerdict() {
@@ -29,7 +37,9 @@ void GameScreen::showVerdict() {
         setText(at + ".verdict_txt", "Finding out whether this deal could be won...");
         if (rt::Element* b = el(at + ".solution_btn")) b->visible = false;
     }
-    // Only now, with the round over, is the whole deal read.
+    // Only now, with the round over, is the whole deal read; a coin round's comes once the
+    // web host has settled it (askWholeDeal).
+    if (!whole(*dealt_)) return;
     if (verdictJob_) verdictJob_->cancel();
     verdictJob_ = BackgroundVerdict::start(rt_, *dealt_, after_round_limits(),
                                            [this](const solitaire::Verdict& v) { putVerdict(v); });
@@ -104,7 +114,7 @@ void GameScreen::onSolutionClose(rt::Event&) {
 }
 
 void GameScreen::tellVerdictOnLeaving() {
-    if (!dealt_ || over_) return;
+    if (!dealt_ || over_ || !whole(*dealt_)) return;  // a coin round left has no deal to read here
     // No panel follows a round left: the lobby's message line says it when the verdict comes
     // (the job outlives this screen, which is going).
     solitaire::Table dealt = *dealt_;
