@@ -64,6 +64,7 @@ GatewayReply Gateway::handle(const rt::Bytes& body, const std::string& cookies, 
             rt::Record result = services_.call(service, method, args[0].as_record(), caller);
             out.target = m.response + "/onResult";
             out.body = rt::Value(std::move(result));
+            if (answered_) answered_(service + "/" + method, args[0].as_record(), out.body);
         } catch (const Fault& f) {
             outcome = "fault";
             services_.logRefusal(rt::log::event("call_refused", {{"call", label}, {"fault", f.code}, {"why", f.what()}}));

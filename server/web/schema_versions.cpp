@@ -7,6 +7,11 @@ const std::vector<Migration>& schema_migrations() {
         // The order a player's sessions were opened in: the oldest is trimmed first. Sessions
         // older than the column count as opened first (0).
         {2, {"ALTER TABLE sessions ADD COLUMN opened_seq BIGINT NOT NULL DEFAULT 0"}},
+        // A solitaire round's deal stays on the host: the last log it was shown for a reveal,
+        // and after how many tokens it answered each reveal.
+        {3,
+         {"ALTER TABLE solitaire_rounds ADD COLUMN shown TEXT NOT NULL DEFAULT ''",
+          "ALTER TABLE solitaire_rounds ADD COLUMN reveal_points TEXT NOT NULL DEFAULT ''"}},
     };
     return m;
 }

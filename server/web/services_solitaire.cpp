@@ -1,7 +1,10 @@
 // Solitaire rounds: start, result and foundation progress. The start deals from a seed the
-// server chooses; the result is paid only for what a replay of the round's moves shows.
+// server chooses and keeps (the cards are told as they come face-up, services_reveal.cpp);
+// the result is paid only for what a replay of the round's moves shows, each move using only
+// cards the app had been told of.
 #include "house_rules.hpp"
 #include "rules/fair/seeds.hpp"
+#include "rules/solitaire/reveal_check.hpp"
 #include "rules/solitaire/round.hpp"
 #include "rules/solitaire/round_clock.hpp"
 #include "rules/table_limits.hpp"
@@ -31,7 +34,8 @@ GameEntry solitaire_module() {
 std::vector<std::pair<std::string, Service>> SolitaireServices::services() {
     return {serve("palvena/palvena_game_play/gamePlay", &SolitaireServices::gamePlay),
             serve("palvena/palvena_game_play/gamePlayComplete", &SolitaireServices::gamePlayComplete),
-            serve("palvena/palvena_piles_update/pilesUpdate", &SolitaireServices::pilesUpdate)};
+            serve("palvena/palvena_piles_update/pilesUpdate", &SolitaireServices::pilesUpdate),
+            serve("palvena/palvena_solitaire/reveal", &SolitaireServices::reveal)};
 }
 
 Record SolitaireServices::gamePlay(const Record& in, Caller& c) {
@@ -57,10 +61,9 @@ Record SolitaireServices::gamePlay(const Record& in, Caller& c) {
                                                              : fair::solitaire_seed(drawRoundRandomness(p.id, id)));
         db_.exec("INSERT INTO solitaire_rounds (round_id, seed, draw_count) VALUES (?, ?, ?)",
                  {id, seed, static_cast<std::int64_t>(draw_count(game))});
+        // The seed stays here: anything of it would tell the face-down cards.
         answer = message(game + " Successfully Started");
         answer.set("roundId", id);
-        // Text: a 64-bit seed does not survive a trip through a double.
-        answer.set("roundSeed", seed);
     });
     return answer;
 }
@@ -69,8 +72,8 @@ Record SolitaireServices::gamePlayComplete(const Record& in, Caller& c) {
     Player p = requirePlayer(c, in, "name");
     std::string round = text(in, "roundId");
     auto rows = db_.query(
-        "SELECT r.game, s.seed, s.draw_count FROM rounds r LEFT JOIN solitaire_rounds s ON s.round_id = r.id "
-        "WHERE r.id = ? AND r.player_id = ? AND r.state = ?",
+        "SELECT r.game, s.seed, s.draw_count, s.shown, s.reveal_points FROM rounds r "
+        "LEFT JOIN solitaire_rounds s ON s.round_id = r.id WHERE r.id = ? AND r.player_id = ? AND r.state = ?",
         {round, p.id, std::string(round_state_name(RoundState::Started))});
     if (rows.empty() || rows[0].text(0) != text(in, "game_id")) return message("Round Not Found");
     // The replay runs here, before the settling transaction: it holds no writer while it works,
@@ -82,7 +85,8 @@ Record SolitaireServices::gamePlayComplete(const Record& in, Caller& c) {
     else if (moves.size() > house::kMaxSolitaireLog)
         replay.error = "the move log is too long";
     else
-        replay = solitaire::Round::replay(std::stoull(rows[0].text(1)), static_cast<int>(rows[0].integer(2)), moves);
+        replay = replayTold(std::stoull(rows[0].text(1)), static_cast<int>(rows[0].integer(2)), moves,
+                            rows[0].text(3), rows[0].text(4));
     Record answer = message("Round Not Found");
     db_.transaction([&] {
         // Settled or closed since it was read: the round is no longer this report's to settle.
@@ -92,6 +96,25 @@ Record SolitaireServices::gamePlayComplete(const Record& in, Caller& c) {
     // Committed: the deal's verdict is worked out later, off this request.
     if (rt::message_is(answer.get("message"), "solitaire_gamePlayComplete")) dealVerdicts_->submit(round);
     return answer;
+}
+
+solitaire::Replayed SolitaireServices::replayTold(std::uint64_t seed, int draw, const std::string& moves,
+                                                 const std::string& shown, const std::string& points) {
+    solitaire::Replayed replay = solitaire::Round::replay(seed, draw, moves);
+    if (!replay.round) return replay;
+    // The reveals were given for the log as it was then: the result's log must go on from it.
+    std::string why = solitaire::goes_on_from(moves, shown)
+                          ? std::string()
+                          : "the log does not go on from the one the cards were revealed for";
+    if (why.empty()) {
+        std::string error;
+        why = solitaire::unrevealed_use(seed, draw, *solitaire::parse_log(moves, error), solitaire::parse_points(points));
+    }
+    if (!why.empty()) {
+        replay.round.reset();
+        replay.error = why;
+    }
+    return replay;
 }
 
 Record SolitaireServices::settleSolitaire(const Record& in, const Player& p, const std::string& round,

@@ -133,7 +133,7 @@ std::optional<std::string> WebServer::start() {
     } catch (const std::exception& e) {
         return std::string("seed key: ") + e.what();
     }
-    gateway_ = std::make_unique<Gateway>(*services_);
+    gateway_ = std::make_unique<Gateway>(*services_, config_.answered);
     workers_ = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(std::max(1, config_.workers)));
     purge_ = std::make_unique<asio::steady_timer>(asio::make_strand(workers_->get_executor()));
     purgeSessions();

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include "runtime/value.hpp"
 #include <vector>
 
 #include "metrics.hpp"
@@ -90,6 +92,9 @@ struct WebConfig {
     /// Tests and scripted plays only: the first this many gateway calls are answered 503, as
     /// if the game server were away.
     std::size_t refuseFirstCalls = 0;
+    /// Tests and scripted plays only: told every call the gateway answers, with its request and
+    /// its answer (a check that no answer tells what it should not reads them).
+    std::function<void(const std::string& call, const rt::Record& request, const rt::Value& answer)> answered;
 };
 
 class Db;

@@ -55,6 +55,9 @@ void define_app_settings(rt::Settings& s) {
              "embedded web host, for scripted plays: the first N server calls are answered as if it were away");
     s.define("server_data_dir", "",
              "embedded web host: the folder of its database (empty: `server` in the player's data folder)");
+    s.define("server_answers_file", "",
+             "embedded web host, for scripted plays: appends every answer it gives to this file, one JSON line "
+             "each (a check reads that none tells a seed or card it should not)");
     s.define("room_silent", "",
              "tests: \"true\" puts a port that takes connections and never answers in place of the embedded room "
              "server");

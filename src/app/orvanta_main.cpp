@@ -6,6 +6,7 @@
 #include <iostream>
 #include <random>
 
+#include "answer_record.hpp"
 #include "app_settings.hpp"
 #include "embedded_clock.hpp"
 #include "fair/verify_command.hpp"
@@ -150,6 +151,8 @@ int main(int argc, char** argv) {
             wc.stallAssets = web::WebConfig::AssetStall::MidBody;
         wc.refuseFirstCalls = static_cast<std::size_t>(std::max(0, runtime.settings().getInt("server_away_calls")));
         if (const std::string& dir = runtime.settings().get("server_data_dir"); !dir.empty()) wc.dataDir = dir;
+        if (const std::string& file = runtime.settings().get("server_answers_file"); !file.empty())
+            wc.answered = record_answers_to(file);
         const std::string& roundSeed = runtime.settings().get("server_round_seed");
         if (!roundSeed.empty()) {
             std::uint64_t n = std::strtoull(roundSeed.c_str(), nullptr, 10);

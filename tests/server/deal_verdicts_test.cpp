@@ -9,6 +9,7 @@
 #include "deal_verdicts.hpp"
 #include "rules/solitaire/solver_uses.hpp"
 #include "support/service_names.hpp"
+#include "support/solitaire_reveals.hpp"
 #include "support/web_fixture.hpp"
 
 namespace {
@@ -40,6 +41,9 @@ protected:
         fixedSeed = deal.seed;
         AmfAnswer s = c.call(kPlay, Record{{"name", "ann"}, {"bet_money", 100}, {"game_id", "solitaire_1_card"}});
         std::string round = rt::to_text(s["roundId"]);
+        reveal_each_step(moves, [&](const std::string& shown) {
+            c.call(kReveal, Record{{"name", "ann"}, {"roundId", round}, {"round_moves", shown}});
+        });
         clockOffset += 600;
         last = c.call(kComplete, Record{{"name", "ann"},
                                         {"status", won ? "complete" : "incomplete"},

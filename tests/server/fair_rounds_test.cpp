@@ -9,6 +9,7 @@
 #include "support/andar_bahar_reports.hpp"
 #include "support/round_checkers.hpp"
 #include "support/service_names.hpp"
+#include "support/solitaire_reveals.hpp"
 #include "support/solitaire_solver.hpp"
 #include "support/web_fixture.hpp"
 
@@ -43,8 +44,13 @@ protected:
             AmfAnswer s = call(kPlay, Record{{"bet_money", 100}, {"game_id", "solitaire_1_card"}});
             ASSERT_EQ(s.message(), "solitaire_1_card Successfully Started");
             ++startedRounds;
-            std::string log = solver::won_round_log(std::stoull(rt::to_text(s["roundSeed"])), 1);
+            // The seed stays on the host: the test reads it where the host keeps it.
+            std::string seed = sql("SELECT seed FROM solitaire_rounds WHERE round_id = '" + rt::to_text(s["roundId"]) + "'").at(0);
+            std::string log = solver::won_round_log(std::stoull(seed), 1);
             if (log.empty()) continue;
+            reveal_each_step(log, [&](const std::string& shown) {
+                EXPECT_EQ(call(kReveal, Record{{"roundId", s["roundId"]}, {"round_moves", shown}}).message(), "Cards Revealed");
+            });
             clockOffset += 300;
             AmfAnswer r = call(kComplete, Record{{"status", "complete"},
                                                  {"game_id", "solitaire_1_card"},

@@ -15,6 +15,7 @@
 #include "social_token/social_token.hpp"
 #include "support/andar_bahar_reports.hpp"
 #include "support/service_names.hpp"
+#include "support/solitaire_reveals.hpp"
 #include "support/solitaire_model.hpp"
 #include "support/solitaire_solver.hpp"
 #include "support/web_fixture.hpp"
@@ -86,6 +87,10 @@ protected:
         fixedSeed = won_deal().seed;
         AmfAnswer s = c.call(kPlay, Record{{"name", name}, {"bet_money", 100}, {"game_id", "solitaire_1_card"}});
         ASSERT_EQ(s.message(), "solitaire_1_card Successfully Started");
+        if (won)
+            reveal_each_step(won_deal().log, [&](const std::string& shown) {
+                c.call(kReveal, Record{{"name", name}, {"roundId", s["roundId"]}, {"round_moves", shown}});
+            });
         clockOffset += won ? 200 : 600;
         ASSERT_EQ(c.call(kComplete, Record{{"name", name},
                                            {"status", status},
@@ -307,8 +312,13 @@ protected:
                                            {"bet_money", 1000},
                                            {"status", "started"},
                                            {"game_id", "solitaire_1_card"}});
-        EXPECT_EQ(rt::to_text(s["roundSeed"]), std::to_string(deal.seed));
-        return rt::to_text(s["roundId"]);
+        EXPECT_FALSE(s.body.as_record().has("roundSeed"));  // the deal stays on the host
+        std::string round = rt::to_text(s["roundId"]);
+        reveal_each_step(deal.log, [&](const std::string& shown) {
+            EXPECT_EQ(c.call(kReveal, Record{{"name", who}, {"roundId", round}, {"round_moves", shown}}).message(),
+                      "Cards Revealed");
+        });
+        return round;
     }
     Record report(const std::string& round, const std::string& moves, int minutes, int bonus) {
         return Record{{"name", who},       {"game_type", "single"},  {"status", "complete"},

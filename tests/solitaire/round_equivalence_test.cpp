@@ -1,7 +1,9 @@
 // One round three ways: played on the app's table against a real web host, dealt as a new
 // round from the same seed, and paid by the host. For solitaire the screen's final table and
-// log, the round's table, the payout the screen shows and what the host books must all agree;
-// for Andar Bahar the table's winner, win amount and award, the round's and the host's.
+// log, the round's table, the payout the screen shows and what the host books must all agree,
+// and after every step the app's round holds no face-down card it was not shown face-up
+// first (the deal stays on the host); for Andar Bahar the table's winner, win amount and
+// award, the round's and the host's.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include "rules/andar_bahar_round.hpp"
 #include "rules/solitaire/move_log.hpp"
 #include "rules/solitaire/round.hpp"
+#include <set>
 #include "solitaire/web_round_fixture.hpp"
 #include "support/solitaire_solver.hpp"
 
@@ -138,6 +141,21 @@ protected:
             runtime->advance(400);
         }
     }
+    /// The app's round after a step: its cards come from the host, every face-up card has
+    /// been told by now, and a known face-down card is one that lay face-up before.
+    void expectOnlyShownCards(const std::string& step) {
+        const solitaire::Round& r = screen().round();
+        EXPECT_TRUE(r.told()) << "the app dealt the round itself";
+        EXPECT_FALSE(r.awaitsReveal()) << "after " << step << ": a card is still to be told";
+        for (int id = 0; id < solitaire::kListCount; ++id)
+            for (const auto& c : r.table().list(id))
+                if (c.known() && !c.faceUp)
+                    EXPECT_TRUE(seen.count(c.slot))
+                        << "after " << step << ": " << c.type() << " is known face-down in " << solitaire::list_name(id);
+        for (int id = 0; id < solitaire::kListCount; ++id)
+            for (const auto& c : r.table().list(id))
+                if (c.known() && c.faceUp) seen.insert(c.slot);
+    }
     std::int64_t hostCoins() { return std::stoll(sql("SELECT coins FROM players WHERE name = 'lena'").at(0)); }
     std::int64_t hostXp() {
         return std::stoll(sql("SELECT xp FROM players WHERE name = 'lena'").at(0));
@@ -145,6 +163,7 @@ protected:
 
     Recorded recorded;
     std::string error;
+    std::set<int> seen;  ///< slots of the cards the app has seen face-up
 };
 
 TEST_P(RoundEquivalenceTest, TheScreenTheRoundAndTheHostAgree) {
@@ -153,8 +172,10 @@ TEST_P(RoundEquivalenceTest, TheScreenTheRoundAndTheHostAgree) {
     const std::int64_t bet = 1000, before = hostCoins() + bet;
     // Held: a left round's screen leaves the stage.
     auto held = std::static_pointer_cast<GameScreen>(screen().shared_from_this());
-    for (const auto& t : recorded.tokens) {
-        ASSERT_NO_FATAL_FAILURE(play(t));
+    expectOnlyShownCards("the deal");
+    for (std::size_t k = 0; k < recorded.tokens.size(); ++k) {
+        ASSERT_NO_FATAL_FAILURE(play(recorded.tokens[k]));
+        expectOnlyShownCards("step " + std::to_string(k + 1) + " (" + recorded.tokens[k] + ")");
         if (HasFailure()) return;
     }
 
@@ -167,7 +188,10 @@ TEST_P(RoundEquivalenceTest, TheScreenTheRoundAndTheHostAgree) {
     for (int id = 0; id < solitaire::kListCount; ++id) {
         std::vector<std::string> shown, dealt;
         for (const auto& c : s.getArr(solitaire::list_name(id))) shown.push_back(c->type + (c->isOpen() ? "+" : "-"));
-        for (const auto& c : round.table().list(id)) dealt.push_back(c.type() + (c.faceUp ? "+" : "-"));
+        // A card never shown is still unknown on the screen, under its slot.
+        for (const auto& c : round.table().list(id))
+            dealt.push_back((c.faceUp || seen.count(c.slot) ? c.type() : "card_hidden_" + std::to_string(c.slot)) +
+                            (c.faceUp ? "+" : "-"));
         EXPECT_EQ(shown, dealt) << solitaire::list_name(id);
     }
     EXPECT_EQ(Globe::self().Bonus_Status, round.bonusStatus());

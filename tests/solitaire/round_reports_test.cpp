@@ -1,8 +1,9 @@
 // Solitaire rounds in the whole app against a real web host: what reaches the host when the
-// player leaves a dealt round, and the way back to the lobby when the host is gone by the
-// time the round ends.
+// player leaves a dealt round, the way back to the lobby when the host is gone by the time
+// the round ends, and a round whose cards the host cannot be asked for ending as timed out.
 
 #include "solitaire/web_round_fixture.hpp"
+#include "MiniGame/Solitare/GameScreen.hpp"
 #include "runtime/clip.hpp"
 
 namespace {
@@ -73,5 +74,25 @@ INSTANTIATE_TEST_SUITE_P(RoundEnd, HostGoneAtTheResultTest,
                                                 }},
                                            Step{"the player leaves mid-round",
                                                 [](SolitaireRoundTest& t) { t.leave(true); }}));
+
+// ---- the host gone mid-round: the cards turned up cannot be told, the round times out ----
+
+TEST_F(SolitaireRoundTest, ARoundWhoseCardsCannotBeHadEndsAsATimedOutOne) {
+    dealAt("solitare_mc");
+    auto* screen = dynamic_cast<GameScreen*>(find("gameScreen"));
+    ASSERT_NE(screen, nullptr);
+    stopHost();
+    tap("getMore_mc");  // turns a card nobody can tell now
+    runtime->advance(20000);
+    EXPECT_TRUE(screen->round().awaitsReveal());
+    EXPECT_FALSE(find("gameover_mc")->visible);  // still asked again
+    runtime->advance(20000);
+    // Given up: the timed-out panel, the bet lost, as when the clock runs out.
+    EXPECT_TRUE(find("gameover_mc") && find("gameover_mc")->visible);
+    EXPECT_EQ(text("timer_txt"), "00:00");
+    ASSERT_TRUE(screen->settlement());
+    EXPECT_EQ(screen->settlement()->coins(), 0);
+    EXPECT_EQ(text("topHud_mc.coins_txt"), "4,000");
+}
 
 }  // namespace

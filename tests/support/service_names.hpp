@@ -12,6 +12,7 @@ inline const char* kPlay = "palvena/palvena_game_play/gamePlay";
 inline const char* kComplete = "palvena/palvena_game_play/gamePlayComplete";
 inline const char* kDealTally = "palvena/palvena_game_play/dealTally";
 inline const char* kPiles = "palvena/palvena_piles_update/pilesUpdate";
+inline const char* kReveal = "palvena/palvena_solitaire/reveal";
 inline const char* kAbStart = "palvena/palvena_manpattan/manpattanGameStart";
 inline const char* kAbDeal = "palvena/palvena_manpattan/manpattanDeal";
 inline const char* kBlackjack = "palvena/palvena_blackjack/blackDetails";

@@ -45,14 +45,14 @@ void Amfcall::setDefaultBinding(Binding b) {
 
 Amfcall::Amfcall() : binding_(default_binding()) {}
 
-void Amfcall::functioncall(const std::string& path, const rt::Record& record, Reply reply) {
+void Amfcall::functioncall(const std::string& path, const rt::Record& record, Reply reply, bool overlay) {
     rt::Runtime* rt = app_runtime();
     if (!rt || binding_.gateway.empty()) {
         rt::log::error("gateway call " + path + " before the gateway is ready");
         if (reply) reply(nullptr);
         return;
     }
-    show_overlay(true);
+    if (overlay) show_overlay(true);
     const unsigned id = ++next_;
     amf::Packet packet;
     packet.version = 3;
@@ -64,7 +64,7 @@ void Amfcall::functioncall(const std::string& path, const rt::Record& record, Re
     req.headers = {std::string("Content-Type: ") + amf::kContentType};
     req.timeout_ms = binding_.timeoutMs;
     rt::log::debugLazy([&] { return "gateway call " + path + " " + rt::log::redacted(rt::Value(record)); });
-    inFlight_.emplace(id, InFlight{path, std::move(reply)});
+    inFlight_.emplace(id, InFlight{path, std::move(reply), overlay});
     rt->http().send(std::move(req), [this, id](const rt::HttpResponse& r) { onReply(r, id); });
 }
 
@@ -104,8 +104,8 @@ const rt::Record* Amfcall::answerOf(const rt::HttpResponse& r, const std::string
 }
 
 void Amfcall::onReply(const rt::HttpResponse& r, unsigned id) {
-    show_overlay(false);
     auto it = inFlight_.find(id);
+    if (it == inFlight_.end() || it->second.overlay) show_overlay(false);
     if (it == inFlight_.end()) return;
     InFlight call = std::move(it->second);
     inFlight_.erase(it);

@@ -37,8 +37,9 @@ public:
     /// told to `reply` and then announced through AMF_RESPONSE. A failure hides the overlay and
     /// reaches `reply` alone, with nullptr; nothing is announced. Only a call that got no reply
     /// at all (no connection, a time-out, an HTTP error) puts kServerDownNotice on the status
-    /// line; a fault or an unreadable reply is logged.
-    void functioncall(const std::string& path, const rt::Record& record, Reply reply = {});
+    /// line; a fault or an unreadable reply is logged. With `overlay` false the call runs
+    /// unseen: no overlay goes up, and play goes on meanwhile.
+    void functioncall(const std::string& path, const rt::Record& record, Reply reply = {}, bool overlay = true);
     /// Whether a call to `path` is still waiting for its answer (or its failure).
     bool pending(const std::string& path) const;
 
@@ -46,6 +47,7 @@ private:
     struct InFlight {
         std::string path;
         Reply reply;
+        bool overlay = true;
     };
     void onReply(const rt::HttpResponse& r, unsigned id);
     /// The answer record of a reply, or nullptr (logged) when the call brought none.

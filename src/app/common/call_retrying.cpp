@@ -45,7 +45,7 @@ struct Attempt : std::enable_shared_from_this<Attempt> {
                 self->settled();
                 self->handlers.answered(a);
             },
-            [self] { self->failed(); });
+            [self] { self->failed(); }, policy.overlay);
     }
 
     void failed() {

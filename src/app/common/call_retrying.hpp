@@ -12,6 +12,8 @@ struct RetryPolicy {
     double longestPauseMs = 8000;
     /// From the first failure; past it the caller hears `on_give_up` (0: never gives up).
     double giveUpAfterMs = 0;
+    /// False: the call runs unseen, without the blocking overlay.
+    bool overlay = true;
 };
 
 struct RetryHandlers {

@@ -10,6 +10,12 @@ struct Card {
     int rank = 0;  ///< 1 ace .. 13 king
     bool faceUp = false;
     bool star = false;
+    /// Where the deal put it (0..27 the piles' running index, 28..51 the stock): it follows
+    /// the card wherever it goes, so a card the web host tells of later can be found.
+    int slot = -1;
+
+    /// False for a card whose suit and rank the app has not been told yet (suit and rank 0).
+    bool known() const { return rank != 0; }
 
     /// The art name "card_<suit>_<rank>".
     std::string type() const { return "card_" + std::to_string(suit) + "_" + std::to_string(rank); }

@@ -22,6 +22,13 @@ Round Round::at(const Table& position, Draw draw) {
     return r;
 }
 
+Round Round::unknown(int drawCount) {
+    Round r(drawCount);
+    r.table_.dealUnknown();
+    r.told_ = true;
+    return r;
+}
+
 void Round::deal() {
     table_.dealFrom([this] { return draw(); });
 }
@@ -31,13 +38,16 @@ MoveOutcome Round::move(int from, std::size_t index, int to) {
     if (!m.done) return m;
     bonusOpen_ = false;  // a game left without a pick was closed by its countdown
     log_.move(from, to, m.cards);
-    if (m.faceUpLeft) bonusStatus_ = 0;
+    if (m.faceUpLeft) {
+        bonusStatus_ = 0;
+        pickPending_ = false;  // a pick told later is forgotten as a known one would be
+    }
     // Laid bare again after an undo, the star opens no second game (the host's clock grants
     // one pause).
     if (m.exposedStar && bonusGames_ == 0) {
         bonusOpen_ = true;
         ++bonusGames_;
-        bonusBase_ = bonus::base_card(draw());
+        bonusBase_ = told_ ? 0 : bonus::base_card(draw());
     }
     return m;
 }
@@ -72,12 +82,52 @@ bool Round::autoComplete() {
 std::optional<Round::Pick> Round::pickBonus() {
     if (!bonusOpen_) return std::nullopt;
     bonusOpen_ = false;
+    log_.bonusPick();
+    if (told_) {
+        pickPending_ = true;
+        bonusStatus_ = 0;
+        return Pick{};
+    }
     Pick p;
     p.won = bonus::pick_won(draw());
     p.openCard = bonus::open_card(bonusBase_, p.won, draw());
     bonusStatus_ = p.won ? 1 : 0;
-    log_.bonusPick();
+    lastPick_ = p;
     return p;
+}
+
+bool Round::learn(const Reveal& r) {
+    Table next = table_;
+    for (const auto& [slot, card] : r.cards)
+        if (!next.learn(slot, card.suit, card.rank)) return false;
+    if (r.star >= 0 && next.starIndex() < 0) next.markStar(r.star);
+    table_ = std::move(next);
+    if (r.bonusBase > 0 && bonusGames_ > 0) bonusBase_ = r.bonusBase;
+    if (r.pick && r.pick->openCard > 0) {
+        lastPick_ = r.pick;
+        if (pickPending_) bonusStatus_ = r.pick->won ? 1 : 0;
+        pickPending_ = false;
+    }
+    return true;
+}
+
+bool Round::awaitsReveal() const {
+    if (pickPending_ || (bonusGames_ > 0 && bonusBase_ == 0)) return true;
+    for (int id = 0; id < kListCount; ++id)
+        for (const Card& c : table_.list(id))
+            if (c.faceUp && !c.known()) return true;
+    return false;
+}
+
+Reveal Round::reveal() const {
+    Reveal r;
+    for (int id = 0; id < kListCount; ++id)
+        for (const Card& c : table_.list(id))
+            if (c.faceUp && c.known()) r.cards.emplace_back(c.slot, c);
+    r.star = table_.starIndex();
+    if (bonusGames_ > 0) r.bonusBase = bonusBase_;
+    r.pick = lastPick_;
+    return r;
 }
 
 std::int64_t Round::shortestSeconds() const {

@@ -11,6 +11,7 @@
 #include "rules/awards.hpp"
 #include "rules/payouts.hpp"
 #include "rules/solitaire/move_log.hpp"
+#include "rules/solitaire/reveal.hpp"
 #include "rules/solitaire/round_clock.hpp"
 #include "rules/solitaire/round_random.hpp"
 #include "rules/solitaire/table.hpp"
@@ -45,6 +46,10 @@ public:
     Round(Draw draw, int drawCount);
     /// A round that starts from a laid-out table (set positions); bonus draws come from `draw`.
     static Round at(const Table& position, Draw draw);
+    /// A round whose cards are not known here: every card is unknown until `learn` tells of it,
+    /// and the bonus game's cards come the same way (the app's round of a coin table, whose
+    /// deal stays on the web host).
+    static Round unknown(int drawCount);
 
     // ---- actions: each is logged when it was taken ----
     /// Moves the run from `index` of `from` to `to`; nothing happens when it is not legal.
@@ -56,14 +61,28 @@ public:
     bool undo();
     /// Sends the tableau home; false unless the table allows it.
     bool autoComplete();
-    struct Pick {
-        bool won = false;
-        int openCard = 0;  ///< the rank the pick turned up
-    };
-    /// The bonus game's pick; nothing when no bonus game is open.
+    using Pick = BonusPick;
+    /// The bonus game's pick; nothing when no bonus game is open. In a round of unknown cards
+    /// the pick is taken (and logged) at once, and its outcome (openCard 0 until then) comes
+    /// with `learn`.
     std::optional<Pick> pickBonus();
     /// The bonus game closed by its countdown without a pick (nothing to log).
     void closeBonus() { bonusOpen_ = false; }
+
+    // ---- what it is told ----
+    /// Takes in what the web host told of the round: the cards by slot, the star, the bonus
+    /// game's cards. False when it disagrees with what is known here (nothing is then taken).
+    bool learn(const Reveal& r);
+    /// Whether a card lies face-up unknown, or the bonus game waits for a card: the web host
+    /// has something to tell.
+    bool awaitsReveal() const;
+    /// Whether the round's cards are told from outside (made by `unknown`).
+    bool told() const { return told_; }
+    /// The last pick's outcome, once known.
+    const std::optional<Pick>& lastPick() const { return lastPick_; }
+    /// What this round, knowing its deal, tells of itself: every face-up card, the star, the
+    /// bonus game's cards as far as they have been drawn.
+    Reveal reveal() const;
 
     // ---- what the round is ----
     const Table& table() const { return table_; }
@@ -105,6 +124,8 @@ private:
 
     Table table_;
     MoveLog log_;
+    bool told_ = false, pickPending_ = false;
+    std::optional<Pick> lastPick_;
     std::optional<RoundRandom> random_;
     Draw external_;
     bool bonusOpen_ = false, autoCompleted_ = false;

@@ -40,6 +40,7 @@ void Table::deal(const List& shuffled, int s) {
             Card c = shuffled[i];
             c.faceUp = k == p - 1;
             c.star = false;
+            c.slot = static_cast<int>(i);
             if (static_cast<int>(i) > s && starIndex_ < 0 && k != p - 1) {
                 c.star = true;
                 starIndex_ = static_cast<int>(i);
@@ -51,6 +52,7 @@ void Table::deal(const List& shuffled, int s) {
         Card c = shuffled[i];
         c.faceUp = false;
         c.star = false;
+        c.slot = static_cast<int>(i);
         at(kStock).push_back(c);
     }
 }
@@ -61,6 +63,34 @@ void Table::dealFrom(const Draw& r) {
     deal(order, s);
 }
 
+void Table::dealUnknown() {
+    // The deal's places without its cards: every card has suit and rank 0, and the star no card
+    // (-1 can never be passed, so no card is marked).
+    deal(List(52), 99);
+}
+
+bool Table::learn(int slot, int suit, int rank) {
+    if (suit < 1 || suit > 4 || rank < 1 || rank > 13) return false;
+    for (auto& l : lists_)
+        for (Card& c : l) {
+            if (c.slot != slot) continue;
+            if (c.known()) return c.suit == suit && c.rank == rank;
+            c.suit = suit;
+            c.rank = rank;
+            return true;
+        }
+    return false;
+}
+
+void Table::markStar(int slot) {
+    for (int p = 1; p <= 7; ++p)
+        for (Card& c : at(pile(p)))
+            if (c.slot == slot && !c.faceUp) {
+                c.star = true;
+                starIndex_ = slot;
+            }
+}
+
 void Table::setPosition(const std::array<List, kListCount>& lists) {
     lists_ = lists;
     history_.clear();
@@ -68,8 +98,9 @@ void Table::setPosition(const std::array<List, kListCount>& lists) {
 }
 
 bool Table::accepts(int to, const Card& c) const {
-    if (to < 0 || to >= kListCount) return false;
+    if (to < 0 || to >= kListCount || !c.known()) return false;
     const List& l = list(to);
+    if (!l.empty() && !l.back().known()) return false;
     if (is_pile(to)) return l.empty() ? c.rank == 13 : (l.back().oppositeColour(c) && l.back().rank == c.rank + 1);
     if (is_foundation(to)) return l.empty() ? c.rank == 1 : (l.back().suit == c.suit && l.back().rank == c.rank - 1);
     return false;
@@ -78,7 +109,7 @@ bool Table::accepts(int to, const Card& c) const {
 int Table::bestMove(int from, std::size_t index) const {
     if (from < 0 || from >= kListCount || from == kStock) return -1;
     const List& src = list(from);
-    if (index >= src.size() || !src[index].faceUp) return -1;
+    if (index >= src.size() || !src[index].faceUp || !src[index].known()) return -1;
     const Card& c = src[index];
     if (index + 1 == src.size())
         for (int f = 1; f <= 4; ++f)
@@ -92,7 +123,9 @@ bool Table::canMove(int from, std::size_t index, int to) const {
     if (from < 0 || from >= kListCount || from == kStock || from == to) return false;
     if (!is_pile(to) && !is_foundation(to)) return false;
     const List& src = list(from);
-    if (index >= src.size() || !src[index].faceUp) return false;
+    if (index >= src.size()) return false;
+    for (std::size_t i = index; i < src.size(); ++i)
+        if (!src[i].faceUp || !src[i].known()) return false;  // a run is moved only as far as it is known
     bool alone = index + 1 == src.size();
     if (!alone && !is_pile(from)) return false;  // only a pile holds runs
     if (!alone && is_foundation(to)) return false;
@@ -200,7 +233,7 @@ bool Table::autoCompleteReady() const {
     bool any = false;
     for (int p = 1; p <= 7; ++p)
         for (const Card& c : list(pile(p))) {
-            if (!c.faceUp) return false;
+            if (!c.faceUp || !c.known()) return false;
             any = true;
         }
     return any;

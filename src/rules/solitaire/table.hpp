@@ -55,12 +55,20 @@ public:
     void deal(const List& shuffled, int starThreshold);
     /// Builds, shuffles and deals with the draws of `r`, the star threshold drawn last.
     void dealFrom(const Draw& r);
+    /// Deals 52 cards nobody has been told of yet, in the deal's places (each with its slot).
+    void dealUnknown();
+    /// Tells the card of `slot` what it is; false when no card has that slot, or when it is
+    /// already known as another card.
+    bool learn(int slot, int suit, int rank);
+    /// Puts the star on the card of `slot` (a face-down pile card).
+    void markStar(int slot);
     /// The running index (0..27) of the star card, or -1.
     int starIndex() const { return starIndex_; }
     /// Lays the lists out as given (tests and set positions).
     void setPosition(const std::array<List, kListCount>& lists);
 
     // ---- the rules ----
+    /// Whether `to` takes `c` next; never an unknown card, never onto one.
     bool accepts(int to, const Card& c) const;
     /// The best destination for the card at `index` of `from` and the cards on it: a
     /// foundation first when it lies alone, then the first pile; -1 when there is none.
@@ -78,7 +86,7 @@ public:
 
     // ---- the end of the round ----
     bool allFoundationsFull() const;
-    /// No face-down card in the tableau, stock and waste empty, and cards still to play.
+    /// No face-down or unknown card in the tableau, stock and waste empty, and cards still to play.
     bool autoCompleteReady() const;
     /// The suit each foundation takes: its own when it holds cards; the empty ones, in order,
     /// the suits nobody holds, lowest first.

@@ -47,7 +47,7 @@ void BonusGame::open() {
         if (rt::Element* s = panel_->findDescendant(slot)) s->addEventListener(rt::pointer::CLICK, this, &BonusGame::onPick);
     }
     base_card = allDisplay.round().bonusBase();
-    showCard("open_mc", "card_1_" + std::to_string(base_card));
+    showCard("open_mc", base_card > 0 ? "card_1_" + std::to_string(base_card) : std::string("card0"));
     text("Bonus_txt", std::to_string(Total_Count));
     text("win_txt", "");
 }
@@ -61,13 +61,24 @@ void BonusGame::onCountdown(rt::Event&) {
 void BonusGame::onPick(rt::Event& e) {
     for (const char* slot : kSlots)
         if (rt::Element* s = panel_->findDescendant(slot)) s->removeEventListener(rt::pointer::CLICK, this, &BonusGame::onPick);
+    pickSlot_ = e.currentTarget ? e.currentTarget->name : kSlots[0];
     auto pick = allDisplay.pickBonus();
     if (!pick) return;
-    bool won = pick->won;
-    std::string slot = e.currentTarget ? e.currentTarget->name : kSlots[0];
-    open_card = pick->openCard;
-    text("win_txt", won ? "You Won the Round..." : "You loss the Round...");
-    showCard(slot, "card_1_" + std::to_string(open_card));
+    if (pick->openCard > 0) showPick(*pick);  // else its outcome comes with the web host's answer
+}
+
+void BonusGame::told(int base, const std::optional<solitaire::Round::Pick>& pick) {
+    if (base > 0 && base_card == 0) {
+        base_card = base;
+        showCard("open_mc", "card_1_" + std::to_string(base_card));
+    }
+    if (pick && pick->openCard > 0 && open_card == 0 && !pickSlot_.empty()) showPick(*pick);
+}
+
+void BonusGame::showPick(const solitaire::Round::Pick& pick) {
+    open_card = pick.openCard;
+    text("win_txt", pick.won ? "You Won the Round..." : "You loss the Round...");
+    showCard(pickSlot_, "card_1_" + std::to_string(open_card));
     bonus_timer = std::make_unique<rt::Timer>(rt_.scheduler(), 1000);
     bonus_timer->addEventListener(rt::TIMER, this, &BonusGame::onPause);
     bonus_timer->start();

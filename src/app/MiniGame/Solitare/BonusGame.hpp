@@ -19,6 +19,8 @@ public:
     /// Stops and removes the panel without telling the screen (it is going away).
     void closeNow();
     bool closed() const { return closed_; }
+    /// The web host told the shown card or the pick's outcome (a coin round's bonus game).
+    void told(int base, const std::optional<solitaire::Round::Pick>& pick);
 
     int base_card = 0;
     int open_card = 0;
@@ -33,6 +35,7 @@ private:
     /// Once, after the pick's three seconds or at the end of the countdown.
     void close();
     void showCard(const std::string& slot, const std::string& art);
+    void showPick(const solitaire::Round::Pick& pick);
     void text(const char* name, const std::string& t);
 
     rt::Runtime& rt_;
@@ -41,4 +44,5 @@ private:
     std::shared_ptr<FaceBook_share> share_;
     rt::Element::Ptr panel_;
     bool closed_ = false;
+    std::string pickSlot_;  ///< the slot picked, while its card is not known
 };

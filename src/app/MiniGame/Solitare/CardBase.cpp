@@ -15,12 +15,35 @@ CardBase::CardBase(const std::string& t, const rt::ArtLibrary& art) : rt::Elemen
     mouseChildren = false;
     mouseEnabled = false;  // a face-down card lets taps through to what lies beneath
     back_ = art.build("card0");
-    front_ = art.build(t);
+    front_ = art.build(known() ? t : std::string("card0"));
     if (!back_) back_ = rt::make<rt::Element>("card0");
     if (!front_) front_ = rt::make<rt::Element>(t);
     front_->visible = false;
     addChild(front_);
     addChild(back_);
+}
+
+void CardBase::becomes(const std::string& t) {
+    int suit = 0, rank = 0;
+    if (std::sscanf(t.c_str(), "card_%d_%d", &suit, &rank) != 2 || rank == 0) return;
+    name = type = t;
+    cardSet = suit;
+    cardNumber = rank;
+    rt::Element::Ptr front = art_.build(t);
+    if (!front) front = rt::make<rt::Element>(t);
+    // The new front takes the old one's place and look (a turn may be under way).
+    front->visible = front_->visible;
+    front->scaleX = front_->scaleX;
+    front->alpha = front_->alpha;
+    if (rt::Runtime* rt = runtime()) rt->tweens().killTweensOf(front_.get());
+    removeChild(front_.get());
+    addChildAt(front, 0);
+    front_ = front;
+    if (turning_ || front_->scaleX != 1 || front_->alpha != 1) {
+        front_->scaleX = front_->alpha = 1;  // a turn cut short ends here, face shown
+        turning_ = false;
+        mouseEnabled = isOpen() && inputAllowed_;
+    }
 }
 
 void CardBase::setStarCard(bool on) {

@@ -8,8 +8,13 @@
 
 class CardBase : public rt::Element {
 public:
-    /// `type` is the art name "card_<suit>_<rank>".
+    /// `type` is the art name "card_<suit>_<rank>"; any other name makes a card not known yet,
+    /// whose front is a back until `becomes` tells what it is.
     CardBase(const std::string& type, const rt::ArtLibrary& art);
+    /// The card not known yet is told what it is: its name, suit, rank and front become those
+    /// of `type`, the face it shows stays.
+    void becomes(const std::string& type);
+    bool known() const { return cardNumber != 0; }
 
     std::string type;
     int cardSet = 0;     ///< 1 diamonds, 2 clubs, 3 hearts, 4 spades

@@ -125,7 +125,7 @@ void GameScreen::sync(int id) {
     CardList& shown = lists_[name];
     shown.clear();
     for (const auto& c : round_.table().list(id)) {
-        auto& card = cards_[c.type()];
+        auto& card = cards_[cardKey(c)];
         card->curPosArrName = name;
         shown.push_back(card);
     }
@@ -161,10 +161,17 @@ solitaire::Draw GameScreen::appDraw() const {
 }
 
 void GameScreen::setInitCards() {
-    round_ = seed_ ? solitaire::Round(*seed_, variant.noOfOpenCardShow)
-                   : solitaire::Round(appDraw(), variant.noOfOpenCardShow);
+    round_ = seed_       ? solitaire::Round(*seed_, variant.noOfOpenCardShow)
+             : dealTold_ ? solitaire::Round::unknown(variant.noOfOpenCardShow)
+                         : solitaire::Round(appDraw(), variant.noOfOpenCardShow);
     Globe::self().Bonus_Status = round_.bonusStatus();
     displayCards();
+    // The cards fly in face-down while the web host tells the face-up ones and the star.
+    if (round_.told()) askReveal();
+}
+
+std::string GameScreen::cardKey(const solitaire::Card& c) {
+    return c.known() ? c.type() : "card_hidden_" + std::to_string(c.slot);
 }
 
 void GameScreen::prepareCards() {
@@ -181,14 +188,14 @@ void GameScreen::setRan() {
 }
 
 std::shared_ptr<CardBase> GameScreen::makeCard(const solitaire::Card& c, int list) {
-    auto card = std::make_shared<CardBase>(c.type(), rt_.art());
+    auto card = std::make_shared<CardBase>(cardKey(c), rt_.art());
     card->curPosArrName = solitaire::list_name(list);
     card->addEventListener(rt::pointer::UP, this, &GameScreen::onCardMouseAction);
     card->addEventListener(rt::pointer::CLICK, this, &GameScreen::onCardMouseAction);
     if (dragOn_) card->addEventListener(rt::pointer::DOWN, this, &GameScreen::onCardPressed);
     if (c.star) card->setStarCard(true);
     addChild(card);
-    cards_[c.type()] = card;
+    cards_[cardKey(c)] = card;
     return card;
 }
 

@@ -50,9 +50,12 @@ public:
     const solitaire::MoveLog& moveLog() const { return round_.log(); }
 
     // ---- the deal ----
-    /// Deals the round's cards from `seed` (the server's), or from the app's own random
-    /// source when there is none.
+    /// Deals the round's cards from `seed` (a practice table's), or from the app's own random
+    /// source when there is none and the web host does not keep the deal.
     void useRoundSeed(std::optional<std::uint64_t> seed) { seed_ = seed; }
+    /// The web host keeps the round's deal: the cards are dealt unknown, each told as it
+    /// comes face-up (a coin table's round).
+    void dealTold() { dealTold_ = true; }
     /// Deals a new round and shows it.
     void setInitCards();
     /// The deck in building order, as card names, in soltaireCards.
@@ -153,6 +156,12 @@ public:
     /// The solver's view of the deal once the round is over and the verdict is in (null before).
     const SolutionReplay* solution() const { return solution_.get(); }
 
+    // ---- the cards told by the web host ----
+    /// The reveal call of a coin round (one at a time; a tap meanwhile is told in the next).
+    static constexpr const char* kRevealService = "palvena/palvena_solitaire/reveal";
+    /// Asks the web host for the cards the round's log has turned up.
+    void askReveal();
+
     // ---- the bonus game ----
     void showBonusGame();
     /// The bonus game has closed (its panel is gone).
@@ -198,6 +207,15 @@ private:
     void onClickMain(rt::Event& e);
     void onDealFrame(rt::Event& e);
     std::shared_ptr<CardBase> makeCard(const solitaire::Card& c, int list);
+    /// The card's name on the screen: its art name, or "card_hidden_<slot>" while not known.
+    static std::string cardKey(const solitaire::Card& c);
+    void onRevealAnswer(const rt::Record& answer, std::size_t tokens);
+    /// The cards the round now knows take their faces (and the star, the bonus game's cards).
+    void showRevealed();
+    /// The reveals cannot be had: the round ends as its time running out would end it.
+    void revealsLost();
+    /// The whole deal told once the round is settled, for the verdict.
+    void askWholeDeal();
     void slideTo(CardBase& card, double x, double y, double seconds, rt::Ease ease);
     /// Moves the run from `card` to the list `to`; `animate` false places it at once.
     bool moveRun(CardBase& card, int to, bool animate, bool report);
@@ -268,6 +286,9 @@ private:
     solitaire::Draw appDraw() const;
     solitaire::Round round_;
     std::optional<std::uint64_t> seed_;
+    bool dealTold_ = false;
+    bool revealInFlight_ = false;
+    std::size_t revealedFor_ = 0;  ///< tokens of the log the last reveal call was made for
     std::map<std::string, std::shared_ptr<CardBase>> cards_;
     std::map<std::string, CardList> lists_;
     std::map<std::string, rt::Element*> spots_;

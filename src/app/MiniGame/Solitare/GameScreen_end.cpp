@@ -151,6 +151,7 @@ void GameScreen::onResultAnswer(const rt::Record& a) {
     result_ = a;
     coin_count::show(el("topHud_mc.coins_txt"), Globe::self().user_coins);
     showResultFigures();
+    askWholeDeal();  // settled: the deal may now be told, for the verdict
 }
 
 void GameScreen::showResultFigures() {

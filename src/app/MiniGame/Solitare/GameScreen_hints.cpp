@@ -109,6 +109,7 @@ void GameScreen::showBonusGame() {
 std::optional<solitaire::Round::Pick> GameScreen::pickBonus() {
     auto pick = round_.pickBonus();
     if (pick) Globe::self().Bonus_Status = round_.bonusStatus();
+    if (pick && pick->openCard == 0) askReveal();  // a coin round's pick is told by the web host
     return pick;
 }
 

@@ -72,6 +72,7 @@ void GameScreen::afterMove(int from, int, const solitaire::MoveOutcome& m) {
     }
     recordEntry();
     addMoveCnt();
+    if (m.exposed && round_.awaitsReveal()) askReveal();
 }
 
 void GameScreen::recordEntry() {
@@ -159,6 +160,7 @@ void GameScreen::changeOpenCard() {
     }
     recordEntry();
     addMoveCnt();
+    if (turned > 0 && round_.awaitsReveal()) askReveal();
 }
 
 void GameScreen::arrageOpenDeckCard() {

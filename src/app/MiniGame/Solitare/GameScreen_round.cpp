@@ -182,10 +182,8 @@ void GameScreen::onStartAnswer(const rt::Record& a) {
     Globe::setText(Globe::self().mini_game_id, a.get("roundId"));
     setText("gameId_txt", Globe::self().mini_game_id.value_or(""));
     if (rt::Element* hud = el("topHud_mc")) rt_.tweens().slide(*hud, hud->x, kHudOutY, 0.5);
-    std::string seed = rt::to_text(a.get("roundSeed"));
-    char* end = nullptr;
-    unsigned long long n = std::strtoull(seed.c_str(), &end, 10);
-    useRoundSeed(!seed.empty() && end && *end == '\0' ? std::optional<std::uint64_t>(n) : std::nullopt);
+    // The deal stays on the web host; its cards are told as they come face-up.
+    dealTold();
     dealAfterStart();
 }
 

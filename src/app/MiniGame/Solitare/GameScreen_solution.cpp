@@ -18,6 +18,14 @@ solitaire::SolverLimits after_round_limits() {
     return l;
 }
 const char* kResultPanels[] = {"gameover_mc", "Coin_Details_mc"};
+
+/// Whether every card of the deal is known (a coin round's deal is told once it is settled).
+bool whole(const solitaire::Table& t) {
+    for (int id = 0; id < solitaire::kListCount; ++id)
+        for (const auto& c : t.list(id))
+            if (!c.known()) return false;
+    return true;
+}
 }  // namespace
 
 void GameScreen::showVerdict() {
@@ -27,7 +35,9 @@ void GameScreen::showVerdict() {
         setText(at + ".verdict_txt", "Finding out whether this deal could be won...");
         if (rt::Element* b = el(at + ".solution_btn")) b->visible = false;
     }
-    // Only now, with the round over, is the whole deal read.
+    // Only now, with the round over, is the whole deal read; a coin round's comes once the
+    // web host has settled it (askWholeDeal).
+    if (!whole(*dealt_)) return;
     if (verdictJob_) verdictJob_->cancel();
     verdictJob_ = BackgroundSolve::verdict(rt_, *dealt_, after_round_limits(),
                                            [this](const solitaire::Verdict& v) { putVerdict(v); });
