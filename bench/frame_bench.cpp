@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "MiniGame/Solitare/BackgroundVerdict.hpp"
+#include "MiniGame/Solitare/BackgroundSolve.hpp"
 #include "rules/solitaire/solver_uses.hpp"
 #include "runtime/headless/headless_backend.hpp"
 #include "runtime/runtime.hpp"
@@ -107,12 +107,12 @@ void BM_FrameWhileTheVerdictIsWorkedOut(benchmark::State& state) {
     Table t(false);  // as the windowed app runs: a frame never waits for the verdict
     rt::Runtime& runtime = t.runtime;
     bool done = false;
-    auto job = BackgroundVerdict::start(runtime, hard_deal(), after_round(), [&](const solitaire::Verdict&) { done = true; });
+    auto job = BackgroundSolve::verdict(runtime, hard_deal(), after_round(), [&](const solitaire::Verdict&) { done = true; });
     for (auto _ : state) {
         runtime.advance(runtime.frameMs());
         if (done) {
             done = false;
-            job = BackgroundVerdict::start(runtime, hard_deal(), after_round(), [&](const solitaire::Verdict&) { done = true; });
+            job = BackgroundSolve::verdict(runtime, hard_deal(), after_round(), [&](const solitaire::Verdict&) { done = true; });
         }
     }
     job->cancel();

@@ -14,6 +14,6 @@ if command -v Xvfb >/dev/null; then "$build/bench/idle_bench" "$build/src/orvant
 echo "== AMF, 1,000 typed rows"
 "$build/bench/amf_bench" --benchmark_filter=typed1000 --benchmark_min_time=1 2>/dev/null | grep '^[a-z]'
 echo "== solitaire solver, 10,000 seeded deals a variant (and a greedy player on the same deals)"
-"$build/bench/solver_bench"
+"$build/bench/solver_bench" --threads 4
 echo "== solitaire reveals: replay and answer, loopback round trip, per second"
 "$build/bench/reveal_bench" 2>/dev/null | grep -v "^\[info\]"

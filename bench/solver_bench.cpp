@@ -3,9 +3,14 @@
 // simple greedy player (the idle hint's move, taken every time) wins the same deals.
 //
 //   solver_bench [--deals N] [--states N] [--ms N] [--first-seed N] [--threads N] [--list 1]
+//                [--seed-list FILE] [--draw 1|3]
 //
 // --list 1 prints each deal's verdict and positions searched ("draw seed verdict states"), to
-// compare two builds of the solver deal by deal.
+// compare two builds of the solver deal by deal. --seed-list reads such lines (or "draw seed"
+// alone) and solves only the deals named there, to try a change on the hard deals of a run.
+// --draw takes one variant only (the two can then run side by side). The budget is 3,000,000
+// positions a deal (a search of that size holds about 53 MB at its peak), with 30 s of wall
+// time as a safety only.
 //
 // Times are the solving thread's CPU time (the machine is shared: wall time would measure the
 // neighbours); with several threads the deals are shared out and the peak memory is that of
@@ -19,6 +24,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -79,12 +87,13 @@ double at(std::vector<double> v, double q) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int deals = 10000, threads = 1;
+    int deals = 10000, threads = 1, onlyDraw = 0;
     bool list = false;
+    std::map<int, std::vector<std::uint64_t>> named;  // --seed-list: the seeds of each variant
     std::uint64_t firstSeed = 1;
     SolverLimits limits;
-    limits.maxStates = 150'000;
-    limits.maxTime = std::chrono::milliseconds(10'000);  // a safety: the positions bound it
+    limits.maxStates = 3'000'000;
+    limits.maxTime = std::chrono::milliseconds(30'000);  // a safety: the positions bound it
     for (int i = 1; i + 1 < argc; i += 2) {
         long long v = std::atoll(argv[i + 1]);
         if (!std::strcmp(argv[i], "--deals")) deals = static_cast<int>(v);
@@ -93,19 +102,35 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--first-seed")) firstSeed = static_cast<std::uint64_t>(v);
         if (!std::strcmp(argv[i], "--threads")) threads = std::max(1, static_cast<int>(v));
         if (!std::strcmp(argv[i], "--list")) list = v != 0;
+        if (!std::strcmp(argv[i], "--draw")) onlyDraw = static_cast<int>(v);
+        if (!std::strcmp(argv[i], "--seed-list")) {
+            std::ifstream in(argv[i + 1]);
+            int draw = 0;
+            std::uint64_t seed = 0;
+            for (std::string rest; in >> draw >> seed; std::getline(in, rest)) named[draw].push_back(seed);
+        }
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("solver: %d deals a variant from seed %llu, at most %zu positions and %lld ms a deal, %d thread(s)\n",
-                deals, static_cast<unsigned long long>(firstSeed), limits.maxStates,
-                static_cast<long long>(limits.maxTime.count()), threads);
+    std::string which = named.empty() ? std::to_string(deals) + " deals a variant from seed " + std::to_string(firstSeed)
+                                      : "the deals of the seed list";
+    std::printf("solver: %s, at most %zu positions and %lld ms a deal, %d thread(s)\n", which.c_str(),
+                limits.maxStates, static_cast<long long>(limits.maxTime.count()), threads);
     Solver solver(limits);
     for (int draw : {1, 3}) {
-        std::vector<Outcome> out(static_cast<std::size_t>(deals));
+        if (onlyDraw && draw != onlyDraw) continue;
+        std::vector<std::uint64_t> seeds;
+        if (!named.empty())
+            seeds = named[draw];
+        else
+            for (int d = 0; d < deals; ++d) seeds.push_back(firstSeed + static_cast<std::uint64_t>(d));
+        if (seeds.empty()) continue;
+        deals = static_cast<int>(seeds.size());
+        std::vector<Outcome> out(seeds.size());
         std::vector<std::thread> pool;
         for (int w = 0; w < threads; ++w)
             pool.emplace_back([&, w] {
                 for (int d = w; d < deals; d += threads) {
-                    Table t = deal_of(firstSeed + static_cast<std::uint64_t>(d), draw);
+                    Table t = deal_of(seeds[static_cast<std::size_t>(d)], draw);
                     Outcome& o = out[static_cast<std::size_t>(d)];
                     double t0 = thread_cpu_ms();
                     Verdict v = solver.solve(t);
@@ -121,7 +146,7 @@ int main(int argc, char** argv) {
         for (std::size_t d = 0; d < out.size(); ++d) {
             const Outcome& o = out[d];
             if (list)
-                std::printf("%d %llu %s %zu\n", draw, static_cast<unsigned long long>(firstSeed + d), verdict_name(o.kind),
+                std::printf("%d %llu %s %zu\n", draw, static_cast<unsigned long long>(seeds[d]), verdict_name(o.kind),
                             o.states);
             ms.push_back(o.ms);
             winnable += o.kind == Verdict::Kind::Winnable;

@@ -36,6 +36,12 @@ public:
         runtime->advance(2500);
         tap(yes ? "gameclose_mc.yes_mc" : "gameclose_mc.no_mc");
         runtime->advance(yes ? 1000 : 2500);
+        // A dealt round left shows its panel (the deal's verdict) first: its OK goes on to the lobby.
+        if (rt::Element* panel = yes ? find("gameover_mc") : nullptr; panel && panel->visible) {
+            EXPECT_EQ(text("gameover_mc.title_txt"), "ROUND LEFT");
+            tap("gameover_mc.ok_btn");
+            runtime->advance(1000);
+        }
     }
     /// Lets the round's ten minutes run out and takes the timed-out panel's OK.
     void timeOut() {

@@ -1,5 +1,6 @@
 #include "View/MainView.hpp"
 
+#include "View/deal_tally_panel.hpp"
 #include "View/practice_choice.hpp"
 #include "common/coin_count.hpp"
 #include "common/Globe.hpp"
@@ -125,6 +126,8 @@ void MainView::onButton(rt::Event& e) {
         openLeaderBoard();
     } else if (name == "settings_mc" && rt) {
         fair::SeedsPanel::open(*rt);
+    } else if (name == "tally_mc" && rt) {
+        DealTallyPanel::open(*rt);
     } else if (name == "practice_mc" && rt) {
         practice_choice::toggle(*rt);
         showPractice();

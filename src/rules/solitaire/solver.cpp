@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 namespace solitaire {
 
@@ -65,6 +68,9 @@ struct Position {
             if (down[static_cast<std::size_t>(p)]) return false;
         return true;  // every card face-up in ordered runs: the foundations take them all
     }
+    /// The position's key: a 64-bit hash, not checked against the position. At three million
+    /// positions a search, two of them share a key about once in four million searches (which
+    /// could cut a line short, never make one up: a line found is always played on a table).
     std::uint64_t key() const;
     bool upOnlyOnTop() const {
         for (int p = 0; p < 7; ++p)
@@ -79,6 +85,11 @@ struct Position {
     std::array<bool, kMaxTalon + 1> reachable() const;
 
 private:
+    std::uint64_t pileKey(int p) const;
+    /// Pile `p` changed: its part of the key is worked out again (a move changes two at most).
+    void rekey(int p);
+    std::array<std::uint64_t, 7> pileKeys{};
+    std::uint64_t piles = 0;  ///< the sum of pileKeys
     void revealAfterTaking(int p, Move& m);
     int takeTalon(int pos, Move& m);
     void putTalon(int pos, int card);
@@ -115,21 +126,32 @@ bool Position::read(const Table& t) {
     for (const Card& c : waste_) add(c);
     for (auto it = stock.rbegin(); it != stock.rend(); ++it) add(*it);
     waste = static_cast<std::uint8_t>(waste_.size());
+    for (int p = 0; p < 7; ++p) rekey(p);
     return true;
 }
 
-std::uint64_t Position::key() const {
+std::uint64_t Position::pileKey(int p) const {
     // Piles without face-down cards are interchangeable: their part of the key ignores which
-    // pile they are, and the parts are summed so the order of the piles does not count.
-    std::uint64_t piles = 0;
-    for (int p = 0; p < 7; ++p) {
-        std::uint64_t h = (down[p] ? static_cast<std::uint64_t>(p + 1) << 8 : 0) | down[p];
-        for (int i = 0; i < upn[p]; ++i) h = h * 0x100000001b3ULL + up[p][i] + 1ULL;
-        piles += mix(h);
-    }
-    // The talon keeps its order, so the cards in it say which sequence it is. With one card a
-    // draw every waste size can be reached from any other: the waste size does not count.
-    std::uint64_t talonPart = mix(talonCards ^ (draw == 1 ? 0 : static_cast<std::uint64_t>(waste) << 56));
+    // pile they are (the parts are summed, so the order of the piles does not count either).
+    std::uint64_t h = (down[p] ? static_cast<std::uint64_t>(p + 1) << 8 : 0) | down[p];
+    for (int i = 0; i < upn[p]; ++i) h = h * 0x100000001b3ULL + up[p][i] + 1ULL;
+    return mix(h);
+}
+
+void Position::rekey(int p) {
+    piles -= pileKeys[p];
+    pileKeys[p] = pileKey(p);
+    piles += pileKeys[p];
+}
+
+std::uint64_t Position::key() const {
+    // The talon keeps its order, so the cards in it say which sequence it is. Waste sizes that
+    // draws and recycles lead to and back from are one position: with one card a draw that is
+    // every size; with more, the sizes a pass from an empty waste stops at (and the full one).
+    // The others are left on the way to those and never come back.
+    std::uint64_t w = waste;
+    if (draw == 1 || w % static_cast<std::uint64_t>(draw) == 0 || w == talonSize) w = 0;
+    std::uint64_t talonPart = mix(talonCards ^ (w << 56));
     std::uint64_t k = mix(piles ^ mix(talonPart));
     return k ? k : 1;
 }
@@ -199,6 +221,7 @@ void Position::apply(Move& m) {
             int c = up[m.from][--upn[m.from]];
             ++home[static_cast<std::size_t>(suit_of(c))];
             revealAfterTaking(m.from, m);
+            rekey(m.from);
             break;
         }
         case Move::TalonHome:
@@ -209,14 +232,18 @@ void Position::apply(Move& m) {
             for (int i = 0; i < m.count; ++i) up[m.to][upn[m.to]++] = up[m.from][start + i];
             upn[m.from] = static_cast<std::uint8_t>(start);
             revealAfterTaking(m.from, m);
+            rekey(m.from);
+            rekey(m.to);
             break;
         }
         case Move::TalonToPile:
             up[m.to][upn[m.to]++] = static_cast<std::uint8_t>(takeTalon(m.from, m));
+            rekey(m.to);
             break;
         case Move::HomeToPile: {
             int rank = home[m.from]--;
             up[m.to][upn[m.to]++] = static_cast<std::uint8_t>((m.from - 1) * 13 + rank - 1);
+            rekey(m.to);
             break;
         }
     }
@@ -234,6 +261,7 @@ void Position::undo(const Move& m) {
             unreveal(m.from);
             --home[static_cast<std::size_t>(suit_of(m.card))];
             up[m.from][upn[m.from]++] = m.card;
+            rekey(m.from);
             break;
         case Move::TalonHome:
             --home[static_cast<std::size_t>(suit_of(m.card))];
@@ -245,57 +273,93 @@ void Position::undo(const Move& m) {
             int start = upn[m.to] - m.count;
             for (int i = 0; i < m.count; ++i) up[m.from][upn[m.from]++] = up[m.to][start + i];
             upn[m.to] = static_cast<std::uint8_t>(start);
+            rekey(m.from);
+            rekey(m.to);
             break;
         }
         case Move::TalonToPile:
             --upn[m.to];
             putTalon(m.from, m.card);
             waste = m.oldWaste;
+            rekey(m.to);
             break;
         case Move::HomeToPile:
             --upn[m.to];
             ++home[m.from];
+            rekey(m.to);
             break;
     }
 }
 
-/// Positions already searched, by key: open addressing, grown as it fills.
+/// Positions already searched, by key, each marked with the look that opened it or as one a
+/// look has been through to the end (worth nothing to any later look). One table serves all
+/// the narrow looks: its entry is the key's upper 60 bits and the mark. Open addressing; it
+/// starts small (most searches are short) and grows eightfold up to the size the budget
+/// needs, so a long search has never held much more than its last table.
 class Seen {
 public:
-    Seen() : slots_(1 << 12, 0) {}
-    bool contains(std::uint64_t k) const {
-        std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = k & mask; slots_[i]; i = (i + 1) & mask)
-            if (slots_[i] == k) return true;
-        return false;
+    static constexpr std::uint64_t kMark = 0xF, kDone = 0xF;
+
+    explicit Seen(std::size_t positions = 0) {
+        std::size_t want = positions / 3 * 4 + 1;  // at most three quarters full
+        for (full_ = 1 << 12; full_ < want;) full_ *= 2;
+        reset(1 << 12);
     }
-    /// False when the key was there already.
-    bool insert(std::uint64_t k) {
-        if ((size_ + 1) * 2 > slots_.size()) grow();
-        if (!place(slots_, k)) return false;
-        ++size_;
-        return true;
+    /// Whether position `k` is new to look `look` (1-14; always 1 outside the narrow looks)
+    /// and has not been finished by an earlier one; marks it as opened by `look` if so.
+    bool open(std::uint64_t k, std::uint64_t look) {
+        if ((size_ + 1) * 4 > mask_ * 3) grow();
+        std::uint64_t key = k & ~kMark;
+        for (std::size_t i = slot(key);; i = (i + 1) & mask_) {
+            std::uint64_t& e = slots_[i];
+            if (!e) {
+                e = key | look;
+                ++size_;
+                return true;
+            }
+            if ((e & ~kMark) != key) continue;
+            std::uint64_t mark = e & kMark;
+            if (mark == look || mark == kDone) return false;
+            e = key | look;  // opened by an earlier look and left unfinished when it stopped
+            return true;
+        }
+    }
+    /// Every move from position `k` has been tried (it is in the table).
+    void finish(std::uint64_t k) {
+        std::uint64_t key = k & ~kMark;
+        for (std::size_t i = slot(key); slots_[i]; i = (i + 1) & mask_)
+            if ((slots_[i] & ~kMark) == key) {
+                slots_[i] = key | kDone;
+                return;
+            }
     }
 
 private:
-    static bool place(std::vector<std::uint64_t>& slots, std::uint64_t k) {
-        std::size_t mask = slots.size() - 1;
-        for (std::size_t i = k & mask;; i = (i + 1) & mask) {
-            if (slots[i] == k) return false;
-            if (slots[i] == 0) {
-                slots[i] = k;
-                return true;
-            }
-        }
+    struct Free {
+        void operator()(std::uint64_t* p) const { std::free(p); }
+    };
+    std::size_t slot(std::uint64_t key) const { return static_cast<std::size_t>(key >> 4) & mask_; }
+    void reset(std::size_t n) {
+        slots_.reset(static_cast<std::uint64_t*>(std::calloc(n, sizeof(std::uint64_t))));
+        if (!slots_) throw std::bad_alloc();
+        mask_ = n - 1;
+        size_ = 0;
     }
     void grow() {
-        std::vector<std::uint64_t> bigger(slots_.size() * 2, 0);
-        for (std::uint64_t k : slots_)
-            if (k) place(bigger, k);
-        slots_.swap(bigger);
+        std::unique_ptr<std::uint64_t[], Free> old = std::move(slots_);
+        std::size_t n = mask_ + 1;
+        reset(n < full_ ? std::min(full_, n * 8) : n * 2);
+        for (std::size_t i = 0; i < n; ++i)
+            if (std::uint64_t e = old[i]) {
+                std::size_t j = slot(e & ~kMark);
+                while (slots_[j]) j = (j + 1) & mask_;
+                slots_[j] = e;
+                ++size_;
+            }
     }
-    std::vector<std::uint64_t> slots_;
-    std::size_t size_ = 0;
+    std::unique_ptr<std::uint64_t[], Free> slots_;
+    std::size_t mask_ = 0, size_ = 0;
+    std::size_t full_ = 0;  ///< the slots the budget needs
 };
 
 /// What could happen at once after a move that only rearranges the table (a run split from
@@ -532,17 +596,18 @@ class Search {
 public:
     Search(Position start, const SolverLimits& limits) : start_(start), pos_(start), limits_(limits) {}
 
-    /// A narrow search first, with three quarters of the budget (it finds most lines); then
-    /// the whole one, whose exhaustion proves the table lost.
+    /// A narrow search first, with seven eighths of the budget; then the whole one, whose
+    /// exhaustion proves the table lost.
     Verdict::Kind run() {
         auto begin = Clock::now();
         if (start_.upOnlyOnTop() && some_card_never_leaves(start_)) return Verdict::Kind::NotWinnable;
         // A depth-first look can lose itself in one hopeless corner: the narrow look is made a
         // few times, each in an order of its own, rather than once for longer. Positions a look
         // has been through to the end are not opened again by the next.
+        seen_ = Seen(limits_.maxStates / 8 * kNarrowEighths);
         for (int look = 0; look < kLooks; ++look) {
             variant_ = look;
-            auto share = [look](auto whole) { return whole / 4 * 3 / kLooks * (look + 1); };
+            auto share = [look](auto whole) { return whole / 8 * kNarrowEighths / kLooks * (look + 1); };
             std::size_t upTo = share(limits_.maxStates);
             if (phase(true, upTo > states_ ? upTo - states_ : 0, begin + share(limits_.maxTime)))
                 return Verdict::Kind::Winnable;
@@ -550,6 +615,8 @@ public:
         }
         variant_ = 0;
         std::size_t rest = limits_.maxStates > states_ ? limits_.maxStates - states_ : 0;
+        seen_ = Seen();  // the whole search's own table, in place of the narrow looks'
+        seen_ = Seen(rest);
         if (phase(false, rest, begin + limits_.maxTime)) return Verdict::Kind::Winnable;
         return aborted_ ? Verdict::Kind::Undecided : Verdict::Kind::NotWinnable;
     }
@@ -563,7 +630,6 @@ private:
         cap_ = states_ + maxStates;
         deadline_ = deadline;
         aborted_ = false;
-        seen_ = Seen();
         draws_ = 0;
         pos_ = start_;
         path_.clear();
@@ -574,7 +640,7 @@ private:
     /// the budget is spent.
     bool open() {
         std::uint64_t k = pos_.key();
-        if (!seen_.insert(k) || (narrow_ && dead_.contains(k))) return false;
+        if (!seen_.open(k, narrow_ ? static_cast<std::uint64_t>(variant_ + 1) : 1)) return false;
         if (++states_ > cap_ || ((states_ & 255) == 0 && (Clock::now() > deadline_ || stopped()))) {
             aborted_ = true;
             return false;
@@ -593,7 +659,7 @@ private:
         while (!frames_.empty()) {
             Frame& f = frames_.back();
             if (f.next == f.end) {
-                if (narrow_) dead_.insert(pos_.key());
+                if (narrow_) seen_.finish(pos_.key());
                 moves_.resize(f.begin);
                 frames_.pop_back();
                 if (!path_.empty()) {
@@ -633,7 +699,10 @@ private:
     }
     std::vector<Frame> frames_;
     std::vector<Move> moves_;
-    static constexpr int kLooks = 8;
+    /// The narrow looks (at most 14: the table marks positions with their look) and their
+    /// share of the budget, in eighths: they find most lines, and the whole search's proofs
+    /// mostly come early or not at all.
+    static constexpr int kLooks = 12, kNarrowEighths = 7;
     int variant_ = 0;
     std::uint64_t draws_ = 0;
     /// The other looks' order: the moves from `begin` shuffled, by a sequence fixed for each look
@@ -651,7 +720,6 @@ private:
     std::size_t cap_ = 0;
     bool narrow_ = false;
     Seen seen_;
-    Seen dead_;  ///< positions the narrow looks have been through to the end
     std::vector<Move> path_;
     std::size_t states_ = 0;
     bool aborted_ = false;

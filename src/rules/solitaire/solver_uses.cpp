@@ -36,7 +36,7 @@ Table deal_of(std::uint64_t seed, int drawCount) {
 
 std::uint64_t winnable_seed(std::uint64_t from, int drawCount, const SolverLimits& limits, int tries) {
     Solver solver(limits);
-    for (int i = 0; i < tries; ++i) {
+    for (int i = 0; i < tries && !(limits.stop && limits.stop->load(std::memory_order_relaxed)); ++i) {
         std::uint64_t seed = from + static_cast<std::uint64_t>(i);
         if (solver.solve(deal_of(seed, drawCount)).kind == Verdict::Kind::Winnable) return seed;
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "MiniGame/Solitare/BackgroundVerdict.hpp"
+#include "MiniGame/Solitare/BackgroundSolve.hpp"
 #include "MiniGame/Solitare/BonusGame.hpp"
 #include "MiniGame/Solitare/SolutionReplay.hpp"
 #include "common/FaceBook_share.hpp"
@@ -66,6 +66,7 @@ GameScreen::~GameScreen() {
     rt_.stage().removeEventListener(rt::pointer::UP, this, &GameScreen::onDragRelease);
     if (_bonusGame) _bonusGame->closeNow();
     if (verdictJob_) verdictJob_->cancel();
+    if (practiceJob_) practiceJob_->cancel();
 }
 
 GameScreen::CardList& GameScreen::getArr(const std::string& name) {

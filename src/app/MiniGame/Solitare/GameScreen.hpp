@@ -18,7 +18,7 @@
 #include "runtime/input.hpp"
 #include "runtime/runtime.hpp"
 
-class BackgroundVerdict;
+class BackgroundSolve;
 class BonusGame;
 class SolutionReplay;
 namespace solitaire {
@@ -131,7 +131,9 @@ public:
     const std::optional<solitaire::Settlement>& settlement() const { return settlement_; }
 
     // ---- hints and auto-complete ----
+    /// The idle hint: worked out (off the frame's thread at a practice table), then pulsed.
     void onShowAutoHint();
+    void pulseHint(const solitaire::Hint& h);
     void highlightAnimation(rt::Element& e);
     void checkAutoComplete();
     void askAutoCompleteGame();
@@ -146,8 +148,11 @@ public:
     void showVerdict();
     /// The verdict come in: the result panels show it and offer its line.
     void putVerdict(const solitaire::Verdict& v);
-    /// A round left before its end: the lobby's message line gets the deal's verdict.
-    void tellVerdictOnLeaving();
+    /// A round left before its end: the time-up panel, titled for it, gives the verdict and
+    /// the way; its OK goes on to the lobby.
+    void showLeftPanel();
+    /// The time-up (or left) panel's stake lost: nothing at a practice table.
+    void showCoinsLost();
     /// The solver's view of the deal once the round is over and the verdict is in (null before).
     const SolutionReplay* solution() const { return solution_.get(); }
 
@@ -236,7 +241,6 @@ private:
     void dealPractice();
     /// A practice table's bet, loss and winnings all show 0.
     void showPracticeFigures();
-    solitaire::Hint idleHint() const;
     void onShowSolution(rt::Event& e);
     void onSolutionStep(rt::Event& e);
     void onSolutionClose(rt::Event& e);
@@ -297,6 +301,7 @@ private:
     int dealFrames_ = -1;
     std::uint64_t layoutCall_ = 0, enableCall_ = 0, gameOverCall_ = 0;
     bool gameOverPending_ = false, over_ = false, timeUpInBonus_ = false;
+    bool left_ = false;  ///< the round was left: the panel's OK goes to the lobby
     std::unique_ptr<rt::Timer> timer_, hud_Timer_;
     int timer_count = 0;
     std::optional<rt::Record> result_;  ///< the result answer's figures
@@ -306,6 +311,7 @@ private:
     const bool practice_;
     std::optional<solitaire::Table> dealt_, ended_;  ///< the table as dealt, and as the round left it
     std::unique_ptr<SolutionReplay> solution_;
-    std::shared_ptr<BackgroundVerdict> verdictJob_;  ///< the after-round solve under way
+    std::shared_ptr<BackgroundSolve> verdictJob_;  ///< the after-round solve under way
+    std::shared_ptr<BackgroundSolve> practiceJob_;  ///< the practice seed or hint search under way
     std::string solutionFrom_;  ///< the result panel the solution was opened from
 };

@@ -1,5 +1,5 @@
 // The end of a round: the game over, the result report and its answer, the level report, the
-// won, timed-out and result panels, leaving, and the winner share.
+// won, timed-out, left and result panels, leaving, and the winner share.
 
 #include "MiniGame/Solitare/GameScreen.hpp"
 #include "common/coin_count.hpp"
@@ -76,7 +76,7 @@ void GameScreen::onGameOver(bool won) {
             bringToFront(panel);
             panel->visible = true;
         }
-        setText("gameover_mc.coins_txt", std::to_string(static_cast<long long>(totalBet)));
+        showCoinsLost();
         listen("gameover_mc.ok_btn", true, &GameScreen::gameOverClose);
     }
     showVerdict();
@@ -205,6 +205,10 @@ void GameScreen::gameOverClose(rt::Event&) {
     listen("gameover_mc.ok_btn", false, &GameScreen::gameOverClose);
     stopTimer();
     auto keep = shared_from_this();
+    if (left_) {
+        postClose();
+        return;
+    }
     rt::Event ev(GAME_OVER);
     dispatchEvent(ev);
 }
@@ -231,8 +235,30 @@ void GameScreen::close_game(rt::Event& e) {
         sendResult("incomplete", Globe::self().Game_Time, false, static_cast<int>(settlement_->experience));
     }
     stopTimer();
-    tellVerdictOnLeaving();
+    if (dealt_ && !over_) {
+        showLeftPanel();  // its OK goes on to the lobby
+        return;
+    }
     postClose();
+}
+
+void GameScreen::showLeftPanel() {
+    over_ = true;
+    left_ = true;
+    rt_.scheduler().cancel(enableCall_);
+    enableScreen();
+    if (rt::Element* panel = el("gameover_mc")) {
+        bringToFront(panel);
+        panel->visible = true;
+    }
+    setText("gameover_mc.title_txt", "ROUND LEFT");
+    showCoinsLost();
+    listen("gameover_mc.ok_btn", true, &GameScreen::gameOverClose);
+    showVerdict();
+}
+
+void GameScreen::showCoinsLost() {
+    setText("gameover_mc.coins_txt", rt::grouped_digits(practice_ ? 0 : static_cast<std::int64_t>(totalBet)));
 }
 
 void GameScreen::Facebook_Share(rt::Event&) {

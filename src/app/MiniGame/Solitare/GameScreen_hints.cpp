@@ -13,8 +13,7 @@ constexpr double kPulseSeconds = 0.5;
 constexpr int kPulseLegs = 6;
 }  // namespace
 
-void GameScreen::onShowAutoHint() {
-    solitaire::Hint h = idleHint();
+void GameScreen::pulseHint(const solitaire::Hint& h) {
     switch (h.kind) {
         case solitaire::Hint::Kind::Card:
         case solitaire::Hint::Kind::Stock: {

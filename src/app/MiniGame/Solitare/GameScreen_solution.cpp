@@ -5,11 +5,9 @@
 #include <map>
 
 #include "MiniGame/Solitare/GameScreen.hpp"
-#include "MiniGame/Solitare/BackgroundVerdict.hpp"
+#include "MiniGame/Solitare/BackgroundSolve.hpp"
 #include "MiniGame/Solitare/SolutionReplay.hpp"
-#include "common/Globe.hpp"
 #include "runtime/clip.hpp"
-#include "runtime/text_field.hpp"
 
 namespace {
 /// Enough for most deals; the panel shows the verdict when it comes, a second or two at most.
@@ -41,7 +39,7 @@ void GameScreen::showVerdict() {
     // web host has settled it (askWholeDeal).
     if (!whole(*dealt_)) return;
     if (verdictJob_) verdictJob_->cancel();
-    verdictJob_ = BackgroundVerdict::start(rt_, *dealt_, after_round_limits(),
+    verdictJob_ = BackgroundSolve::verdict(rt_, *dealt_, after_round_limits(),
                                            [this](const solitaire::Verdict& v) { putVerdict(v); });
 }
 
@@ -111,16 +109,4 @@ void GameScreen::onSolutionClose(rt::Event&) {
         bringToFront(panel);
         panel->visible = true;
     }
-}
-
-void GameScreen::tellVerdictOnLeaving() {
-    if (!dealt_ || over_ || !whole(*dealt_)) return;  // a coin round left has no deal to read here
-    // No panel follows a round left: the lobby's message line says it when the verdict comes
-    // (the job outlives this screen, which is going).
-    solitaire::Table dealt = *dealt_;
-    BackgroundVerdict::start(rt_, dealt, after_round_limits(), [dealt](const solitaire::Verdict& v) {
-        if (rt::Clip* root = Globe::self().realStage)
-            if (auto* line = dynamic_cast<rt::TextField*>(root->getChildByName("msg_txt")))
-                line->text = SolutionReplay(dealt, v).verdictText("The deal you left");
-    });
 }

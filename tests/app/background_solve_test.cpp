@@ -1,11 +1,12 @@
-// The after-round verdict worked out off the app's thread: handed over once, on a frame, and
-// never after a cancel, even when the runtime is gone first.
+// Solver work off the app's thread: the after-round verdict handed over once, on a frame, and
+// never after a cancel, even when the runtime is gone first; other work (the practice seed
+// search) done on the worker and answered on the app's thread.
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "MiniGame/Solitare/BackgroundVerdict.hpp"
+#include "MiniGame/Solitare/BackgroundSolve.hpp"
 #include "rules/solitaire/solver_uses.hpp"
 #include "runtime/runtime.hpp"
 
@@ -26,14 +27,14 @@ rt::RuntimeConfig config(bool settle) {
     return c;
 }
 
-TEST(BackgroundVerdict, ComesOnceOnAFrameWithTheSolversVerdict) {
+TEST(BackgroundSolve, ComesOnceOnAFrameWithTheSolversVerdict) {
     for (bool settle : {true, false}) {
         SCOPED_TRACE(settle ? "frames wait for it" : "frames go on without it");
         rt::Runtime runtime(config(settle));
         solitaire::Table deal = solitaire::deal_of(6, 1);
         int calls = 0;
         Verdict got;
-        auto job = BackgroundVerdict::start(runtime, deal, limits(), [&](const Verdict& v) {
+        auto job = BackgroundSolve::verdict(runtime, deal, limits(), [&](const Verdict& v) {
             ++calls;
             got = v;
         });
@@ -50,25 +51,44 @@ TEST(BackgroundVerdict, ComesOnceOnAFrameWithTheSolversVerdict) {
     }
 }
 
-TEST(BackgroundVerdict, CancelledNeverComes) {
+TEST(BackgroundSolve, CancelledNeverComes) {
     rt::Runtime runtime(config(true));
     int calls = 0;
-    auto job = BackgroundVerdict::start(runtime, solitaire::deal_of(5, 3), limits(), [&](const Verdict&) { ++calls; });
+    auto job = BackgroundSolve::verdict(runtime, solitaire::deal_of(5, 3), limits(), [&](const Verdict&) { ++calls; });
     job->cancel();
     runtime.advanceFrames(5);
     EXPECT_EQ(calls, 0);
 }
 
-TEST(BackgroundVerdict, OutlivesItsRuntime) {
+TEST(BackgroundSolve, OutlivesItsRuntime) {
     int calls = 0;
-    std::shared_ptr<BackgroundVerdict> job;
+    std::shared_ptr<BackgroundSolve> job;
     {
         rt::Runtime runtime(config(false));
-        job = BackgroundVerdict::start(runtime, solitaire::deal_of(5, 3), limits(), [&](const Verdict&) { ++calls; });
+        job = BackgroundSolve::verdict(runtime, solitaire::deal_of(5, 3), limits(), [&](const Verdict&) { ++calls; });
     }
     job->cancel();  // the runtime is gone: nothing to unhook, the search is told to stop
     job.reset();    // joins the worker
     EXPECT_EQ(calls, 0);
+}
+
+TEST(BackgroundSolve, WorksOnItsOwnThreadAndAnswersOnTheAppsThread) {
+    rt::Runtime runtime(config(true));
+    std::thread::id worker, answered;
+    std::uint64_t seed = 0;
+    auto job = BackgroundSolve::start(
+        runtime,
+        [&](const std::atomic<bool>& stop) {
+            worker = std::this_thread::get_id();
+            solitaire::SolverLimits l = limits();
+            l.stop = &stop;
+            seed = solitaire::winnable_seed(40, 3, l);
+        },
+        [&] { answered = std::this_thread::get_id(); });
+    runtime.advanceFrames(1);
+    EXPECT_NE(worker, std::this_thread::get_id());
+    EXPECT_EQ(answered, std::this_thread::get_id());
+    EXPECT_EQ(seed, solitaire::winnable_seed(40, 3, limits()));
 }
 
 }  // namespace
