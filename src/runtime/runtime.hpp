@@ -81,7 +81,20 @@ public:
     std::int64_t frameCount() const { return frames_; }
     /// When the next frame or timer is due, in milliseconds of the runtime's clock.
     double nextDueMs() const { return std::min(frameTimeUs(frames_ + 1), scheduler_.nextDueUs()) / 1000.0; }
+    /// When the next timer is due, or the next frame when frames have work (see framesIdle):
+    /// how long a backend may sleep before it has to move the clock on.
+    double nextWorkMs() const { return framesIdle() ? scheduler_.nextDueUs() / 1000.0 : nextDueMs(); }
+    /// Whether frames would do nothing now: nothing moves, plays, listens to frames or talks to
+    /// the network, and nothing ran since the last frame.
+    bool framesIdle() const;
     double frameMs() const { return 1000.0 / config_.fps; }
+
+    /// Moves on whenever something ran that may have changed what the stage shows: a timer or
+    /// delayed call, a frame in which something moves, listens to frames or talks to the
+    /// network, or what a backend reports with noteActivity() (input, a script line). A
+    /// backend that saw the same figure at its last paint has nothing new to draw.
+    std::uint64_t activity() const { return activity_; }
+    void noteActivity() { ++activity_; }
 
     /// Platform services (SDK stand-ins and the like) that the app reaches through its runtime.
     template <class T>
@@ -127,6 +140,12 @@ private:
     bool keptAwake_ = false;
     bool quit_ = false;
     std::int64_t frames_ = 0;
+    std::uint64_t activity_ = 0;
+    // The tree is searched for playing clips only after something ran, or while one plays:
+    // an idle frame walks nothing.
+    std::uint64_t searchedAt_ = ~std::uint64_t{0};
+    bool clipsPlayed_ = false;
+    std::uint64_t idleAt_ = ~std::uint64_t{0};  // the activity figure a frame last left
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     std::vector<std::pair<const void*, std::function<void(bool)>>> pumps_;
     // Last, so it expires first: whatever a service or pump owner does while the runtime is

@@ -105,6 +105,7 @@ ScriptDriver::Step ScriptDriver::run(Runtime& rt, const Screenshot& shot) {
         if (line.empty() || line[0] == '#') continue;
         double wait = 0;
         repeatLine_ = false;
+        rt.noteActivity();  // a line may change the stage however a player or the program can
         if (auto err = execute(rt, line, shot, wait)) {
             Step s;
             s.kind = Step::Failed;

@@ -248,8 +248,10 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
             return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         };
         double script_resume_ms = 0;
+        std::optional<std::uint64_t> painted_at;
         bool script_running = script != nullptr;
         auto handle = [&](const SDL_Event& ev) {
+            rt.noteActivity();
             switch (ev.type) {
                 case SDL_QUIT:
                     rt.quit();
@@ -291,9 +293,13 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
             }
         };
         while (!rt.quitRequested()) {
-            // Sleep until the next frame or timer is due, unless an event comes first.
+            // Sleep until the next frame or timer is due, unless an event comes first; while
+            // frames have nothing to do, until the next timer or script line (the frames
+            // skipped are run when the clock catches up, and do nothing).
             SDL_Event ev;
-            double wait = std::clamp(rt.nextDueMs() - real_ms(), 0.0, 100.0);
+            double due = rt.nextWorkMs();
+            if (script_running) due = std::min(due, std::max(script_resume_ms, rt.nextDueMs()));
+            double wait = std::clamp(due - real_ms(), 0.0, 1000.0);
             if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::ceil(wait)))) {
                 handle(ev);
                 while (SDL_PollEvent(&ev)) handle(ev);
@@ -313,6 +319,9 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
                     rt.quit();  // a script run ends with its script, as it does headless
                 }
             }
+            // Nothing ran since the last paint: the stage is as it was, and not even looked at.
+            if (painted_at == rt.activity() && !show_again) continue;
+            painted_at = rt.activity();
             auto [kept, drawn] = paint();
             if (!drawn && !show_again) continue;  // nothing changed: no painting at all
             if (kept) SDL_RenderCopy(renderer, frame.texture(), nullptr, nullptr);
