@@ -1,6 +1,7 @@
 #include "runtime/runtime.hpp"
 
 #include "runtime/clip.hpp"
+#include "runtime/log.hpp"
 
 namespace rt {
 
@@ -25,6 +26,19 @@ void Runtime::keyDown(Key k) {
     KeyEvent e(k);
     application_.dispatchEvent(e);
     if (k == Key::Back && !e.default_prevented) quit();
+}
+
+void Runtime::choose(DesktopChoice c) {
+    ++activity_;
+    remember(make_desktop_choice(settings_, sound_, c));
+    if (choiceHook_) choiceHook_(c);
+    DesktopChoiceEvent e(c);
+    application_.dispatchEvent(e);
+}
+
+void Runtime::remember(const std::vector<std::string>& keys) {
+    if (choicesFile_.empty()) return;
+    if (auto err = settings_.remember(choicesFile_, keys)) log::info("choice not remembered: " + *err);
 }
 
 bool Runtime::keepAwake(bool on) {

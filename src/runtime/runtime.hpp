@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "runtime/art_library.hpp"
+#include "runtime/desktop_settings.hpp"
 #include "runtime/http_client.hpp"
 #include "runtime/input.hpp"
 #include "runtime/random_source.hpp"
@@ -28,6 +29,14 @@ inline const std::string KEY_DOWN = "keyDown";
 struct KeyEvent : Event {
     explicit KeyEvent(Key k) : Event(KEY_DOWN), key(k) {}
     Key key;
+};
+
+/// Heard by the application object after each of the player's desktop choices.
+inline const std::string DESKTOP_CHOICE = "desktopChoice";
+
+struct DesktopChoiceEvent : Event {
+    explicit DesktopChoiceEvent(DesktopChoice c) : Event(DESKTOP_CHOICE), choice(c) {}
+    DesktopChoice choice;
 };
 
 struct RuntimeConfig {
@@ -65,6 +74,18 @@ public:
     /// A device key went down. Handlers run first; Back then leaves the app unless a handler
     /// prevented that.
     void keyDown(Key k);
+
+    /// One of the player's desktop choices, whether a key, the on-screen sound control or a
+    /// script made it: the settings and the sound follow it, the file named by
+    /// rememberChoicesIn keeps it, the backend shows it (fullscreen, the scale), and the
+    /// application hears DESKTOP_CHOICE (a control shows the new state).
+    void choose(DesktopChoice c);
+    /// Where the player's choices are remembered (empty: for this run only).
+    void rememberChoicesIn(std::filesystem::path file) { choicesFile_ = std::move(file); }
+    /// Writes the settings `keys` back to that file (a failure is only logged).
+    void remember(const std::vector<std::string>& keys);
+    /// The backend's part of a choice, once the settings hold it.
+    void setChoiceHook(std::function<void(DesktopChoice)> hook) { choiceHook_ = std::move(hook); }
 
     /// Asks to keep the screen awake. False when the device cannot.
     bool keepAwake(bool on);
@@ -137,6 +158,8 @@ private:
     std::unique_ptr<RandomSource> random_;
     EventDispatcher application_;
     std::function<bool(bool)> keepAwake_;
+    std::filesystem::path choicesFile_;
+    std::function<void(DesktopChoice)> choiceHook_;
     bool keptAwake_ = false;
     bool quit_ = false;
     std::int64_t frames_ = 0;
