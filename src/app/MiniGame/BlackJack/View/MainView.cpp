@@ -229,7 +229,9 @@ void MainView::sitinChair(rt::Event& e) {
     if (company_) company_->setMySeat(seat);
     Globe& g = Globe::self();
     show(chair(), true);
-    showCoins();
+    // The seat's first figure is the balance itself, not a count from what the seat showed
+    // before (the art's 0, or another player's stake).
+    setText(chairPart("coins_txt"), Globe::coinsText(g.user_coins));
     setText(part("topHud_mc.name_txt"), g.userName.value_or(""));
     setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
     setText(part("Bet_Amount.Bet_coin"), "100");

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "MiniGame/BlackJack/Common/CardBase.hpp"
+#include "MiniGame/BlackJack/Common/stake_chips.hpp"
 #include "MiniGame/BlackJack/Common/table_parts.hpp"
 #include "MiniGame/BlackJack/Common/variable_spliter.hpp"
 #include "common/Globe.hpp"
@@ -90,7 +91,10 @@ void TableCompany::drawSeat(int seat, const rooms::User* who) {
     if (!chair) return;
     for (const char* holder : {"card_mc", "splitCards_mc"}) clear_cards(inChair(seat, holder));
     chair->visible = who != nullptr;
-    if (!who) return;
+    if (!who) {
+        show_stake(*chair, 0);
+        return;
+    }
     for (const char* name : kOwnControls) show(inChair(seat, name), false);
     rt::Record u = user_record(who->getVariable("user_game_details"));
     const rt::Value& cards = who->getVariable("user_cards");
@@ -98,6 +102,7 @@ void TableCompany::drawSeat(int seat, const rooms::User* who) {
     int stake = rt::to_int(u.get("my_bet"));
     setText(inChair(seat, "coins_lbl"), who->name);
     setText(inChair(seat, "coins_txt"), stake > 0 ? "BET " + Globe::coinsText(stake) : "no bet yet");
+    show_stake(*chair, stake);  // every seat's stake lies on the felt as chips, not only one's own
     for (const char* name : {"value_txt", "value_Hud"}) show(inChair(seat, name), dealt);
     setText(inChair(seat, "value_txt"), std::to_string(rt::to_int(u.get("card_weight_A"))));
     bool split = record_flag(u, "split_executed");
