@@ -8,6 +8,7 @@
 #include <set>
 
 #include "MiniGame/BlackJack/Common/stake_chips.hpp"
+#include "MiniGame/BlackJack/View/table_company.hpp"
 #include "common/card_drawing.hpp"
 #include "common/card_art.hpp"
 #include "common/coin_count.hpp"
@@ -44,6 +45,24 @@ TEST(PipLayout, OddRanksHaveAPipInTheMiddleColumnAndTwoAndThreeUseNoOther) {
     }
     EXPECT_TRUE(card_art::pip_layout(1).empty());   // the ace's one big pip is drawn apart
     EXPECT_TRUE(card_art::pip_layout(11).empty());  // court cards have a figure
+}
+
+TEST(FeltRules, TheFeltSaysWhatTheTablesPayoutIsAndNothingItCannotKnow) {
+    struct Case {
+        const char* pays;
+        const char* felt;
+    };
+    const Case cases[] = {
+        {"1:1", "EVERY WIN PAYS EVEN MONEY · DEALER STANDS ON ALL 17S"},
+        {"2:2", "EVERY WIN PAYS EVEN MONEY · DEALER STANDS ON ALL 17S"},
+        {"3:2", "BLACKJACK PAYS 3 TO 2 · DEALER STANDS ON ALL 17S"},
+        {"6:5", "BLACKJACK PAYS 6 TO 5 · DEALER STANDS ON ALL 17S"},
+        // No payout said (an older room server), or one said badly: only what holds anyway.
+        {"", "DEALER STANDS ON ALL 17S"},
+        {"3/2", "DEALER STANDS ON ALL 17S"},
+        {"1:0", "DEALER STANDS ON ALL 17S"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(blackjack::felt_rules_text(c.pays), c.felt) << "pays " << c.pays;
 }
 
 TEST(StakeChips, AStakeIsMadeOfTheLargestChipsFirst) {

@@ -8,6 +8,7 @@
 #include "MiniGame/BlackJack/Common/variable_spliter.hpp"
 #include "common/Globe.hpp"
 #include "common/RoomLink.hpp"
+#include "rules/payouts.hpp"
 #include "runtime/runtime.hpp"
 
 namespace blackjack {
@@ -77,6 +78,7 @@ void TableCompany::redraw() {
         if (u->name != me_ && seat >= 0 && seat < kSeats) at[seat] = u.get();
     }
     for (int seat = 0; seat < kSeats; ++seat) drawSeat(seat, at[seat]);
+    showRules();
 }
 
 void TableCompany::drawSeat(int seat, const rooms::User* who) {
@@ -124,6 +126,22 @@ void TableCompany::drawSeat(int seat, const rooms::User* who) {
 
 void TableCompany::onRoomVariables(rt::Event&) {
     bettingChanged();
+    showRules();
+}
+
+std::string felt_rules_text(const std::string& blackjack_pays) {
+    const std::string dealer = "DEALER STANDS ON ALL 17S";
+    auto ratio = rules::parse_ratio(blackjack_pays);
+    if (!ratio) return dealer;
+    if (ratio->num == ratio->den) return "EVERY WIN PAYS EVEN MONEY · " + dealer;
+    return "BLACKJACK PAYS " + std::to_string(ratio->num) + " TO " + std::to_string(ratio->den) + " · " + dealer;
+}
+
+void TableCompany::showRules() {
+    auto& link = Globe::self().Global_Link;
+    if (!link || !link->link_Room) return;
+    const rt::Value& pays = link->link_Room->getVariable("blackjack_pays");
+    setText(part("rules_txt"), felt_rules_text(pays.is_string() ? pays.as_string() : std::string()));
 }
 
 void TableCompany::bettingChanged() {
