@@ -17,7 +17,7 @@
 #include "runtime/runtime.hpp"
 #include "runtime/script_driver.hpp"
 #include "runtime/text_field.hpp"
-#include "startGame.hpp"
+#include "support/known_player.hpp"
 
 namespace {
 
@@ -60,14 +60,7 @@ void frame_after_one_change(benchmark::State& state, Screen& screen, const std::
 
 /// The lobby of a signed-in player.
 void open_lobby(rt::Runtime&) {
-    Globe& g = Globe::self();
-    g.userName = "ann";
-    g.user_level = 2;
-    g.user_coins = 4200;
-    g.Gold_Coin = 15;
-    g.user_xp = 50;
-    g.user_req_xp = 100;
-    startGame::init();
+    enter_lobby_as_known_player();
 }
 
 void BM_SignInOneChange(benchmark::State& state) {

@@ -16,7 +16,7 @@
 #include "runtime/runtime.hpp"
 #include "runtime/shape.hpp"
 #include "runtime/text_field.hpp"
-#include "support/temp_dir.hpp"
+#include "support/runtime_fixture.hpp"
 
 namespace {
 
@@ -82,19 +82,12 @@ TEST(StakeChips, AStakeIsMadeOfTheLargestChipsFirst) {
     for (const Case& c : cases) EXPECT_EQ(blackjack::stake_chips(c.stake), c.chips) << "stake " << c.stake;
 }
 
-class OnStage : public ::testing::Test {
+class OnStage : public RuntimeFixture {
 protected:
-    OnStage() : runtime(config()) {
+    OnStage() {
         field = rt::make<rt::TextField>("coins_txt", 120, 20);
         runtime.stage().addChild(field);
     }
-    rt::RuntimeConfig config() {
-        rt::RuntimeConfig c;
-        c.dataDir = dir.path();
-        return c;
-    }
-    TempDir dir;
-    rt::Runtime runtime;
     std::shared_ptr<rt::TextField> field;
 };
 

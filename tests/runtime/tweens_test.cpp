@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "runtime/runtime.hpp"
-#include "support/temp_dir.hpp"
+#include "support/runtime_fixture.hpp"
 
 namespace {
 
@@ -39,19 +39,12 @@ TEST(Eases, KnownPointsOfTheStandardCurves) {
     for (const auto& c : cases) EXPECT_NEAR(c.e(c.t), c.want, 1e-6);
 }
 
-class TweenTest : public ::testing::Test {
+class TweenTest : public RuntimeFixture {
 protected:
-    TweenTest() : runtime(config()) {
+    TweenTest() {
         box = rt::make<rt::Element>("box");
         runtime.stage().addChild(box);
     }
-    rt::RuntimeConfig config() {
-        rt::RuntimeConfig c;
-        c.dataDir = dir.path();
-        return c;
-    }
-    TempDir dir;
-    rt::Runtime runtime;
     std::shared_ptr<rt::Element> box;
 };
 
