@@ -148,6 +148,27 @@ TEST_F(TweenTest, ASlideYieldsToWhoeverPlacesTheElementWhileItRuns) {
     EXPECT_EQ(box->x, 50);
 }
 
+TEST_F(TweenTest, AWholeUnitTweenStepsOnWholeUnitsAndEndsOnItsTargetRounded) {
+    box->x = 0.25;
+    box->y = 10;
+    int done = 0;
+    runtime.tweens().to(box, {.x = 97.5, .y = -33.3},
+                        {.seconds = 1, .ease = rt::ease::bounceOut, .onComplete = [&] { ++done; }, .wholeUnits = true});
+    bool moved = false;
+    for (int i = 0; i < 29; ++i) {
+        runtime.advanceFrames(1);
+        EXPECT_EQ(box->x, std::round(box->x)) << "frame " << i;
+        EXPECT_EQ(box->y, std::round(box->y)) << "frame " << i;
+        moved = moved || box->x != 0;
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_TRUE(runtime.tweens().isTweening(box.get()));  // rounding is not taken for a stop elsewhere
+    runtime.advance(1000);
+    EXPECT_EQ(box->x, 98);
+    EXPECT_EQ(box->y, -33);
+    EXPECT_EQ(done, 1);
+}
+
 TEST_F(TweenTest, CompletionMayStartTheNextTween) {
     runtime.tweens().slide(*box, 10, 0, 0.5, rt::ease::linear, [&] { runtime.tweens().slide(*box, 10, 20, 0.5); });
     runtime.advance(1100);
