@@ -67,7 +67,10 @@ BlackjackTable::BlackjackTable(World& world, Room& room, const TableConfig& conf
                                StakeTaker& stakes)
     : world_(world), room_(room), config_(config), reporter_(reporter), stakes_(stakes),
       shoe_(config.decks, config.penetration) {
-    world_.setRoomVariables(room_, {{"banker_card", rt::List{}}, {"delearActivity", rt::Record{{"total_weight", 0}}}});
+    // What a blackjack pays here, for the felt to say (every other win pays even money).
+    world_.setRoomVariables(room_, {{"banker_card", rt::List{}},
+                                    {"delearActivity", rt::Record{{"total_weight", 0}}},
+                                    {"blackjack_pays", rules::ratio_text(config_.payouts.blackjack)}});
     newShoe();
 }
 

@@ -108,6 +108,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // The player's choices (sound, fullscreen, scale) hold from run to run, headless too.
+    runtime.rememberChoicesIn(sfile);
+    rt::apply_sound_settings(runtime.settings(), runtime.sound());
     std::error_code ec;
     std::filesystem::create_directories(config.dataDir, ec);
     rt::log::setFile((config.dataDir / "orvanta.log").string());
@@ -215,7 +218,5 @@ int main(int argc, char** argv) {
         runtime.advance(run_seconds * 1000.0);
         return 0;
     }
-    rt::WindowOptions window;
-    window.settingsFile = sfile;
-    return rt::run_window(runtime, window, script ? &*script : nullptr);
+    return rt::run_window(runtime, rt::WindowOptions{}, script ? &*script : nullptr);
 }

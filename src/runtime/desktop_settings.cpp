@@ -40,6 +40,28 @@ void apply_sound_settings(const Settings& s, Sound& sound) {
     sound.setVolume(whole(s.get("sound_volume")).value_or(80));
 }
 
+std::optional<DesktopChoice> desktop_choice(DesktopKey key, bool typing) {
+    switch (key) {
+        case DesktopKey::F11:
+            return DesktopChoice::ToggleFullscreen;
+        case DesktopKey::F10:
+            return DesktopChoice::ToggleLetterbox;
+        case DesktopKey::MuteKey:
+            return DesktopChoice::ToggleMute;
+        case DesktopKey::VolumeDownKey:
+            return DesktopChoice::VolumeDown;
+        case DesktopKey::VolumeUpKey:
+            return DesktopChoice::VolumeUp;
+        case DesktopKey::M:
+            return typing ? std::nullopt : std::optional(DesktopChoice::ToggleMute);
+        case DesktopKey::Minus:
+            return typing ? std::nullopt : std::optional(DesktopChoice::VolumeDown);
+        case DesktopKey::Plus:
+            return typing ? std::nullopt : std::optional(DesktopChoice::VolumeUp);
+    }
+    return std::nullopt;
+}
+
 std::vector<std::string> make_desktop_choice(Settings& s, Sound& sound, DesktopChoice choice) {
     switch (choice) {
         case DesktopChoice::ToggleMute:

@@ -20,6 +20,14 @@ void apply_sound_settings(const Settings& s, Sound& sound);
 /// What the desktop keys change.
 enum class DesktopChoice { ToggleMute, VolumeDown, VolumeUp, ToggleFullscreen, ToggleLetterbox };
 
+/// The keys that make those choices, however a backend or a script names them: F11, F10, M,
+/// minus and plus, and the keyboard's own mute and volume keys.
+enum class DesktopKey { F11, F10, M, Minus, Plus, MuteKey, VolumeDownKey, VolumeUpKey };
+
+/// What a key chooses. The letter and the signs belong to a focused text field (`typing`):
+/// they choose nothing then.
+std::optional<DesktopChoice> desktop_choice(DesktopKey key, bool typing);
+
 /// Makes the choice in the settings (and the sound, for the sound's choices); gives the keys
 /// that changed, to be remembered.
 std::vector<std::string> make_desktop_choice(Settings& s, Sound& sound, DesktopChoice choice);

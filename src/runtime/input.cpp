@@ -3,10 +3,15 @@
 #include <algorithm>
 
 #include "runtime/list_control.hpp"
+#include "runtime/runtime.hpp"
 #include "runtime/stage.hpp"
 #include "runtime/text_field.hpp"
 
 namespace rt {
+
+void Input::touched() {
+    if (Runtime* r = stage_.runtime()) r->noteActivity();
+}
 
 void Input::hover(Point p, Element* under) {
     position_ = p;
@@ -26,6 +31,7 @@ void Input::hover(Point p, Element* under) {
 }
 
 void Input::pointerDown(Point p) {
+    touched();
     Element* target = stage_.hitTarget(p);
     hover(p, target);
     pressed_ = target ? target->weak_from_this() : std::weak_ptr<Element>();
@@ -37,6 +43,7 @@ void Input::pointerDown(Point p) {
 }
 
 void Input::pointerMove(Point p) {
+    touched();
     if (auto d = drag_.lock(); d && d->parent()) {
         Point local = d->parent()->globalToLocal(p);
         d->x = std::clamp(local.x - dragOffset_.x, dragBounds_.x, dragBounds_.x + dragBounds_.w);
@@ -49,6 +56,7 @@ void Input::pointerMove(Point p) {
 }
 
 void Input::pointerUp(Point p) {
+    touched();
     pointerMove(p);
     auto pressed = pressed_.lock();
     pressed_.reset();
@@ -76,6 +84,7 @@ std::shared_ptr<Element> Input::tap(Point p) {
 }
 
 void Input::setFocus(TextField* field) {
+    touched();
     if (TextField* old = focus()) old->focused = false;
     focus_ = field ? field->weak_from_this() : std::weak_ptr<Element>();
     focusRaw_ = field;
@@ -92,6 +101,7 @@ void collect_fields(Element& e, const Rect& screen, std::vector<TextField*>& out
 }  // namespace
 
 void Input::focusNext() {
+    touched();
     std::vector<TextField*> fields;
     collect_fields(stage_, {0, 0, stage_.width(), stage_.height()}, fields);
     if (fields.empty()) return;
@@ -100,6 +110,7 @@ void Input::focusNext() {
 }
 
 void Input::submit() {
+    touched();
     if (TextField* f = focus()) {
         Event e(TEXT_SUBMIT);
         f->dispatchBubbling(e);
@@ -107,14 +118,17 @@ void Input::submit() {
 }
 
 void Input::typeText(const std::string& s) {
+    touched();
     if (auto* f = focus()) f->typeText(s);
 }
 
 void Input::backspace() {
+    touched();
     if (auto* f = focus()) f->backspace();
 }
 
 void Input::startDrag(Element& e, Rect bounds) {
+    touched();
     drag_ = e.weak_from_this();
     dragBounds_ = bounds;
     Point local = e.parent() ? e.parent()->globalToLocal(position_) : position_;
@@ -122,6 +136,7 @@ void Input::startDrag(Element& e, Rect bounds) {
 }
 
 void Input::stopDrag() {
+    touched();
     drag_.reset();
 }
 

@@ -47,6 +47,8 @@ public:
     Point position() const { return position_; }
 
 private:
+    /// Tells the runtime that input came (what it sets off may change the stage).
+    void touched();
     /// The pointer is now at `p`: elements it left hear ROLL_OUT.
     void hover(Point p, Element* under);
 

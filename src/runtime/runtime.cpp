@@ -1,6 +1,7 @@
 #include "runtime/runtime.hpp"
 
 #include "runtime/clip.hpp"
+#include "runtime/log.hpp"
 
 namespace rt {
 
@@ -21,9 +22,23 @@ Runtime::~Runtime() {
 }
 
 void Runtime::keyDown(Key k) {
+    ++activity_;
     KeyEvent e(k);
     application_.dispatchEvent(e);
     if (k == Key::Back && !e.default_prevented) quit();
+}
+
+void Runtime::choose(DesktopChoice c) {
+    ++activity_;
+    remember(make_desktop_choice(settings_, sound_, c));
+    if (choiceHook_) choiceHook_(c);
+    DesktopChoiceEvent e(c);
+    application_.dispatchEvent(e);
+}
+
+void Runtime::remember(const std::vector<std::string>& keys) {
+    if (choicesFile_.empty()) return;
+    if (auto err = settings_.remember(choicesFile_, keys)) log::info("choice not remembered: " + *err);
 }
 
 bool Runtime::keepAwake(bool on) {
@@ -46,7 +61,7 @@ void Runtime::advanceTo(std::int64_t target) {
         std::int64_t next_frame = frameTimeUs(frames_ + 1);
         std::int64_t next_due = scheduler_.nextDueUs();
         if (next_due <= next_frame && next_due <= target) {
-            scheduler_.fireNext(target);
+            if (scheduler_.fireNext(target)) ++activity_;
             continue;
         }
         if (next_frame > target) break;
@@ -75,15 +90,29 @@ void Runtime::removePump(const void* owner) {
 
 void Runtime::runFrame() {
     ++frames_;
+    // An answer can only come for a transfer in flight or through a pump.
+    if (http_.inFlight() > 0 || !pumps_.empty()) ++activity_;
     http_.pump(config_.settleNetworkEachFrame);
     auto pumps = pumps_;  // a pump may add or remove pumps
     for (auto& [owner, pump] : pumps) pump(config_.settleNetworkEachFrame);
-    std::vector<std::shared_ptr<Clip>> playing;
-    collectPlaying(*stage_, playing);
-    for (auto& c : playing) c->advancePlayhead();
+    if (searchedAt_ != activity_ || clipsPlayed_) {
+        std::vector<std::shared_ptr<Clip>> playing;
+        collectPlaying(*stage_, playing);
+        clipsPlayed_ = !playing.empty();
+        searchedAt_ = activity_;
+        for (auto& c : playing) c->advancePlayhead();
+    }
+    const bool moving = tweens_.count() > 0 || stage_->hasEventListener(ENTER_FRAME);
     tweens_.update();
     Event enter(ENTER_FRAME);
     stage_->dispatchEvent(enter);
+    if (moving || clipsPlayed_) ++activity_;
+    idleAt_ = activity_;
+}
+
+bool Runtime::framesIdle() const {
+    return idleAt_ == activity_ && !clipsPlayed_ && tweens_.count() == 0 && http_.inFlight() == 0 && pumps_.empty() &&
+           !stage_->hasEventListener(ENTER_FRAME);
 }
 
 }  // namespace rt

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "runtime/art_library.hpp"
+#include "runtime/desktop_settings.hpp"
 #include "runtime/http_client.hpp"
 #include "runtime/input.hpp"
 #include "runtime/random_source.hpp"
@@ -28,6 +29,14 @@ inline const std::string KEY_DOWN = "keyDown";
 struct KeyEvent : Event {
     explicit KeyEvent(Key k) : Event(KEY_DOWN), key(k) {}
     Key key;
+};
+
+/// Heard by the application object after each of the player's desktop choices.
+inline const std::string DESKTOP_CHOICE = "desktopChoice";
+
+struct DesktopChoiceEvent : Event {
+    explicit DesktopChoiceEvent(DesktopChoice c) : Event(DESKTOP_CHOICE), choice(c) {}
+    DesktopChoice choice;
 };
 
 struct RuntimeConfig {
@@ -66,6 +75,18 @@ public:
     /// prevented that.
     void keyDown(Key k);
 
+    /// One of the player's desktop choices, whether a key, the on-screen sound control or a
+    /// script made it: the settings and the sound follow it, the file named by
+    /// rememberChoicesIn keeps it, the backend shows it (fullscreen, the scale), and the
+    /// application hears DESKTOP_CHOICE (a control shows the new state).
+    void choose(DesktopChoice c);
+    /// Where the player's choices are remembered (empty: for this run only).
+    void rememberChoicesIn(std::filesystem::path file) { choicesFile_ = std::move(file); }
+    /// Writes the settings `keys` back to that file (a failure is only logged).
+    void remember(const std::vector<std::string>& keys);
+    /// The backend's part of a choice, once the settings hold it.
+    void setChoiceHook(std::function<void(DesktopChoice)> hook) { choiceHook_ = std::move(hook); }
+
     /// Asks to keep the screen awake. False when the device cannot.
     bool keepAwake(bool on);
     void setKeepAwakeHook(std::function<bool(bool)> hook) { keepAwake_ = std::move(hook); }
@@ -81,7 +102,20 @@ public:
     std::int64_t frameCount() const { return frames_; }
     /// When the next frame or timer is due, in milliseconds of the runtime's clock.
     double nextDueMs() const { return std::min(frameTimeUs(frames_ + 1), scheduler_.nextDueUs()) / 1000.0; }
+    /// When the next timer is due, or the next frame when frames have work (see framesIdle):
+    /// how long a backend may sleep before it has to move the clock on.
+    double nextWorkMs() const { return framesIdle() ? scheduler_.nextDueUs() / 1000.0 : nextDueMs(); }
+    /// Whether frames would do nothing now: nothing moves, plays, listens to frames or talks to
+    /// the network, and nothing ran since the last frame.
+    bool framesIdle() const;
     double frameMs() const { return 1000.0 / config_.fps; }
+
+    /// Moves on whenever something ran that may have changed what the stage shows: a timer or
+    /// delayed call, a frame in which something moves, listens to frames or talks to the
+    /// network, or what a backend reports with noteActivity() (input, a script line). A
+    /// backend that saw the same figure at its last paint has nothing new to draw.
+    std::uint64_t activity() const { return activity_; }
+    void noteActivity() { ++activity_; }
 
     /// Platform services (SDK stand-ins and the like) that the app reaches through its runtime.
     template <class T>
@@ -124,9 +158,17 @@ private:
     std::unique_ptr<RandomSource> random_;
     EventDispatcher application_;
     std::function<bool(bool)> keepAwake_;
+    std::filesystem::path choicesFile_;
+    std::function<void(DesktopChoice)> choiceHook_;
     bool keptAwake_ = false;
     bool quit_ = false;
     std::int64_t frames_ = 0;
+    std::uint64_t activity_ = 0;
+    // The tree is searched for playing clips only after something ran, or while one plays:
+    // an idle frame walks nothing.
+    std::uint64_t searchedAt_ = ~std::uint64_t{0};
+    bool clipsPlayed_ = false;
+    std::uint64_t idleAt_ = ~std::uint64_t{0};  // the activity figure a frame last left
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     std::vector<std::pair<const void*, std::function<void(bool)>>> pumps_;
     // Last, so it expires first: whatever a service or pump owner does while the runtime is

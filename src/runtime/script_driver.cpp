@@ -38,6 +38,23 @@ std::optional<KeyPress> typing_key(const std::string& k) {
     return it->second;
 }
 
+/// The keys of the player's desktop choices by script name, and what each types into a
+/// focused text field instead (nothing: it types nothing).
+struct DesktopKeyName {
+    DesktopKey key;
+    const char* typed;
+};
+std::optional<DesktopKeyName> desktop_key(const std::string& k) {
+    static const std::map<std::string, DesktopKeyName> keys = {
+        {"f11", {DesktopKey::F11, ""}},          {"f10", {DesktopKey::F10, ""}},
+        {"m", {DesktopKey::M, "m"}},             {"minus", {DesktopKey::Minus, "-"}},
+        {"plus", {DesktopKey::Plus, "+"}},       {"mute", {DesktopKey::MuteKey, ""}},
+        {"volume_down", {DesktopKey::VolumeDownKey, ""}}, {"volume_up", {DesktopKey::VolumeUpKey, ""}}};
+    auto it = keys.find(k);
+    if (it == keys.end()) return std::nullopt;
+    return it->second;
+}
+
 std::optional<std::string> property(Element& e, const std::string& prop) {
     if (prop == "visible") return std::string(e.visible ? "true" : "false");
     if (prop == "shown") return std::string(e.isShown() ? "true" : "false");
@@ -105,6 +122,7 @@ ScriptDriver::Step ScriptDriver::run(Runtime& rt, const Screenshot& shot) {
         if (line.empty() || line[0] == '#') continue;
         double wait = 0;
         repeatLine_ = false;
+        rt.noteActivity();  // a line may change the stage however a player or the program can
         if (auto err = execute(rt, line, shot, wait)) {
             Step s;
             s.kind = Step::Failed;
@@ -258,8 +276,16 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
             rt.keyDown(Key::Home);
         else if (auto typing = typing_key(k))
             press_key(rt, *typing);
-        else
-            return "unknown key '" + k + "' (back, menu, home, tab, enter, backspace, left, right, start, end)";
+        else if (auto desk = desktop_key(k)) {
+            // As the window takes them: a choice, or a character for the focused field.
+            if (auto choice = desktop_choice(desk->key, rt.input().focus() != nullptr))
+                rt.choose(*choice);
+            else if (*desk->typed)
+                rt.input().typeText(desk->typed);
+        } else
+            return "unknown key '" + k +
+                   "' (back, menu, home, tab, enter, backspace, left, right, start, end, f10, f11, m, minus, plus, "
+                   "mute, volume_down, volume_up)";
         return std::nullopt;
     }
     if (cmd == "wait") {

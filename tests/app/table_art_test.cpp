@@ -7,11 +7,15 @@
 #include <numeric>
 #include <set>
 
+#include "MiniGame/BlackJack/Common/CardBase.hpp"
 #include "MiniGame/BlackJack/Common/stake_chips.hpp"
+#include "MiniGame/BlackJack/View/table_company.hpp"
 #include "common/card_drawing.hpp"
+#include "common/Globe.hpp"
 #include "common/card_art.hpp"
 #include "common/coin_count.hpp"
 #include "common/table_motion.hpp"
+#include "runtime/clip.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/shape.hpp"
 #include "runtime/text_field.hpp"
@@ -44,6 +48,24 @@ TEST(PipLayout, OddRanksHaveAPipInTheMiddleColumnAndTwoAndThreeUseNoOther) {
     }
     EXPECT_TRUE(card_art::pip_layout(1).empty());   // the ace's one big pip is drawn apart
     EXPECT_TRUE(card_art::pip_layout(11).empty());  // court cards have a figure
+}
+
+TEST(FeltRules, TheFeltSaysWhatTheTablesPayoutIsAndNothingItCannotKnow) {
+    struct Case {
+        const char* pays;
+        const char* felt;
+    };
+    const Case cases[] = {
+        {"1:1", "EVERY WIN PAYS EVEN MONEY · DEALER STANDS ON ALL 17S"},
+        {"2:2", "EVERY WIN PAYS EVEN MONEY · DEALER STANDS ON ALL 17S"},
+        {"3:2", "BLACKJACK PAYS 3 TO 2 · DEALER STANDS ON ALL 17S"},
+        {"6:5", "BLACKJACK PAYS 6 TO 5 · DEALER STANDS ON ALL 17S"},
+        // No payout said (an older room server), or one said badly: only what holds anyway.
+        {"", "DEALER STANDS ON ALL 17S"},
+        {"3/2", "DEALER STANDS ON ALL 17S"},
+        {"1:0", "DEALER STANDS ON ALL 17S"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(blackjack::felt_rules_text(c.pays), c.felt) << "pays " << c.pays;
 }
 
 TEST(StakeChips, AStakeIsMadeOfTheLargestChipsFirst) {
@@ -182,3 +204,56 @@ TEST_F(OnStage, ACascadeTakesTheCardsOffOneByOneTakesNoTapsAndIsGoneWhenItEnds) 
 }
 
 }  // namespace
+
+namespace {
+/// A blackjack table of two seats and the dealer, as the table's art holds them.
+class DealtTable : public RuntimeFixture {
+protected:
+    DealtTable() {
+        card_art::install(runtime.art());
+        root = std::make_shared<rt::Clip>("root");
+        runtime.stage().addChild(root);
+        table = rt::make<rt::Element>("table");
+        root->addChild(table);
+        for (const char* seat : {"chair_2", "chair_3"}) {
+            auto chair = rt::make<rt::Element>(seat);
+            chair->addChild(rt::make<rt::Element>("card_mc"));
+            table->addChild(chair);
+        }
+        table->addChild(rt::make<rt::Element>("banker_mc"));
+        Globe::self().realStage = root.get();
+        Globe::self().table_obj = table.get();
+    }
+    ~DealtTable() override {
+        Globe::self().realStage = nullptr;
+        Globe::self().table_obj = nullptr;
+    }
+    rt::Element& holder(const std::string& path) { return *table->findPath(path); }
+    std::shared_ptr<rt::Clip> root;
+    rt::Element::Ptr table;
+};
+}  // namespace
+
+TEST_F(DealtTable, CardsAreDealtInTurnToEachSeatThenTheDealerAndRoundAgainWhateverOrderTheyArrive) {
+    // The hands arrive the dealer first, then seat 3, then seat 2.
+    blackjack::draw_into(&holder("banker_mc"), {"card_1_7"}, 0.6);
+    blackjack::draw_into(&holder("chair_3.card_mc"), {"card_2_10", "card_3_8"}, 1);
+    blackjack::draw_into(&holder("chair_2.card_mc"), {"card_4_10", "card_1_9"}, 1);
+    const std::vector<std::pair<const char*, std::size_t>> in_turn = {
+        {"chair_2.card_mc", 0}, {"chair_3.card_mc", 0}, {"banker_mc", 0},
+        {"chair_2.card_mc", 1}, {"chair_3.card_mc", 1}};
+    for (const char* h : {"banker_mc", "chair_3.card_mc", "chair_2.card_mc"}) ASSERT_GT(holder(h).numChildren(), 0u) << h;
+    runtime.advance(1);
+    // Every 0.14 s the next card shows (fading in over 0.06 s); none before its turn.
+    for (std::size_t k = 0; k < in_turn.size(); ++k) {
+        runtime.advance(k == 0 ? 70 : 140);
+        for (std::size_t j = 0; j < in_turn.size(); ++j) {
+            const auto& [path, index] = in_turn[j];
+            double alpha = holder(path).children()[index]->alpha;
+            if (j <= k)
+                EXPECT_GT(alpha, 0.5) << path << " card " << index << " at step " << k;
+            else
+                EXPECT_EQ(alpha, 0) << path << " card " << index << " at step " << k;
+        }
+    }
+}

@@ -29,7 +29,8 @@ endif()
 # WINDOW=1 plays the script in a real window (under a virtual X server), in real time.
 if(WINDOW)
   # AUDIO names the sound driver (dummy by default); "none" leaves the choice to SDL, which on
-  # a machine without a sound card finds no device at all.
+  # a machine without a sound card finds no device at all; "absent" names no driver there is,
+  # so the game has no sound at all.
   if(NOT DEFINED AUDIO)
     set(AUDIO dummy)
   endif()

@@ -243,3 +243,43 @@ TEST(Painter, RoundedRectanglesAtFractionalPlacesHaveNoSeams) {
 }
 
 }  // namespace
+
+namespace {
+/// A white card-like plate drawn as a kept picture (as a card is), on the black stage.
+struct Plate : rt::Element {
+    Plate() : rt::Element("plate") {}
+    rt::Rect contentBounds() const override { return {-35, -49, 70, 98}; }
+    void paint(rt::Painter& p, const rt::Matrix& m, double, const rt::Tint&) const override {
+        p.drawCached("plate", contentBounds(), m, [&] { p.fillRoundedRect(contentBounds(), 5, m, {255, 255, 255, 255}); });
+    }
+};
+
+/// How many pixels are neither the stage's black nor the plate's white: its edges' shades.
+int shaded_pixels(double rotation) {
+    rt::Stage stage(nullptr, 200, 120);
+    stage.backdrop = {0, 0, 0, 255};
+    auto plate = std::make_shared<Plate>();
+    plate->x = 100.3;
+    plate->y = 60.6;
+    plate->rotation = rotation;
+    stage.addChild(plate);
+    Canvas c;
+    c.paint(stage);
+    int shaded = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 200; ++x) {
+            std::uint32_t g = c.at(x, y) & 0xff;
+            if (g != 0 && g != 255) ++shaded;
+        }
+    return shaded;
+}
+}  // namespace
+
+TEST(Painter, ATurnedCardsEdgesFadeAndAnUprightOnesStayOnWholePixels) {
+    // Turned 12 degrees (a card in flight), its long edges are about 200 pixels: most of the
+    // pixels along them are shades between the card and the cloth, not steps.
+    EXPECT_GT(shaded_pixels(12), 200);
+    EXPECT_GT(shaded_pixels(-30), 200);
+    // Upright, it is kept as a picture with whole-pixel edges, as drawing it gives.
+    EXPECT_LT(shaded_pixels(0), 40);
+}

@@ -2,6 +2,7 @@
 
 #include "View/deal_tally_panel.hpp"
 #include "View/practice_choice.hpp"
+#include "common/sound_control.hpp"
 #include "common/coin_count.hpp"
 #include "common/Globe.hpp"
 #include "common/RoomLink.hpp"
@@ -78,6 +79,11 @@ MainView::MainView(rt::Clip& root)
     g.lvl_manage.init_hud();
     if (rt::Runtime* rt = root.runtime()) practice_choice::restore(*rt);
     showPractice();
+    // The sound control sits across from the practice switch (a lobby shown again gets a new one).
+    if (rt::Element* hitter = root.getChildByName("hitter_mc"); hitter && root.runtime()) {
+        while (rt::Element* old = hitter->getChildByName("sound_control")) hitter->removeChild(old);
+        hitter->addChild(std::make_shared<SoundControl>(*root.runtime(), 698, 75));
+    }
 }
 
 MainView::~MainView() {

@@ -14,6 +14,8 @@ namespace {
 constexpr std::size_t kTextCacheLimit = 1024;
 /// Paints after which an unused cached picture is dropped.
 constexpr std::uint64_t kCacheKeepPaints = 90;
+/// The size in output pixels from which a turned shape's edges fade.
+constexpr double kSmoothFrom = 16;
 
 bool ttf_ready() {
     static bool ok = TTF_Init() == 0;
@@ -163,11 +165,80 @@ void halve(std::vector<int>& idx, int first, int last) {
 }
 }  // namespace
 
+namespace {
+SDL_FPoint operator+(SDL_FPoint a, SDL_FPoint b) {
+    return {a.x + b.x, a.y + b.y};
+}
+SDL_FPoint operator-(SDL_FPoint a, SDL_FPoint b) {
+    return {a.x - b.x, a.y - b.y};
+}
+
+/// For each point of a convex outline (output pixels), the way out of it, half a pixel off
+/// each edge (mitred, but never more than a pixel, so sharp corners do not spike).
+std::vector<SDL_FPoint> half_pixel_out(const std::vector<SDL_FPoint>& p) {
+    const std::size_t n = p.size();
+    double area = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const SDL_FPoint& a = p[i];
+        const SDL_FPoint& b = p[(i + 1) % n];
+        area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    const float side = area >= 0 ? 1.0f : -1.0f;
+    // Each edge's outward unit normal (a zero-length edge borrows its neighbour's).
+    std::vector<SDL_FPoint> normal(n, SDL_FPoint{0, 0});
+    for (std::size_t i = 0; i < n; ++i) {
+        SDL_FPoint d = p[(i + 1) % n] - p[i];
+        float len = std::sqrt(d.x * d.x + d.y * d.y);
+        if (len > 1e-4f) normal[i] = {side * d.y / len, -side * d.x / len};
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (normal[i].x == 0 && normal[i].y == 0) normal[i] = normal[(i + n - 1) % n];
+    std::vector<SDL_FPoint> out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        SDL_FPoint a = normal[(i + n - 1) % n], b = normal[i];
+        SDL_FPoint m{a.x + b.x, a.y + b.y};
+        float dot = m.x * b.x + m.y * b.y;  // = 1 + cos of the turn
+        if (dot < 0.5f) dot = 0.5f;
+        out[i] = {0.5f * m.x / dot, 0.5f * m.y / dot};
+    }
+    return out;
+}
+}  // namespace
+
+void SdlPainter::fringe(const std::vector<SDL_FPoint>& px, const std::vector<SDL_FPoint>& out, bool closed, Color c) {
+    const int n = static_cast<int>(px.size());
+    if (n < 2) return;
+    SDL_Color solid = sdl(c), clear = solid;
+    clear.a = 0;
+    vertices_.clear();
+    indices_.clear();
+    for (int i = 0; i < n; ++i) {
+        vertices_.push_back(SDL_Vertex{px[i] - out[i], solid, {0, 0}});
+        vertices_.push_back(SDL_Vertex{px[i] + out[i], clear, {0, 0}});
+    }
+    for (int i = 0; i + (closed ? 0 : 1) < n; ++i) {
+        int j = (i + 1) % n;
+        indices_.insert(indices_.end(), {2 * i, 2 * j, 2 * j + 1, 2 * j + 1, 2 * i + 1, 2 * i});
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
+}
+
 void SdlPainter::fillPolygon(const std::vector<Point>& pts, Color c) {
     if (pts.size() < 3 || c.a == 0 || outsideStage(bounds_of(pts.data(), pts.size()))) return;
     const int n = static_cast<int>(pts.size());
+    // The edge is a pixel-wide fade: the solid part lies half a pixel inside the outline.
+    std::vector<SDL_FPoint> px(pts.size());
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        px[i] = {static_cast<float>(pts[i].x * sx_ + ox_), static_cast<float>(pts[i].y * sy_ + oy_)};
+    // Small shapes (a flying star, a pip) show no steps worth the fade's cost.
+    Rect box = bounds_of(pts.data(), pts.size());
+    const bool smooth = smooth_ && std::max(box.w * sx_, box.h * sy_) >= kSmoothFrom;
+    const std::vector<SDL_FPoint> out = smooth ? half_pixel_out(px) : std::vector<SDL_FPoint>(px.size(), SDL_FPoint{0, 0});
     vertices_.clear();
-    addVertices(pts, c);
+    SDL_Color col = sdl(c);
+    for (std::size_t i = 0; i < px.size(); ++i) vertices_.push_back(SDL_Vertex{px[i] - out[i], col, {0, 0}});
     indices_.clear();
     if (c.a < 255) {
         // The rasteriser cuts vertices to whole pixels, so triangles may overlap by a pixel
@@ -184,22 +255,62 @@ void SdlPainter::fillPolygon(const std::vector<Point>& pts, Color c) {
             if (i == n) i = 0;
     }
     drawScratch(c);
+    if (smooth) fringe(px, out, true, c);
 }
 
 void SdlPainter::fillRing(const std::vector<Point>& outer, const std::vector<Point>& inner, Color c) {
     const int n = static_cast<int>(outer.size());
     if (n < 3 || inner.size() != outer.size() || c.a == 0 || outsideStage(bounds_of(outer.data(), outer.size())))
         return;
+    if (!smooth_) {
+        // One call for the whole ring: each quad cut as a four-point polygon would be.
+        vertices_.clear();
+        addVertices(outer, c);
+        addVertices(inner, c);
+        indices_.clear();
+        for (int i = 0; i < n; ++i) {
+            int j = (i + 1) % n;
+            indices_.insert(indices_.end(), {i, j, n + j, n + j, n + i, i});
+        }
+        drawScratch(c);
+        return;
+    }
+    // The band between the outlines, each of its edges a pixel-wide fade; a band thinner than
+    // a pixel is a fade on each side of its middle, as faint as it is thin.
+    std::vector<SDL_FPoint> solid_out(n), solid_in(n), edge_out(n), edge_in(n), way(n), back(n);
+    float thinnest = 1;
+    for (int i = 0; i < n; ++i) {
+        SDL_FPoint o{static_cast<float>(outer[i].x * sx_ + ox_), static_cast<float>(outer[i].y * sy_ + oy_)};
+        SDL_FPoint q{static_cast<float>(inner[i].x * sx_ + ox_), static_cast<float>(inner[i].y * sy_ + oy_)};
+        SDL_FPoint d = o - q;
+        float w = std::sqrt(d.x * d.x + d.y * d.y);
+        SDL_FPoint u = w > 1e-4f ? SDL_FPoint{d.x / w, d.y / w} : SDL_FPoint{0, 0};
+        SDL_FPoint mid{(o.x + q.x) / 2, (o.y + q.y) / 2};
+        float half = std::max(w / 2 - 0.5f, 0.0f);
+        thinnest = std::min(thinnest, w);
+        solid_out[i] = {mid.x + half * u.x, mid.y + half * u.y};
+        solid_in[i] = {mid.x - half * u.x, mid.y - half * u.y};
+        way[i] = {0.5f * u.x, 0.5f * u.y};
+        back[i] = {-0.5f * u.x, -0.5f * u.y};
+        edge_out[i] = solid_out[i] + way[i];
+        edge_in[i] = solid_in[i] + back[i];
+    }
+    Color faint = c;
+    faint.a = static_cast<std::uint8_t>(std::lround(c.a * std::clamp(thinnest, 0.0f, 1.0f)));
+    if (faint.a == 0) return;
     // One call for the whole ring: each quad cut as a four-point polygon would be.
     vertices_.clear();
-    addVertices(outer, c);
-    addVertices(inner, c);
+    SDL_Color col = sdl(faint);
+    for (const auto& p : solid_out) vertices_.push_back(SDL_Vertex{p, col, {0, 0}});
+    for (const auto& p : solid_in) vertices_.push_back(SDL_Vertex{p, col, {0, 0}});
     indices_.clear();
     for (int i = 0; i < n; ++i) {
         int j = (i + 1) % n;
         indices_.insert(indices_.end(), {i, j, n + j, n + j, n + i, i});
     }
-    drawScratch(c);
+    drawScratch(faint);
+    fringe(edge_out, way, true, faint);
+    fringe(edge_in, back, true, faint);
 }
 
 void SdlPainter::addVertices(const std::vector<Point>& pts, Color c) {
@@ -232,8 +343,15 @@ SdlPainter::PixelBox SdlPainter::pixelBox(const Rect& local, double radius, cons
     b.y0 = static_cast<float>((m.d * local.y + m.ty) * sy_ + oy_);
     b.w = static_cast<float>(local.w) * b.sx;
     b.h = static_cast<float>(local.h) * b.sy;
-    b.rx = std::min(static_cast<float>(radius) * b.sx, b.w / 2);
-    b.ry = std::min(static_cast<float>(radius) * b.sy, b.h / 2);
+    // On whole pixels, so that the body's rectangles and the corners' arcs meet without a seam
+    // in any renderer (only the arcs' edges fall between pixels, and those fade).
+    const float x1 = std::round(b.x0 + b.w), y1 = std::round(b.y0 + b.h);
+    b.x0 = std::round(b.x0);
+    b.y0 = std::round(b.y0);
+    b.w = std::max(x1 - b.x0, 1.0f);
+    b.h = std::max(y1 - b.y0, 1.0f);
+    b.rx = std::round(std::min(static_cast<float>(radius) * b.sx, b.w / 2));
+    b.ry = std::round(std::min(static_cast<float>(radius) * b.sy, b.h / 2));
     return b;
 }
 
@@ -309,7 +427,8 @@ void SdlPainter::strokeRoundedRect(const Rect& local, double radius, double widt
     }
     // Upright: four edge bands as rectangles and the corner arcs as thin quads.
     PixelBox b = pixelBox(local, radius, m);
-    const float gx = static_cast<float>(width) * b.sx, gy = static_cast<float>(width) * b.sy;
+    const float gx = std::max(std::round(static_cast<float>(width) * b.sx), 1.0f),
+                gy = std::max(std::round(static_cast<float>(width) * b.sy), 1.0f);
     SDL_FRect bands[4] = {{b.x0 + b.rx, b.y0 - gy, b.w - 2 * b.rx, gy},
                           {b.x0 + b.rx, b.y0 + b.h, b.w - 2 * b.rx, gy},
                           {b.x0 - gx, b.y0 + b.ry, gx, b.h - 2 * b.ry},
@@ -431,7 +550,13 @@ void SdlPainter::drawImage(const std::string& key, const Bytes* bytes, const Rec
 void SdlPainter::drawCached(const std::string& key, const Rect& local, const Matrix& m,
                             const std::function<void()>& draw) {
     if (!upright(m) || local.empty()) {
+        // Turned content (a card in flight) is drawn as it is, its edges smoothed: upright
+        // content keeps whole-pixel edges, and its pictures (which could not blend a fade
+        // over nothing the way drawing does) match drawing it.
+        const bool was = smooth_;
+        smooth_ = smooth_ || !upright(m);
         draw();
+        smooth_ = was;
         return;
     }
     // The picture is made at the content's own sub-pixel offset, so a copy at a whole-pixel

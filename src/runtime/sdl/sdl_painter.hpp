@@ -84,6 +84,10 @@ private:
     void fillRects(const SDL_FRect* rects, int n, Color c);
     /// Appends `pts` (stage units) to the scratch vertices, in colour `c`.
     void addVertices(const std::vector<Point>& pts, Color c);
+    /// Anti-aliasing: a band a pixel wide along the outline `px` (output pixels, as many as
+    /// `out`), from `c` on the side the shape covers to nothing beyond, where `out` gives,
+    /// for each point, the way out of the shape scaled to half a pixel. Drawn blended.
+    void fringe(const std::vector<SDL_FPoint>& px, const std::vector<SDL_FPoint>& out, bool closed, Color c);
     /// Draws the scratch vertices in colour `c`, by the scratch indices (none: in order).
     void drawScratch(Color c);
     /// Fills, at each corner, the band between two ellipse arcs (inner radii 0: a fan).
@@ -116,6 +120,8 @@ private:
     PaintRecord last_;
     PaintRecord next_;  ///< kept between paints so that its buffers are reused
     bool everything_ = true;
+    /// Edges fade over a pixel (anti-aliasing) while turned content is drawn.
+    bool smooth_ = false;
     SDL_Texture* target_ = nullptr;
     /// Scratch buffers for polygons, kept so that drawing one allocates nothing.
     std::vector<SDL_Vertex> vertices_;

@@ -51,33 +51,28 @@ KeyPress key_press(SDL_Keycode k) {
     }
 }
 
-/// The keys of the player's desktop choices. Letters and signs belong to a focused text field.
-std::optional<DesktopChoice> desktop_choice(SDL_Keycode k, bool typing) {
+/// The keys of the player's desktop choices, if `k` is one.
+std::optional<DesktopKey> desktop_key(SDL_Keycode k) {
     switch (k) {
         case SDLK_F11:
-            return DesktopChoice::ToggleFullscreen;
+            return DesktopKey::F11;
         case SDLK_F10:
-            return DesktopChoice::ToggleLetterbox;
+            return DesktopKey::F10;
         case SDLK_AUDIOMUTE:
-            return DesktopChoice::ToggleMute;
+            return DesktopKey::MuteKey;
         case SDLK_VOLUMEDOWN:
-            return DesktopChoice::VolumeDown;
+            return DesktopKey::VolumeDownKey;
         case SDLK_VOLUMEUP:
-            return DesktopChoice::VolumeUp;
-        default:
-            break;
-    }
-    if (typing) return std::nullopt;
-    switch (k) {
+            return DesktopKey::VolumeUpKey;
         case SDLK_m:
-            return DesktopChoice::ToggleMute;
+            return DesktopKey::M;
         case SDLK_MINUS:
         case SDLK_KP_MINUS:
-            return DesktopChoice::VolumeDown;
+            return DesktopKey::Minus;
         case SDLK_PLUS:
         case SDLK_EQUALS:
         case SDLK_KP_PLUS:
-            return DesktopChoice::VolumeUp;
+            return DesktopKey::Plus;
         default:
             return std::nullopt;
     }
@@ -102,6 +97,27 @@ std::optional<std::string> save_window_png(SDL_Renderer* r, SDL_Texture* frame, 
     if (!err && IMG_SavePNG(surface, file.c_str()) != 0) err = "cannot write " + file.string() + ": " + IMG_GetError();
     SDL_FreeSurface(surface);
     return err;
+}
+/// What a script's "window STATE" line finds wrong with what the window shows: fullscreen or
+/// windowed, and the stage kept in its shape (letterbox) or stretched to fill it (exact).
+std::optional<std::string> window_state_error(const std::string& state, bool full, const Placement& at,
+                                              const Stage& stage) {
+    const bool kept_shape = std::fabs(at.sx - at.sy) < 1e-6;
+    const bool filled = at.ox == 0 && at.oy == 0;
+    std::string shows = std::string(full ? "fullscreen" : "windowed") + ", the stage " +
+                        (kept_shape ? "kept in shape" : "stretched") + (filled ? "" : " with bars") + " (" +
+                        number_text(stage.width() * at.sx) + " x " + number_text(stage.height() * at.sy) + " pixels)";
+    bool holds;
+    if (state == "fullscreen" || state == "windowed")
+        holds = full == (state == "fullscreen");
+    else if (state == "letterbox")
+        holds = kept_shape;
+    else if (state == "exact")
+        holds = filled;
+    else
+        return "window takes fullscreen, windowed, letterbox or exact, not '" + state + "'";
+    if (holds) return std::nullopt;
+    return "expected the window " + state + ", but it shows " + shows;
 }
 }  // namespace
 
@@ -184,14 +200,9 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
     {
         AudioDevice audio;
         bool show_again = true;
-        apply_sound_settings(settings, rt.sound());
         rt.sound().setOutput([&audio](const std::string& n, const SoundDef& d, int times, double gain) {
             audio.play(n, d, times, gain);
         });
-        auto remember = [&](const std::vector<std::string>& keys) {
-            if (options.settingsFile.empty()) return;
-            if (auto err = settings.remember(options.settingsFile, keys)) log::info("choice not remembered: " + *err);
-        };
         // The place of the window as last seen in a window (not fullscreen, not maximised).
         auto keep_place = [&] {
             if (is_fullscreen(window) || (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED)) return;
@@ -201,13 +212,14 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
             place.x = x;
             place.y = y;
         };
-        auto choose = [&](DesktopChoice c) {
-            if (c == DesktopChoice::ToggleFullscreen) keep_place();
-            remember(make_desktop_choice(settings, rt.sound(), c));
-            if (c == DesktopChoice::ToggleFullscreen)
+        // The window's part of a choice (the settings already hold it), wherever it was made.
+        rt.setChoiceHook([&](DesktopChoice c) {
+            if (c == DesktopChoice::ToggleFullscreen) {
+                keep_place();  // the window is not fullscreen yet
                 SDL_SetWindowFullscreen(window, fullscreen(settings) ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            }
             show_again = true;
-        };
+        });
         auto to_stage = [&](int x, int y) {
             int ww = 1, wh = 1;
             SDL_GetWindowSize(window, &ww, &wh);
@@ -222,6 +234,7 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
         });
         SdlPainter painter(renderer, 1, 1);
         FrameTarget frame(renderer);
+        Placement shown_at{1, 1, 0, 0};  // where the last paint put the stage
         // Paints the frame as it stands, so that the shot holds what a player would see now.
         auto paint = [&] {
             int ow = 1, oh = 1;
@@ -229,6 +242,7 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
             bool kept = frame.fit(ow, oh);
             if (!kept || frame.takeFresh()) painter.repaintAll();
             Placement at = place_stage(rt.stage(), ow, oh, letterboxed(settings));
+            shown_at = at;
             painter.setScale(at.sx, at.sy, at.ox, at.oy);
             painter.setTarget(frame.texture());
             return std::make_pair(kept, painter.paintStage(rt.stage()));
@@ -242,14 +256,20 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
             return save_stage_png(rt.stage(), f, static_cast<int>(rt.stage().width()),
                                   static_cast<int>(rt.stage().height()));
         };
+        if (script)
+            script->addCommand("window", [&](const std::string& state) -> std::optional<std::string> {
+                return window_state_error(state, is_fullscreen(window), shown_at, rt.stage());
+            });
         SDL_StartTextInput();
         auto start = std::chrono::steady_clock::now();
         auto real_ms = [&start] {
             return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         };
         double script_resume_ms = 0;
+        std::optional<std::uint64_t> painted_at;
         bool script_running = script != nullptr;
         auto handle = [&](const SDL_Event& ev) {
+            rt.noteActivity();
             switch (ev.type) {
                 case SDL_QUIT:
                     rt.quit();
@@ -279,9 +299,11 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
                     rt.input().typeText(ev.text.text);
                     break;
                 case SDL_KEYDOWN: {
-                    if (auto c = desktop_choice(ev.key.keysym.sym, rt.input().focus() != nullptr)) {
-                        if (!ev.key.repeat) choose(*c);
-                        break;
+                    if (auto k = desktop_key(ev.key.keysym.sym)) {
+                        if (auto c = desktop_choice(*k, rt.input().focus() != nullptr)) {
+                            if (!ev.key.repeat) rt.choose(*c);
+                            break;
+                        }
                     }
                     press_key(rt, key_press(ev.key.keysym.sym));
                     break;
@@ -291,9 +313,13 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
             }
         };
         while (!rt.quitRequested()) {
-            // Sleep until the next frame or timer is due, unless an event comes first.
+            // Sleep until the next frame or timer is due, unless an event comes first; while
+            // frames have nothing to do, until the next timer or script line (the frames
+            // skipped are run when the clock catches up, and do nothing).
             SDL_Event ev;
-            double wait = std::clamp(rt.nextDueMs() - real_ms(), 0.0, 100.0);
+            double due = rt.nextWorkMs();
+            if (script_running) due = std::min(due, std::max(script_resume_ms, rt.nextDueMs()));
+            double wait = std::clamp(due - real_ms(), 0.0, 1000.0);
             if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::ceil(wait)))) {
                 handle(ev);
                 while (SDL_PollEvent(&ev)) handle(ev);
@@ -313,6 +339,9 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
                     rt.quit();  // a script run ends with its script, as it does headless
                 }
             }
+            // Nothing ran since the last paint: the stage is as it was, and not even looked at.
+            if (painted_at == rt.activity() && !show_again) continue;
+            painted_at = rt.activity();
             auto [kept, drawn] = paint();
             if (!drawn && !show_again) continue;  // nothing changed: no painting at all
             if (kept) SDL_RenderCopy(renderer, frame.texture(), nullptr, nullptr);
@@ -320,7 +349,8 @@ int run_window(Runtime& rt, const WindowOptions& options, ScriptDriver* script) 
             show_again = false;
         }
         keep_place();
-        remember(keep_geometry(settings, place));
+        rt.remember(keep_geometry(settings, place));
+        rt.setChoiceHook({});
         rt.sound().setOutput({});
         rt.setKeepAwakeHook({});
     }

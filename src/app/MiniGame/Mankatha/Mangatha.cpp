@@ -3,6 +3,7 @@
 #include "common/app_sound.hpp"
 #include "MiniGame/Mankatha/table_parts.hpp"
 #include "common/coin_count.hpp"
+#include "common/sound_control.hpp"
 #include "common/call_once.hpp"
 #include "fair/seeds_panel.hpp"
 #include "rules/table_limits.hpp"
@@ -61,8 +62,10 @@ Mangatha::~Mangatha() {
 void Mangatha::open() {
     Globe& g = Globe::self();
     g.roundStr = "";
-    if (rt::Element* hud = part("topHud_mc"); hud && hud->runtime())
+    if (rt::Element* hud = part("topHud_mc"); hud && hud->runtime()) {
+        hud->addChild(std::make_shared<SoundControl>(*hud->runtime(), 552, 12));
         hud->addChild(std::make_shared<fair::SeedsButton>(*hud->runtime(), 650, 12));
+    }
     if (auto* image = dynamic_cast<rt::PictureBox*>(part("topHud_mc.image"))) {
         image->visible = g.FB_LOG;
         if (g.FB_LOG && g.FB_ImageURL) image->load(*g.FB_ImageURL);

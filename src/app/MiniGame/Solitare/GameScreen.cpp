@@ -8,6 +8,7 @@
 #include "MiniGame/Solitare/SolutionReplay.hpp"
 #include "common/FaceBook_share.hpp"
 #include "common/Globe.hpp"
+#include "common/sound_control.hpp"
 #include "fair/seeds_panel.hpp"
 #include "rules/solitaire/pace.hpp"
 #include "runtime/text_field.hpp"
@@ -51,7 +52,10 @@ GameScreen::GameScreen(rt::Runtime& rt, const SolitaireVariant& v)
                 addChild(keep);
             }
     }
-    if (rt::Element* hud = getChildByName("topHud_mc")) hud->addChild(std::make_shared<fair::SeedsButton>(rt, 310, 10));
+    if (rt::Element* hud = getChildByName("topHud_mc")) {
+        hud->addChild(std::make_shared<fair::SeedsButton>(rt, 310, 10));
+        hud->addChild(std::make_shared<SoundControl>(rt, 378, 10));
+    }
     for (const auto& n : listNames()) lists_[n];
     scratchSpot_ = rt::make<rt::Element>();
     findSpots();  // the spots are looked up on every move: once is enough

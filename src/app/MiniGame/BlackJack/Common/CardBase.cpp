@@ -1,5 +1,8 @@
 #include "MiniGame/BlackJack/Common/CardBase.hpp"
 
+#include <algorithm>
+#include <tuple>
+
 #include "MiniGame/BlackJack/Common/table_parts.hpp"
 #include "common/Globe.hpp"
 #include "common/table_motion.hpp"
@@ -32,6 +35,59 @@ std::shared_ptr<std::vector<std::string>> shown_before(rt::Element& holder) {
     }
     return shown;
 }
+
+/// A card dealt anew, waiting for its place in the deal's order.
+struct Pending {
+    std::weak_ptr<rt::Element> card;
+    rt::Element::Ptr back;  ///< the closed card it turns from, if it was one
+    std::size_t round;      ///< its place in its hand: first cards before second ones
+    int seat;               ///< seats in order, the dealer last
+};
+using PendingDeal = std::vector<Pending>;
+
+/// The seat a holder belongs to: its chair's number, the dealer after every seat.
+int seat_of(const rt::Element& holder) {
+    const rt::Element* chair = holder.parent();
+    if (chair && chair->name.rfind("chair_", 0) == 0) return rt::to_int(rt::Value(chair->name.substr(6)));
+    return 99;
+}
+
+/// Starts the flights handed out since the last call, as a dealer deals: a card to each seat
+/// in turn and then the dealer, and round again, however the hands' answers arrived.
+void deal_in_turn(rt::Element& owner) {
+    auto pending = std::static_pointer_cast<PendingDeal>(owner.held("pending_deal"));
+    owner.hold("pending_deal", nullptr);
+    if (!pending) return;
+    std::stable_sort(pending->begin(), pending->end(),
+                     [](const Pending& a, const Pending& b) { return std::tie(a.round, a.seat) < std::tie(b.round, b.seat); });
+    for (Pending& p : *pending) {
+        auto card = p.card.lock();
+        if (!card || !card->parent()) continue;
+        double delay = table_motion::next_deal_delay(owner, kDealStagger);
+        if (p.back) {
+            card->alpha = 1;
+            table_motion::turn_over(*card, p.back, delay);
+        } else {
+            table_motion::fly_in(*card, shoe(), delay);
+        }
+    }
+}
+
+/// Holds `card` back (unseen) until the cards dealt with it are known, then deals them in turn.
+void deal_later(rt::Element& owner, rt::Runtime& rt, const rt::Element::Ptr& card, rt::Element::Ptr back,
+                std::size_t round, int seat) {
+    auto pending = std::static_pointer_cast<PendingDeal>(owner.held("pending_deal"));
+    if (!pending) {
+        pending = std::make_shared<PendingDeal>();
+        owner.hold("pending_deal", pending);
+        std::weak_ptr<rt::Element> weak = owner.shared_from_this();
+        rt.delayedCall(0, [weak] {
+            if (auto o = weak.lock()) deal_in_turn(*o);
+        });
+    }
+    card->alpha = 0;
+    pending->push_back({card, std::move(back), round, seat});
+}
 }  // namespace
 
 void draw_into(rt::Element* holder, const std::vector<std::string>& cards, double scale) {
@@ -54,11 +110,8 @@ void draw_into(rt::Element* holder, const std::vector<std::string>& cards, doubl
         holder->addChild(pic);
         if (i < same) continue;
         rt::Element& owner = table() ? *table() : static_cast<rt::Element&>(*root);
-        double delay = table_motion::next_deal_delay(owner, kDealStagger);
-        if (i < before->size() && (*before)[i] == kCloseCard)
-            table_motion::turn_over(*pic, art.build(kCloseCard), delay);
-        else
-            table_motion::fly_in(*pic, shoe(), delay);
+        const bool closed = i < before->size() && (*before)[i] == kCloseCard;
+        deal_later(owner, *root->runtime(), pic, closed ? art.build(kCloseCard) : nullptr, i, seat_of(*holder));
     }
     *before = cards;
 }

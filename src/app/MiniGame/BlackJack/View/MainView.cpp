@@ -9,6 +9,7 @@
 #include "MiniGame/BlackJack/Common/table_parts.hpp"
 #include "MiniGame/BlackJack/Common/variable_spliter.hpp"
 #include "common/coin_count.hpp"
+#include "common/sound_control.hpp"
 #include "common/Globe.hpp"
 #include "fair/seeds_panel.hpp"
 #include "fair/shoe_hash_label.hpp"
@@ -65,8 +66,19 @@ MainView::MainView(Model& mdl, Controller& ctr)
         show(part("topHud_mc.image"), g.FB_LOG);
     }
     if (rt::Runtime* r = runtime()) {
-        if (rt::Element* hud = part("topHud_mc")) hud->addChild(std::make_shared<fair::SeedsButton>(*r, 650, 12));
-        if (rt::Element* t = table()) t->addChild(std::make_shared<fair::ShoeHashLabel>(r->scheduler(), 12, 18));
+        if (rt::Element* hud = part("topHud_mc")) {
+            hud->addChild(std::make_shared<SoundControl>(*r, 552, 12));
+            hud->addChild(std::make_shared<fair::SeedsButton>(*r, 650, 12));
+        }
+        if (rt::Element* t = table()) {
+            // Under the top bar, which slides down over it.
+            auto label = std::make_shared<fair::ShoeHashLabel>(r->scheduler(), 12, 18);
+            rt::Element* hud = part("topHud_mc");
+            if (hud && hud->parent() == t)
+                t->addChildAt(label, t->childIndex(hud));
+            else
+                t->addChild(label);
+        }
     }
     setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
     setText(part("topHud_mc.name_txt"), g.userName.value_or(""));
@@ -223,7 +235,9 @@ void MainView::sitinChair(rt::Event& e) {
     if (company_) company_->setMySeat(seat);
     Globe& g = Globe::self();
     show(chair(), true);
-    showCoins();
+    // The seat's first figure is the balance itself, not a count from what the seat showed
+    // before (the art's 0, or another player's stake).
+    setText(chairPart("coins_txt"), Globe::coinsText(g.user_coins));
     setText(part("topHud_mc.name_txt"), g.userName.value_or(""));
     setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
     setText(part("Bet_Amount.Bet_coin"), whole(Bet_Amt));

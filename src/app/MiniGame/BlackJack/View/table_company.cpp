@@ -3,10 +3,12 @@
 #include <cmath>
 
 #include "MiniGame/BlackJack/Common/CardBase.hpp"
+#include "MiniGame/BlackJack/Common/stake_chips.hpp"
 #include "MiniGame/BlackJack/Common/table_parts.hpp"
 #include "MiniGame/BlackJack/Common/variable_spliter.hpp"
 #include "common/Globe.hpp"
 #include "common/RoomLink.hpp"
+#include "rules/payouts.hpp"
 #include "runtime/runtime.hpp"
 
 namespace blackjack {
@@ -76,6 +78,7 @@ void TableCompany::redraw() {
         if (u->name != me_ && seat >= 0 && seat < kSeats) at[seat] = u.get();
     }
     for (int seat = 0; seat < kSeats; ++seat) drawSeat(seat, at[seat]);
+    showRules();
 }
 
 void TableCompany::drawSeat(int seat, const rooms::User* who) {
@@ -90,7 +93,10 @@ void TableCompany::drawSeat(int seat, const rooms::User* who) {
     if (!chair) return;
     for (const char* holder : {"card_mc", "splitCards_mc"}) clear_cards(inChair(seat, holder));
     chair->visible = who != nullptr;
-    if (!who) return;
+    if (!who) {
+        show_stake(*chair, 0);
+        return;
+    }
     for (const char* name : kOwnControls) show(inChair(seat, name), false);
     rt::Record u = user_record(who->getVariable("user_game_details"));
     const rt::Value& cards = who->getVariable("user_cards");
@@ -98,6 +104,7 @@ void TableCompany::drawSeat(int seat, const rooms::User* who) {
     int stake = rt::to_int(u.get("my_bet"));
     setText(inChair(seat, "coins_lbl"), who->name);
     setText(inChair(seat, "coins_txt"), stake > 0 ? "BET " + Globe::coinsText(stake) : "no bet yet");
+    show_stake(*chair, stake);  // every seat's stake lies on the felt as chips, not only one's own
     for (const char* name : {"value_txt", "value_Hud"}) show(inChair(seat, name), dealt);
     setText(inChair(seat, "value_txt"), std::to_string(rt::to_int(u.get("card_weight_A"))));
     bool split = record_flag(u, "split_executed");
@@ -119,6 +126,22 @@ void TableCompany::drawSeat(int seat, const rooms::User* who) {
 
 void TableCompany::onRoomVariables(rt::Event&) {
     bettingChanged();
+    showRules();
+}
+
+std::string felt_rules_text(const std::string& blackjack_pays) {
+    const std::string dealer = "DEALER STANDS ON ALL 17S";
+    auto ratio = rules::parse_ratio(blackjack_pays);
+    if (!ratio) return dealer;
+    if (ratio->num == ratio->den) return "EVERY WIN PAYS EVEN MONEY · " + dealer;
+    return "BLACKJACK PAYS " + std::to_string(ratio->num) + " TO " + std::to_string(ratio->den) + " · " + dealer;
+}
+
+void TableCompany::showRules() {
+    auto& link = Globe::self().Global_Link;
+    if (!link || !link->link_Room) return;
+    const rt::Value& pays = link->link_Room->getVariable("blackjack_pays");
+    setText(part("rules_txt"), felt_rules_text(pays.is_string() ? pays.as_string() : std::string()));
 }
 
 void TableCompany::bettingChanged() {

@@ -12,6 +12,10 @@
 
 namespace blackjack {
 
+/// The felt's line of house rules, true to what the table says a blackjack pays ("1:1",
+/// "3:2"); a payout it does not say, or one it says badly, leaves only what holds anyway.
+std::string felt_rules_text(const std::string& blackjack_pays);
+
 class TableCompany {
 public:
     /// `me`: the player's name on the room server.
@@ -35,6 +39,7 @@ private:
     void onTick(rt::Event& e);
     void drawSeat(int seat, const rooms::User* who);
     void showCountdown();
+    void showRules();
 
     std::string me_;
     int mySeat_ = -1;
