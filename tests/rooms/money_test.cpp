@@ -7,6 +7,7 @@
 #include "support/service_names.hpp"
 #include "support/rooms_fixture.hpp"
 #include "support/web_fixture.hpp"
+#include "support/web_host_proxy.hpp"
 
 namespace {
 
@@ -22,13 +23,14 @@ protected:
     void TearDown() override {
         players.clear();
         rooms.reset();
+        proxy.reset();
         WebFixture::TearDown();
     }
     void startRooms(const std::string& fixedShoe, const std::string& handFile = "") {
         players.clear();
         rooms.reset();
         auto c = test_rooms_config(fixedShoe);
-        c.webHost = server->baseUrl();
+        c.webHost = proxy ? proxy->baseUrl() : server->baseUrl();
         if (!(server_payouts.blackjack == payouts.blackjack)) {
             // The web host bounds the reports by the blackjack payout it is given too.
             server.reset();
@@ -121,6 +123,8 @@ protected:
     // ann: 10, 9; dealer: 7 up, then 10 (17, stands).
     std::string shoe = "1:10 2:9 3:7 4:10";
     rules::BlackjackPayouts payouts, server_payouts;
+    /// When set, the room server reaches the web host through it.
+    std::unique_ptr<WebHostProxy> proxy;
     int decks = 6;
     double penetration = 0.75;
     rt::Runtime runtime{rt::RuntimeConfig{}};
@@ -450,6 +454,57 @@ TEST_P(MoneyTest, LeavingAndComingBackPlaysTheNextHandOnce) {
     EXPECT_EQ(std::count(again.log->answers.begin(), again.log->answers.end(), "show_game_result"), 1);
     EXPECT_EQ(held("ann"), "5200");
     EXPECT_EQ(shown(again), "5200");
+}
+
+TEST_P(MoneyTest, AnExtraStakeWhoseAnswerIsLostGoesBackAndTheHandIsPaidOnWhatItPlayed) {
+    struct Case {
+        const char* name;
+        const char* shoe;  // ann's two cards, the dealer's up card, then the dealer's next
+        const char* move;  // the extra whose stake answer never reaches the table
+        bool taken;        // the web host took it before the answer was lost (else it comes late)
+        int coins;         // after the hand, played without it: from 5000 with a bet of 100
+    };
+    static const Case cases[] = {
+        {"a double taken, its answer lost", "1:10 2:9 3:7 4:10", "double", true, 5100},
+        {"a split taken, its answer lost", "1:8 2:8 3:9 4:10", "split", true, 4900},
+        {"insurance taken, its answer lost", "1:10 2:9 3:1 4:7", "insure", true, 5100},
+        {"a double that reaches the web host after the table gave up on it", "1:10 2:9 3:7 4:10", "double", false,
+         5100},
+    };
+    auto now = std::make_shared<std::atomic<const Case*>>(nullptr);  // read on the proxy's thread
+    proxy = std::make_unique<WebHostProxy>(server->baseUrl(), [now](const std::string& path, const std::string& body) {
+        const Case* c = now->load();
+        bool extra = path == rooms::proto::kStakePath && body.find("\"step\":\"bet\"") == std::string::npos;
+        return c && extra ? WebHostProxy::Fate{c->taken, 502} : WebHostProxy::Fate{};
+    });
+    ASSERT_FALSE(proxy->start());
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        *now = &k;
+        startRooms(k.shoe);
+        std::string name = "x" + std::to_string(++n);
+        Player& ann = sit(name, 1);
+        bet(ann, 100);
+        ASSERT_TRUE(heard(ann, "Game_cards_thrown"));
+        std::string hand = sql("SELECT s.hand_id FROM blackjack_stakes s JOIN players p ON p.id = s.player_id "
+                               "WHERE p.name = '" + name + "'").front();
+        Move mv = move_of(k.move);
+        table(ann, mv.ext, mv.request, mv.item, 100);
+        ASSERT_TRUE(heard(ann, "stake_refused"));
+        std::string step = std::string(k.move) == "insure" ? "insurance" : k.move;
+        int extra = step == "insurance" ? 50 : 100;
+        if (!k.taken) EXPECT_EQ(post_stake(server->baseUrl(), name, hand, step, extra), 200);  // late, but taken
+        table(ann, "register_user_request", "start dealer game", "none", 0);
+        ASSERT_TRUE(heard(ann, "show_game_result"));
+        EXPECT_EQ(shown(ann), std::to_string(k.coins));
+        EXPECT_EQ(held(name), std::to_string(k.coins));
+        EXPECT_EQ(ledger(name), held(name));
+        // Arriving after the report, it finds the hand closed.
+        EXPECT_EQ(post_stake(server->baseUrl(), name, hand, step, extra), 422);
+        EXPECT_EQ(held(name), std::to_string(k.coins));
+        EXPECT_EQ(rooms->deadLetters(), 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, MoneyTest, ::testing::Values("sqlite"));
