@@ -343,6 +343,42 @@ TEST_P(MoneyTest, EveryHandVerifiesOnceItsShoeIsRevealedAtTheReshuffle) {
     for (std::size_t i = 0; i < verdicts.size(); ++i) EXPECT_EQ(verdicts[i], i % 4 == 0 ? "verified" : "mismatch") << i;
 }
 
+TEST_P(MoneyTest, ARoundThatOutlastsItsShoeDrawsOnFromItsSeedAndVerifies) {
+    decks = 1;
+    penetration = 0.95;  // the cut at card 49: five seats that hit to the end run past the last card
+    startRooms("");
+    std::vector<Player*> seats;
+    for (int seat = 0; seat < 5; ++seat) seats.push_back(&sit("p" + std::to_string(seat), seat));
+    auto seeds = [&] { return seats[0]->web->call(svc::kSeeds, rt::Record{{"userName", "p0"}})["rounds"].as_list(); };
+    // A revealed round whose log names a position past the one deck's 52 cards.
+    auto outlasted = [&] {
+        for (const auto& r : seeds()) {
+            std::string log = rt::to_text(r["log"]);
+            if (!r["serverSeed"].is_string()) continue;
+            for (std::size_t at = 0; (at = log.find_first_of(":,", at)) != std::string::npos; ++at)
+                if (std::isdigit(static_cast<unsigned char>(log[at + 1])) && std::stoi(log.substr(at + 1)) >= 52)
+                    return true;
+        }
+        return false;
+    };
+    for (int round = 1; round <= 16 && !outlasted(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (Player* p : seats) bet(*p, 100);
+        for (Player* p : seats) ASSERT_TRUE(heard(*p, "Game_cards_thrown", round)) << p->name;
+        for (Player* p : seats)
+            for (int hit = 0; hit < 11; ++hit) {  // a finished hand lets the rest go unanswered
+                table(*p, "register_user_request", "give extra card", "my_bet", 100);
+                ASSERT_TRUE(until([&] { return p->room->pendingRequests() == 0; }));
+            }
+        for (Player* p : seats) ASSERT_TRUE(heard(*p, "show_game_result", round)) << p->name;
+    }
+    ASSERT_TRUE(outlasted()) << "no round ran past the shoe's last card";
+    std::vector<rt::Record> revealed;
+    for (const auto& r : seeds())
+        if (r["serverSeed"].is_string()) revealed.push_back(r.as_record());
+    for (const auto& verdict : expect_checkers_agree(revealed, dir.path())) EXPECT_EQ(verdict, "verified");
+}
+
 TEST_P(MoneyTest, ABetTheWebHostDoesNotTakeIsNotDealt) {
     Player& ann = sit("ann", 2);
     bet(ann, 5000);  // all of it: taken
