@@ -102,8 +102,9 @@ public:
     rt::Record call(const std::string& service, const std::string& method, const rt::Record& in, Caller& caller);
     /// The session's player, or nothing for an unknown or expired token.
     std::optional<std::pair<std::int64_t, std::string>> session(const std::string& token);
-    /// Forgets the sessions that have expired (the web host calls it now and then).
-    void purgeExpiredSessions();
+    /// Forgets the sessions that have expired and the sign-in failures past their window (the
+    /// web host calls it now and then).
+    void purgeExpired();
     /// Adds `award` to the experience `player` may claim through levelUp. Called inside the
     /// caller's transaction when a round settles, so a round grants its award exactly once.
     void allowExperience(std::int64_t player, std::int64_t award);
@@ -205,9 +206,11 @@ private:
     void closeOpenRounds(std::int64_t player, const std::string& game);
     /// Pays `amount` (moveCoins); a balance at the house maximum refuses the whole call.
     void credit(std::int64_t player, std::int64_t amount, const std::string& reason, const std::string& ref);
-    /// Runs password work in the hash pool, within the address's hashing budget; a spent
-    /// budget or a full pool refuses the call as busy.
-    void hashed(const std::string& address, const std::function<void()>& work);
+    /// A place in the address's hashing budget; a spent budget refuses the call as busy.
+    HashBudget::Seat hashSeat(const std::string& address);
+    /// Runs password work in the hash pool, in the budget place `seat` holds; a full pool
+    /// refuses the call as busy.
+    void hashed(HashBudget::Seat seat, const std::function<void()>& work);
     /// A free, valid name for a new social account.
     std::string uniqueSocialName(const std::string& profile_name, const std::string& fb_id);
     void openSession(std::int64_t player, const std::string& name, Caller& c);

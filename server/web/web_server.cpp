@@ -241,9 +241,9 @@ std::size_t WebServer::connections() const {
 
 void WebServer::purgeSessions() {
     try {
-        services_->purgeExpiredSessions();
+        services_->purgeExpired();
     } catch (const std::exception& e) {
-        rt::log::error(std::string("web host: session purge: ") + e.what());
+        rt::log::error(std::string("web host: purge of expired sessions and sign-in failures: ") + e.what());
     }
     purge_->expires_after(config_.sessionPurgeInterval);
     purge_->async_wait([this](boost::system::error_code ec) {
