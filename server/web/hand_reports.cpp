@@ -107,7 +107,10 @@ RoomsAnswer hands(GameServices& services, const nlohmann::json& doc) {
 RoomsAnswer take_rooms_request(GameServices& services, const std::string& key, const std::string& path,
                                const std::string& body, const std::string& signature) {
     if (key.empty()) {
-        rt::log::error("room server request refused: this web host was started without the rooms key");
+        // Said loudly (a room server meant to reach this host is misconfigured), within the quota
+        // all the same: anyone may post here.
+        services.logRefusal("room server request refused: this web host was started without the rooms key",
+                            rt::log::Level::Error);
         return {401, R"({"error":"no rooms key"})"};
     }
     if (!rt::same_digest(rt::hmac_sha256_hex(key, body), signature)) {

@@ -121,7 +121,9 @@ public:
     /// The solver's verdicts on settled solitaire deals, worked out in the background.
     DealVerdicts& dealVerdicts() { return *dealVerdicts_; }
     /// A log line about a refused call, within the host's quota of such lines.
-    void logRefusal(const std::string& line) { log_refusal(refusalLog_, now(), line); }
+    void logRefusal(const std::string& line, rt::log::Level level = rt::log::Level::Info) {
+        log_refusal(refusalLog_, now(), line, level);
+    }
     /// Whether as many sign-ins wait for a password hash as may (more are answered Busy).
     bool hashQueueFull() { return hashPool_.waiting() >= options_.hashQueue; }
     /// Whether "service/method" is one of the calls served.

@@ -81,13 +81,20 @@ Record GameServices::login(const Record& in, Caller& c) {
     std::string pass = text(in, "pass");
     Record wrong = message("Incorrect user name or password");
     auto name = clean_name(text(in, "userName"));
-    auto refused = [&](const char* why, const char* result = "refused") {
+    // A refusal that checked a password is bounded by the hashing; one that cost the sender
+    // nothing (malformed, throttled) is logged within the refusal quota.
+    enum class Cost { Nothing, AHash };
+    auto refused = [&](const char* why, const char* result, Cost cost) {
         metrics::sign_in(result);
-        rt::log::info(rt::log::event("sign_in_refused", {{"name", name ? *name : std::string()}, {"address", c.address},
-                                                         {"reason", why}}));
+        std::string line = rt::log::event(
+            "sign_in_refused", {{"name", name ? *name : std::string()}, {"address", c.address}, {"reason", why}});
+        if (cost == Cost::AHash)
+            rt::log::info(line);
+        else
+            logRefusal(line);
     };
     if (!name || pass.empty() || pass.size() > kMaxPassBytes) {
-        refused("malformed");
+        refused("malformed", "refused", Cost::Nothing);
         return wrong;
     }
     // With the hash queue full the attempt is turned away before anything is read or counted:
@@ -104,7 +111,7 @@ Record GameServices::login(const Record& in, Caller& c) {
     std::int64_t wait = 0;
     db_.transaction([&] { wait = throttle::reserve(db_, subjects, now()); });
     if (wait > 0) {
-        refused("throttled", "throttled");
+        refused("throttled", "throttled", Cost::Nothing);
         Record answer = message("Too Many Attempts");
         answer.set("retry_after", number(wait));
         return answer;
@@ -131,7 +138,7 @@ Record GameServices::login(const Record& in, Caller& c) {
         throw;
     }
     if (!ok) {
-        refused("wrong name or password");
+        refused("wrong name or password", "refused", Cost::AHash);
         return wrong;
     }
     Record answer;

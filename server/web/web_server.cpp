@@ -201,9 +201,9 @@ net::HttpResponse WebServer::answer(const net::HttpRequest& req, const std::stri
             RoomsAnswer a = take_rooms_request(*services_, config_.roomsKey, *path, req.body(),
                                                std::string(req[rooms::proto::kSignatureHeader]));
             if (*path == rooms::proto::kHandReportPath) metrics::hand_report(a.status);
-            if (a.status >= 300)
-                rt::log::info(rt::log::event("rooms_request_refused",
-                                             {{"address", peer}, {"path", *path}, {"status", std::to_string(a.status)}}));
+            if (a.status >= 300)  // unsigned ones cost the sender nothing: within the quota
+                services_->logRefusal(rt::log::event(
+                    "rooms_request_refused", {{"address", peer}, {"path", *path}, {"status", std::to_string(a.status)}}));
             return net::make_response(req, static_cast<http::status>(a.status), "application/json", a.body);
         }
         if (req.method() == http::verb::get && path->starts_with(kAssetsPrefix))
