@@ -5,6 +5,7 @@
 #include "rules/blackjack/seat_hand.hpp"
 #include "rules/fair/seeds.hpp"
 #include "rules/table_limits.hpp"
+#include "runtime/exact_integer.hpp"
 #include "runtime/log.hpp"
 #include "rooms_metrics.hpp"
 
@@ -126,7 +127,7 @@ void BlackjackTable::onRegister(User& u, const std::string& request, const rt::R
     Player& p = players_[&u];
     bool inHand = p.hand && phase_ == Phase::Playing && !p.hand->finished() && p.asking.empty();
     if (request == "register my name") {
-        int seat = rt::to_int(params.get("seat_no"));
+        std::int64_t seat = rt::exact_integer(params.get("seat_no")).value_or(-1);
         if (seat < 0 || seat >= room_.maxUsers || seat == p.seat) {
             if (!p.hand) publishUser(u, p);
             return;
@@ -134,10 +135,11 @@ void BlackjackTable::onRegister(User& u, const std::string& request, const rt::R
         for (auto& [other, q] : players_)
             if (other != &u && q.seat == seat) return world_.answer(u, "seat_taken");  // the first keeps it
         if (p.hand || p.pendingBet > 0) return;  // no changing seats with a stake on the table
-        p.seat = seat;
+        p.seat = static_cast<int>(seat);
         publishUser(u, p);
     } else if (request == "this is my bet") {
-        placeBet(u, rt::to_int(params.get("my_bet")));
+        // Read exactly: a bet past 32 bits, or with a fraction, is no bet (not one wrapped or cut).
+        if (auto bet = rt::exact_integer(params.get("my_bet"))) placeBet(u, *bet);
     } else if (request == "give extra card" && inHand) {
         p.hand->hit(drawInto(p.log, " hit:"));
         afterDecision(u);

@@ -395,6 +395,12 @@ TEST_P(MoneyTest, ABetTheWebHostDoesNotTakeIsNotDealt) {
     // Outside the table's limits (10^9 is past the ceiling): not even asked.
     bet(ann, 1'000'000'000);
     ASSERT_TRUE(until([&] { return ann.room->pendingRequests() == 0; }));
+    // Nor is a bet that only wraps or rounds to one within them (2^32 + 1000, a fraction).
+    for (double odd : {4294968296.0, 100.5}) {
+        ann.room->sendXtMessage("register_user_request", {{"request", "this is my bet"}, {"my_bet", odd}},
+                                ann.room->getRoomByName("T1"));
+        ASSERT_TRUE(until([&] { return ann.room->pendingRequests() == 0; }));
+    }
     EXPECT_EQ(std::count(ann.log->answers.begin(), ann.log->answers.end(), "Game_cards_thrown"), 1);
     EXPECT_EQ(held("ann"), "10000");
     EXPECT_EQ(ledger("ann"), "10000");
