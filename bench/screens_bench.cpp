@@ -1,7 +1,8 @@
 // Cost of a frame on the real screens after one change: the sign-in screen, the lobby and a
 // dealt solitaire table, each with one element changed per frame, updated and rendered headless;
 // and a frame of each table animation running on the dealt table (a card's flight, a card
-// turned over, a winning glow, a burst of stars) and of the lobby's coins counting up.
+// turned over, a winning glow, a burst of stars, the won round's cascade of the whole deck, a
+// run of cards dragged) and of the lobby's coins counting up.
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,7 @@
 #include "runtime/runtime.hpp"
 #include "runtime/script_driver.hpp"
 #include "runtime/text_field.hpp"
-#include "startGame.hpp"
+#include "support/known_player.hpp"
 
 namespace {
 
@@ -60,14 +61,7 @@ void frame_after_one_change(benchmark::State& state, Screen& screen, const std::
 
 /// The lobby of a signed-in player.
 void open_lobby(rt::Runtime&) {
-    Globe& g = Globe::self();
-    g.userName = "ann";
-    g.user_level = 2;
-    g.user_coins = 4200;
-    g.Gold_Coin = 15;
-    g.user_xp = 50;
-    g.user_req_xp = 100;
-    startGame::init();
+    enter_lobby_as_known_player();
 }
 
 void BM_SignInOneChange(benchmark::State& state) {
@@ -142,6 +136,56 @@ void BM_StarBurstFrame(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_StarBurstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_WinCascadeFrame(benchmark::State& state) {
+    // The whole deck, as a won round sends it off the foundations: each card shown again at
+    // each start, since the cascade hides the cards it sets off.
+    const double seconds = 52 * table_motion::kCascadeStagger + table_motion::kCascadeFall + table_motion::kCascadeSlip;
+    animation_frames(state, frames_of(seconds), [](Screen& s) {
+        std::vector<rt::Element*> deck;
+        for (int rank = 13; rank >= 1; --rank)
+            for (int suit = 1; suit <= 4; ++suit) {
+                rt::Element& c = s.find("card_" + std::to_string(suit) + "_" + std::to_string(rank));
+                c.visible = true;
+                deck.push_back(&c);
+            }
+        rt::Element& table = *deck.front()->parent();
+        table_motion::cascade(table, deck, table.getChildByName("complete_mc"));
+    });
+}
+BENCHMARK(BM_WinCascadeFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CardDragFrame(benchmark::State& state) {
+    // The dealt table with dragging on: pile 7's face-up card held and moved every frame for
+    // half a second over the table, then let go over nothing, so that it glides back.
+    Screen s([](rt::Runtime& r) {
+        r.settings().set("solitaire_drag", "on");
+        if (open_table(r, "solitaire1")) std::abort();
+    });
+    rt::Element* top = nullptr;
+    for (const auto& c : s.find("card_2_1").parent()->children())
+        if (c->x == 640 && c->mouseEnabled && c->visible) top = c.get();  // pile 7's open card
+    if (!top) std::abort();
+    const rt::Point grip{top->x, top->y - 30};
+    rt::HeadlessBackend backend(s.runtime);
+    backend.render();
+    rt::Input& input = s.runtime.input();
+    int i = 0;
+    for (auto _ : state) {
+        const int step = i++ % kFps;
+        if (step == 0)
+            input.pointerDown(grip);
+        else if (step < kFps / 2)
+            input.pointerMove({grip.x - 20.0 * step, grip.y + 8.0 * step});
+        else if (step == kFps / 2) {
+            if (top->x == grip.x) std::abort();  // the card must have followed the pointer  // the card must have followed the pointer
+            input.pointerUp(input.position());
+        }
+        s.runtime.advanceFrames(1);
+        backend.render();
+    }
+}
+BENCHMARK(BM_CardDragFrame)->Unit(benchmark::kMillisecond);
 
 void BM_LobbyCoinCountFrame(benchmark::State& state) {
     Screen s(open_lobby);

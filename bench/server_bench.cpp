@@ -1,6 +1,7 @@
 // The web host under load, measured from outside: the real orvanta-server runs in a process of
 // its own pinned to one set of CPUs, the clients here on another, every figure repeated (min /
-// median / max of requests/s, median p99, and the server's CPU time a request). Sign-in uses the real password hash. A growth step
+// median / max of requests/s, median p99, and the server's CPU time a request, its PostgreSQL
+// backends' included and pinned beside it). Sign-in uses the real password hash. A growth step
 // runs the same bet, piles report and leaderboard at each size of history, so that a cost that
 // grows with it shows. SQLite, and PostgreSQL when ORVANTA_TEST_PG names a database.
 // Loopback only.
@@ -8,6 +9,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
@@ -80,16 +82,82 @@ cpu_set_t cpu_list(const std::string& list) {
     return set;
 }
 
+/// CPU seconds a process (all its threads) or one thread has used so far, from its stat file
+/// ("/proc/PID/stat", "/proc/PID/task/TID/stat"); 0 once it is gone.
+double cpu_seconds_of(const std::string& statFile) {
+    std::ifstream stat(statFile);
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    if (text.empty()) return 0;
+    // After the name in parentheses: fields 3.. ; utime and stime are fields 14 and 15.
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int n = 3; rest >> field && n <= 15; ++n) {
+        if (n == 14) utime = std::stoll(field);
+        if (n == 15) stime = std::stoll(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double process_cpu_seconds(long pid) { return cpu_seconds_of("/proc/" + std::to_string(pid) + "/stat"); }
+
+/// The PostgreSQL server processes serving one web host's connections (found by the
+/// application name the host connects with): pinned to the host's CPUs, so that "one core"
+/// holds the database's work too, and counted in its CPU time a request.
+class PostgresBackends {
+public:
+    PostgresBackends(const std::string& conninfo, std::string application, cpu_set_t cpus)
+        : admin_(PQconnectdb(conninfo.c_str())), application_(std::move(application)), cpus_(cpus) {}
+    ~PostgresBackends() { PQfinish(admin_); }
+    PostgresBackends(const PostgresBackends&) = delete;
+    PostgresBackends& operator=(const PostgresBackends&) = delete;
+
+    /// Pins the backends there are now (the host opens its pool as calls need it).
+    void pin() {
+        for (long pid : pids()) sched_setaffinity(static_cast<pid_t>(pid), sizeof cpus_, &cpus_);
+    }
+    double cpuSeconds() {
+        double sum = 0;
+        for (long pid : pids()) sum += process_cpu_seconds(pid);
+        return sum;
+    }
+
+private:
+    std::vector<long> pids() {
+        std::vector<long> out;
+        const char* values[] = {application_.c_str()};
+        PGresult* r = PQexecParams(admin_, "SELECT pid FROM pg_stat_activity WHERE application_name = $1", 1, nullptr,
+                                   values, nullptr, nullptr, 0);
+        for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
+            out.push_back(std::stol(PQgetvalue(r, i, 0)));
+        PQclear(r);
+        return out;
+    }
+
+    PGconn* admin_;
+    std::string application_;
+    cpu_set_t cpus_;
+};
+
 // --- the server, in a process of its own -------------------------------------------------
 
 /// The real server, pinned to its CPUs (a child takes the affinity of the thread that forks it).
 class ServerProcess {
 public:
-    ServerProcess(const Options& o, const std::vector<std::string>& storageArgs, const std::filesystem::path& log) {
+    /// `postgres`: the conninfo the host's storage uses, when it is PostgreSQL.
+    ServerProcess(const Options& o, const std::vector<std::string>& storageArgs, const std::filesystem::path& log,
+                  const std::string& postgres = "") {
         std::vector<std::string> args{o.serverBin, "--port", "0", "--assets", log.parent_path().string(),
-                                      "--trusted-proxy", "127.0.0.1"};
+                                      "--trusted-proxy", "127.0.0.1",
+                                      // Off the shared admin port: benches may run side by side.
+                                      "--admin-port", "0"};
         args.insert(args.end(), storageArgs.begin(), storageArgs.end());
         cpu_set_t mine, cpus = cpu_list(o.serverCpus);
+        if (!postgres.empty()) {
+            std::string application = "orvanta_bench_" + std::to_string(::getpid()) + "_" + std::to_string(++started_);
+            args.insert(args.end(), {"--postgres", postgres + " application_name=" + application});
+            backends_ = std::make_unique<PostgresBackends>(postgres, application, cpus);
+        }
         sched_getaffinity(0, sizeof mine, &mine);
         sched_setaffinity(0, sizeof cpus, &cpus);
         child_ = std::make_unique<ChildProcess>(args, log);
@@ -102,20 +170,25 @@ public:
         child_->wait();
     }
     int port() const { return port_; }
-    /// CPU seconds the server has used (all its threads) so far.
-    double cpuSeconds() const {
-        const std::string dir = "/proc/" + std::to_string(child_->pid());
-        std::ifstream stat(dir + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        // After the name in parentheses: fields 3.. ; utime and stime are fields 14 and 15.
-        std::istringstream rest(text.substr(text.rfind(')') + 2));
-        std::string field;
-        long long utime = 0, stime = 0;
-        for (int n = 3; rest >> field && n <= 15; ++n) {
-            if (n == 14) utime = std::stoll(field);
-            if (n == 15) stime = std::stoll(field);
+    /// CPU seconds the server has used (all its threads) so far, with its PostgreSQL backends'.
+    double cpuSeconds() const { return process_cpu_seconds(child_->pid()) + storageCpuSeconds(); }
+    /// The part of cpuSeconds() its PostgreSQL backends used (0 for SQLite, which is inside).
+    double storageCpuSeconds() const { return backends_ ? backends_->cpuSeconds() : 0; }
+    /// The part the SQLite writer thread used: every write transaction runs on it, so its time
+    /// a request is what bounds writes however many cores there are.
+    double writerCpuSeconds() const {
+        const std::filesystem::path tasks = "/proc/" + std::to_string(child_->pid()) + "/task";
+        std::error_code ec;
+        for (const auto& t : std::filesystem::directory_iterator(tasks, ec)) {
+            std::ifstream comm(t.path() / "comm");
+            std::string name;
+            if (std::getline(comm, name) && name == "db-writer") return cpu_seconds_of((t.path() / "stat").string());
         }
-        return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        return 0;
+    }
+    /// Pins the database's processes serving this host beside it (nothing for SQLite).
+    void pinStorage() const {
+        if (backends_) backends_->pin();
     }
     long residentKb() const {
         std::ifstream in("/proc/" + std::to_string(child_->pid()) + "/status");
@@ -126,7 +199,9 @@ public:
     }
 
 private:
+    static inline int started_ = 0;
     std::unique_ptr<ChildProcess> child_;
+    std::unique_ptr<PostgresBackends> backends_;
     int port_ = 0;
 };
 
@@ -239,13 +314,18 @@ Figures load(int port, const std::vector<Request>& requests, double seconds, con
 void measure(const std::string& what, const ServerProcess& server, const std::vector<Request>& reqs, const Options& o,
              const std::string& served = "/onResult") {
     std::vector<Figures> runs;
-    const double cpuBefore = server.cpuSeconds();
+    // A short warm-up opens the host's database connections, which are then pinned beside it.
+    load(server.port(), reqs, std::min(0.3, o.seconds), served);
+    server.pinStorage();
+    const double cpuBefore = server.cpuSeconds(), storageBefore = server.storageCpuSeconds(),
+                 writerBefore = server.writerCpuSeconds();
     long answered = 0;
     for (int i = 0; i < o.repeats; ++i) {
         runs.push_back(load(server.port(), reqs, o.seconds, served));
         answered += runs.back().answered;
     }
-    const double cpu = server.cpuSeconds() - cpuBefore;
+    const double cpu = server.cpuSeconds() - cpuBefore, storage = server.storageCpuSeconds() - storageBefore,
+                 writer = server.writerCpuSeconds() - writerBefore;
     const double per = static_cast<double>(std::max(1L, answered));
     std::sort(runs.begin(), runs.end(), [](const Figures& a, const Figures& b) { return a.perSecond < b.perSecond; });
     const Figures& mid = runs[runs.size() / 2];
@@ -257,7 +337,10 @@ void measure(const std::string& what, const ServerProcess& server, const std::ve
               << static_cast<long>(runs.back().perSecond) << "   p99 " << std::fixed << std::setprecision(2)
               << std::setw(8) << mid.p99 << " ms" << (failed ? "   FAILED " + std::to_string(failed) : "")
               << (refused ? "   refused " + std::to_string(refused) : "") << "   server CPU " << std::setw(6)
-              << std::setprecision(0) << cpu * 1e6 / per << " us/req" << std::endl;
+              << std::setprecision(0) << cpu * 1e6 / per << " us/req"
+              << (storage > 0 ? " (database " + std::to_string(static_cast<long>(storage * 1e6 / per)) + ")" : "")
+              << (writer > 0 ? " (writer thread " + std::to_string(static_cast<long>(writer * 1e6 / per)) + ")" : "")
+              << std::endl;
 }
 
 // --- storage -----------------------------------------------------------------------------
@@ -266,7 +349,8 @@ void measure(const std::string& what, const ServerProcess& server, const std::ve
 /// open sessions, and the history of the growth step.
 class Seeder {
 public:
-    Seeder(const web::WebConfig& c, bool postgres) : db_(web::open_storage(c)), postgres_(postgres) {}
+    Seeder(const web::WebConfig& c, bool postgres)
+        : db_(web::open_storage(c)), postgres_(postgres), file_(c.dataDir / "orvanta.db") {}
 
     /// kPlayers players "bench<i>", each with a session; gives their cookies.
     std::vector<std::string> players() {
@@ -320,6 +404,7 @@ public:
                       series,
                   people);
         if (postgres_) db_->exec("ANALYZE");
+        if (!postgres_) checkpoint();
     }
 
     void dropIndexes(const std::vector<std::string>& names) {
@@ -327,8 +412,19 @@ public:
     }
 
 private:
+    /// Copies the history's write-ahead log into the database and empties it, as the server's
+    /// own checkpoints keep it while history grows a little at a time: one transaction of ten
+    /// million rows leaves a log of gigabytes, which every read would search through.
+    void checkpoint() {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(file_.c_str(), &db) == SQLITE_OK)
+            sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+
     std::unique_ptr<web::Db> db_;
     bool postgres_;
+    std::filesystem::path file_;
 };
 
 // --- steps -------------------------------------------------------------------------------
@@ -458,7 +554,7 @@ void run_backend(const std::string& name, const web::WebConfig& c, const std::ve
     seeder.dropIndexes(o.dropIndexes);
     std::cout << name << " (full durability):" << std::endl;
     {
-        ServerProcess server(o, storageArgs, dir / "server.log");
+        ServerProcess server(o, storageArgs, dir / "server.log", c.postgres);
         for (int clients : {1, 32, 1000})
             if (o.runs("levelUp")) measure("levelUp", server, requests(clients, cookies, levelUp), o);
         for (int clients : {1, 32, 1000})
@@ -483,7 +579,7 @@ void run_backend(const std::string& name, const web::WebConfig& c, const std::ve
                   << " more players (written in "
                   << static_cast<long>(std::chrono::duration<double>(Clock::now() - began).count())
                   << " s):" << std::endl;
-        ServerProcess server(o, storageArgs, dir / "server.log");
+        ServerProcess server(o, storageArgs, dir / "server.log", c.postgres);
         growth_step(server, cookies, o);
     }
 }
@@ -530,7 +626,7 @@ int main(int argc, char** argv) {
         PQclear(PQexec(admin, ("CREATE SCHEMA " + schema).c_str()));
         web::WebConfig c;
         c.postgres = std::string(pg) + " options='-csearch_path=" + schema + "'";
-        run_backend("PostgreSQL", c, {"--data", (dir / "unused").string(), "--postgres", c.postgres}, o, dir);
+        run_backend("PostgreSQL", c, {"--data", (dir / "unused").string()}, o, dir);
         PQclear(PQexec(admin, ("DROP SCHEMA " + schema + " CASCADE").c_str()));
         PQfinish(admin);
     } else if (!o.sqliteOnly) {

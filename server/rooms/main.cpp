@@ -4,13 +4,12 @@
 #include <fstream>
 #include <iostream>
 
-#include "admin_server.hpp"
 #include "payout_settings.hpp"
 #include "rooms_server.hpp"
 #include "runtime/log.hpp"
+#include "serve.hpp"
 #include "server_log.hpp"
 #include "server_settings.hpp"
-#include "stop_signal.hpp"
 
 int main(int argc, char** argv) {
     roomserver::RoomsConfig c;
@@ -110,24 +109,11 @@ int main(int argc, char** argv) {
         std::cerr << "--web-host needs --report-key-file\n";
         return 2;
     }
-    ops::block_stop_signals();  // before any thread starts: only the wait below takes them
+    ops::block_stop_signals();  // before any thread starts: only the wait in serve_until_stopped takes them
     roomserver::RoomsServer server(c);
-    if (auto err = server.start()) {
-        std::cerr << *err << "\n";
-        return 1;
-    }
-    ops::AdminServer admin(common.admin, [&server] { return server.unready(); });
-    if (auto err = admin.start()) {
-        std::cerr << *err << "\n";
-        return 1;
-    }
-    std::cout << "orvanta-rooms on " << c.host << ":" << server.port();
-    if (c.httpPort >= 0) std::cout << ", HTTP tunnel on port " << server.httpPort();
-    std::cout << std::endl;
-    if (admin.port() > 0) std::cout << "admin on http://" << common.admin.host << ":" << admin.port() << std::endl;
-    std::string signal = ops::wait_for_stop_signal();
-    rt::log::info(rt::log::event("stop_requested", {{"signal", signal}}));
-    server.stop();
-    admin.stop();
-    return 0;
+    return ops::serve_until_stopped(server, common.admin, [&] {
+        std::cout << "orvanta-rooms on " << c.host << ":" << server.port();
+        if (c.httpPort >= 0) std::cout << ", HTTP tunnel on port " << server.httpPort();
+        std::cout << std::endl;
+    });
 }

@@ -4,14 +4,13 @@
 #include <fstream>
 #include <iostream>
 
-#include "admin_server.hpp"
 #include "payout_settings.hpp"
 #include "runtime/install_paths.hpp"
 #include "runtime/log.hpp"
+#include "serve.hpp"
 #include "server_log.hpp"
 #include "server_settings.hpp"
 #include "sqlite_backup.hpp"
-#include "stop_signal.hpp"
 #include "web_server.hpp"
 
 namespace {
@@ -123,22 +122,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    ops::block_stop_signals();  // before any thread starts: only the wait below takes them
+    ops::block_stop_signals();  // before any thread starts: only the wait in serve_until_stopped takes them
     web::WebServer server(config);
-    if (auto err = server.start()) {
-        std::cerr << *err << "\n";
-        return 1;
-    }
-    ops::AdminServer admin(common.admin, [&server] { return server.unready(); });
-    if (auto err = admin.start()) {
-        std::cerr << *err << "\n";
-        return 1;
-    }
-    std::cout << "listening on " << server.baseUrl() << std::endl;
-    if (admin.port() > 0) std::cout << "admin on http://" << common.admin.host << ":" << admin.port() << std::endl;
-    std::string signal = ops::wait_for_stop_signal();
-    rt::log::info(rt::log::event("stop_requested", {{"signal", signal}}));
-    server.stop();
-    admin.stop();
-    return 0;
+    return ops::serve_until_stopped(server, common.admin,
+                                    [&] { std::cout << "listening on " << server.baseUrl() << std::endl; });
 }

@@ -51,31 +51,70 @@ public:
     PgConn(const PgConn&) = delete;
     PgConn& operator=(const PgConn&) = delete;
 
-    bool healthy() const { return PQstatus(conn_) == CONNECTION_OK; }
+    bool healthy() const { return !broken_ && PQstatus(conn_) == CONNECTION_OK; }
     bool inTransaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
 
+    /// Runs `sql` and waits for its answer; rows go to `rows` when given. Statements deferred
+    /// before it go to the server with it, in one round trip.
     void run(const std::string& sql, const std::vector<Param>& params, std::vector<Row>* rows) {
-        std::vector<std::string> text(params.size());
-        std::vector<const char*> values(params.size(), nullptr);
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            const Param& p = params[i];
-            if (std::holds_alternative<std::nullptr_t>(p)) continue;
-            if (auto* n = std::get_if<std::int64_t>(&p))
-                text[i] = std::to_string(*n);
-            else if (auto* d = std::get_if<double>(&p))
-                text[i] = std::to_string(*d);
-            else
-                text[i] = std::get<std::string>(p);
-            values[i] = text[i].c_str();
+        if (!pending_.empty()) {
+            pending_.push_back({sql, params});
+            return flush(rows);
         }
-        const std::string* name = prepared(sql, static_cast<int>(params.size()));
-        PGresult* r = name ? PQexecPrepared(conn_, name->c_str(), static_cast<int>(params.size()), values.data(),
-                                            nullptr, nullptr, 0)
-                           : PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
-                                          nullptr, nullptr, 0);
+        Bound bound(params);
+        const std::string* name = prepared(sql, bound.count());
+        PGresult* r = name ? PQexecPrepared(conn_, name->c_str(), bound.count(), bound.values(), nullptr, nullptr, 0)
+                           : PQexecParams(conn_, sql.c_str(), bound.count(), nullptr, bound.values(), nullptr,
+                                          nullptr, 0);
         std::unique_ptr<PGresult, void (*)(PGresult*)> guard(r, PQclear);
         check(r);
-        if (!rows) return;
+        if (rows) collect(r, *rows);
+    }
+
+    /// Queues a statement whose rows nobody reads, to be sent with the next one that waits for
+    /// its answer (a query, COMMIT): inside a transaction an error aborts the whole of it
+    /// anyway, so it may as well be told there. Saves a round trip per statement.
+    void defer(const std::string& sql, const std::vector<Param>& params) {
+        pending_.push_back({sql, params});
+        // Bounded, so that what is written never waits on answers nobody reads yet.
+        if (pending_.size() >= kMaxPending) flush(nullptr);
+    }
+
+    /// Forgets deferred statements not yet sent (their transaction is being given up).
+    void discard() { pending_.clear(); }
+
+private:
+    struct Statement {
+        std::string sql;
+        std::vector<Param> params;
+    };
+    static constexpr std::size_t kMaxPending = 32;
+
+    /// Parameters in the text form libpq sends.
+    class Bound {
+    public:
+        explicit Bound(const std::vector<Param>& params) : text_(params.size()), values_(params.size(), nullptr) {
+            for (std::size_t i = 0; i < params.size(); ++i) {
+                const Param& p = params[i];
+                if (std::holds_alternative<std::nullptr_t>(p)) continue;
+                if (auto* n = std::get_if<std::int64_t>(&p))
+                    text_[i] = std::to_string(*n);
+                else if (auto* d = std::get_if<double>(&p))
+                    text_[i] = std::to_string(*d);
+                else
+                    text_[i] = std::get<std::string>(p);
+                values_[i] = text_[i].c_str();
+            }
+        }
+        int count() const { return static_cast<int>(values_.size()); }
+        const char* const* values() const { return values_.data(); }
+
+    private:
+        std::vector<std::string> text_;
+        std::vector<const char*> values_;
+    };
+
+    static void collect(PGresult* r, std::vector<Row>& rows) {
         int n = PQntuples(r), cols = PQnfields(r);
         for (int i = 0; i < n; ++i) {
             Row row;
@@ -85,37 +124,122 @@ public:
                 else
                     row.cols.emplace_back(PQgetvalue(r, i, c));
             }
-            rows->push_back(std::move(row));
+            rows.push_back(std::move(row));
         }
     }
 
-private:
-    void check(PGresult* r) {
-        ExecStatusType st = PQresultStatus(r);
-        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return;
+    /// Sends every deferred statement in one pipeline, the last one's rows to `rows`, and waits
+    /// for all their answers; throws the first error (the server skips the rest after it). A
+    /// statement not yet prepared on this connection is prepared in the pipeline, just before
+    /// it: what it names may be made by the statements ahead of it.
+    void flush(std::vector<Row>* rows) {
+        std::vector<Statement> batch;
+        batch.swap(pending_);
+        if (statements_.size() + batch.size() > kMaxPrepared) forgetPrepared();
+        struct Sent {
+            std::size_t statement;
+            std::string preparing;  ///< the name it is being prepared under, or empty for a run
+        };
+        std::vector<Sent> sent;
+        std::unordered_map<std::string, std::string> preparing;  // by text, within this batch
+        if (PQenterPipelineMode(conn_) != 1) throw lostError();
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            const Statement& st = batch[i];
+            Bound bound(st.params);
+            const std::string* name = nullptr;
+            if (rowStatement(st.sql)) {
+                auto known = statements_.find(st.sql);
+                auto queued = preparing.find(st.sql);
+                if (known != statements_.end()) {
+                    name = &known->second;
+                } else if (queued != preparing.end()) {
+                    name = &queued->second;
+                } else {
+                    name = &preparing.emplace(st.sql, "s" + std::to_string(++prepares_)).first->second;
+                    if (PQsendPrepare(conn_, name->c_str(), st.sql.c_str(), bound.count(), nullptr) != 1)
+                        throw lostError();
+                    sent.push_back({i, *name});
+                }
+            }
+            int ok = name ? PQsendQueryPrepared(conn_, name->c_str(), bound.count(), bound.values(), nullptr, nullptr, 0)
+                          : PQsendQueryParams(conn_, st.sql.c_str(), bound.count(), nullptr, bound.values(), nullptr,
+                                              nullptr, 0);
+            if (ok != 1) throw lostError();
+            sent.push_back({i, {}});
+        }
+        if (PQpipelineSync(conn_) != 1) throw lostError();
+        std::optional<PgError> first;
+        for (const Sent& item : sent) {
+            // Each step's results end with a null one.
+            while (PGresult* r = PQgetResult(conn_)) {
+                std::unique_ptr<PGresult, void (*)(PGresult*)> guard(r, PQclear);
+                ExecStatusType st = PQresultStatus(r);
+                if (first || st == PGRES_PIPELINE_ABORTED) {
+                    // skipped after the first error
+                } else if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+                    first = error(r);
+                } else if (!item.preparing.empty()) {
+                    statements_.emplace(batch[item.statement].sql, item.preparing);
+                } else if (rows && item.statement + 1 == batch.size()) {
+                    collect(r, *rows);
+                }
+                if (!healthy()) break;  // a lost connection answers nothing more
+            }
+            if (!healthy()) throw lostError();
+        }
+        std::unique_ptr<PGresult, void (*)(PGresult*)> sync(PQgetResult(conn_), PQclear);
+        if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC || PQexitPipelineMode(conn_) != 1)
+            throw lostError();
+        if (first) throw *first;
+    }
+
+    /// A pipeline that could not be sent or read to its end leaves the connection in an unknown
+    /// state: it is not used again.
+    PgError lostError() {
+        broken_ = true;
+        return PgError(PQerrorMessage(conn_), "08006", true);
+    }
+
+    PgError error(PGresult* r) {
         const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
         std::string code = state ? state : "";
         // Class 08 and an administrator's termination: the connection is gone.
         bool lost = !healthy() || code.rfind("08", 0) == 0 || code == "57P01";
-        throw PgError(PQerrorMessage(conn_), code, lost);
+        return PgError(PQresultErrorMessage(r), code, lost);
+    }
+
+    void check(PGresult* r) {
+        ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return;
+        if (!r) throw lostError();
+        throw error(r);
+    }
+
+    /// Whether `sql` reads or writes rows: those are kept prepared, transaction control and
+    /// schema statements are not.
+    static bool rowStatement(const std::string& sql) {
+        for (const char* verb : {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH"})
+            if (sql.rfind(verb, 0) == 0) return true;
+        return false;
+    }
+
+    // Services build their SQL from a fixed set of texts; the bound only guards against a caller
+    // that does not.
+    static constexpr std::size_t kMaxPrepared = 256;
+
+    void forgetPrepared() {
+        PQclear(PQexec(conn_, "DEALLOCATE ALL"));
+        statements_.clear();
     }
 
     /// The name `sql` is prepared under on this connection (prepared on first use), so that the
     /// server parses and plans each of the services' statements once per connection; nothing
-    /// for statements other than reads and writes of rows (transaction control, schema).
+    /// for statements other than reads and writes of rows.
     const std::string* prepared(const std::string& sql, int params) {
-        bool rowStatement = false;
-        for (const char* verb : {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH"})
-            rowStatement = rowStatement || sql.rfind(verb, 0) == 0;
-        if (!rowStatement) return nullptr;
+        if (!rowStatement(sql)) return nullptr;
         auto it = statements_.find(sql);
         if (it != statements_.end()) return &it->second;
-        // Services build their SQL from a fixed set of texts; the bound only guards against a
-        // caller that does not.
-        if (statements_.size() >= 256) {
-            PQclear(PQexec(conn_, "DEALLOCATE ALL"));
-            statements_.clear();
-        }
+        if (statements_.size() >= kMaxPrepared) forgetPrepared();
         std::string name = "s" + std::to_string(++prepares_);
         PGresult* r = PQprepare(conn_, name.c_str(), sql.c_str(), params, nullptr);
         std::unique_ptr<PGresult, void (*)(PGresult*)> guard(r, PQclear);
@@ -124,6 +248,8 @@ private:
     }
 
     PGconn* conn_;
+    std::vector<Statement> pending_;
+    bool broken_ = false;
     std::unordered_map<std::string, std::string> statements_;
     std::uint64_t prepares_ = 0;
 };
@@ -145,6 +271,8 @@ public:
     }
 
     void exec(const std::string& sql, const std::vector<Param>& params) override {
+        // Inside a transaction a write goes with the next statement that waits (see defer()).
+        if (owner_ == this) return current_->defer(numbered(sql), params);
         statement(numbered(sql), params, nullptr);
     }
 
@@ -171,7 +299,7 @@ private:
             Lease conn(*this);
             bool committing = false;
             try {
-                conn->run(begin, {}, nullptr);
+                conn->defer(begin, {});  // sent with the transaction's first query
                 Bind bind(this, conn.get());
                 work();
                 committing = true;
@@ -200,6 +328,7 @@ private:
         PgConn* get() { return conn_.get(); }
         /// Ends whatever transaction the connection was in.
         void abandon() {
+            conn_->discard();
             if (!conn_->healthy() || !conn_->inTransaction()) return;
             try {
                 conn_->run("ROLLBACK", {}, nullptr);
@@ -272,16 +401,17 @@ private:
         }
     }
 
+    /// A savepoint of its own; its control statements go with the next query, as writes do.
     void nested(const std::function<void()>& work) {
-        current_->run("SAVEPOINT nested", {}, nullptr);
+        current_->defer("SAVEPOINT nested", {});
         try {
             work();
         } catch (...) {
-            current_->run("ROLLBACK TO SAVEPOINT nested", {}, nullptr);
-            current_->run("RELEASE SAVEPOINT nested", {}, nullptr);
+            current_->defer("ROLLBACK TO SAVEPOINT nested", {});
+            current_->defer("RELEASE SAVEPOINT nested", {});
             throw;
         }
-        current_->run("RELEASE SAVEPOINT nested", {}, nullptr);
+        current_->defer("RELEASE SAVEPOINT nested", {});
     }
 
     /// A growing, randomised wait, so that conflicting transactions do not meet again.

@@ -1,7 +1,7 @@
 // Refused reports: a bounded summary of each, kept within the refusal quota.
 #include "runtime/json_value.hpp"
 #include "runtime/log.hpp"
-#include "services.hpp"
+#include "game_module.hpp"
 #include "web_metrics.hpp"
 
 namespace web {
@@ -17,10 +17,10 @@ std::string utf8_prefix(const std::string& s, std::size_t max) {
 constexpr std::size_t kRoundIdBytes = 64;
 }  // namespace
 
-void GameServices::recordRefusal(const char* service, std::int64_t player, const std::string& game,
-                                 const std::string& why, const rt::Record& in) {
+void GameModule::recordRefusal(const char* service, std::int64_t player, const std::string& game,
+                               const std::string& why, const rt::Record& in) {
     std::string round = utf8_prefix(game, kRoundIdBytes);
-    const char* kind = game.starts_with("sol-") ? "solitaire" : "andar_bahar";  // the ids' prefixes
+    const char* kind = this->kind();
     metrics::refused_report(kind);  // counted always: a counter costs no disk
     logRefusal(rt::log::event("report_refused",
                               {{"game", kind}, {"player", std::to_string(player)}, {"round", round}, {"why", why}}));

@@ -1,11 +1,10 @@
-// The service table and what every service shares: players, balances with their ledger, figures.
+// The service table (the house's services and every game module's), players' creation and figures.
 #include "services.hpp"
 
-#include <ctime>
+#include <stdexcept>
 
-#include "player_name.hpp"
 #include "house_rules.hpp"
-#include "round_id.hpp"
+#include "player_name.hpp"
 #include "service_fields.hpp"
 
 namespace web {
@@ -14,36 +13,51 @@ using namespace fields;
 using rt::Record;
 using rt::Value;
 
-GameServices::GameServices(Db& db, ServiceOptions options)
-    : db_(db),
-      options_(std::move(options)),
+GameServices::GameServices(Db& db, ServiceOptions options) : GameServices(db, std::move(options), game_modules()) {}
+
+namespace {
+Rounds::Games round_states(const std::vector<GameEntry>& games) {
+    Rounds::Games all;
+    for (const GameEntry& g : games)
+        for (const auto& [game, states] : g.rounds)
+            if (!all.emplace(game, states).second) throw std::logic_error("two game modules keep rounds of " + game);
+    return all;
+}
+}  // namespace
+
+GameServices::GameServices(Db& db, ServiceOptions options, std::vector<GameEntry> games)
+    : OwnedParts{std::make_unique<ServiceParts>(db, std::move(options), round_states(games))},
+      ServiceBase(*ownedParts),
       hashPool_(options_.hashThreads, options_.hashQueue),
-      hashBudget_(options_.hashesPerAddress),
-      seeds_(options_.seedKey),
-      dealVerdicts_(std::make_unique<DealVerdicts>(db, options_.dealVerdicts)) {
+      hashBudget_(options_.hashesPerAddress) {
     dummyHash_ = hash_password(new_token(), options_.hashCost);
-    if (!options_.now) options_.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
-    handlers_ = {
+    const std::pair<const char*, Handler> house[] = {
         {"palvena/palvena_login/login", &GameServices::login},
         {"palvena/palvena_login/logout", &GameServices::logout},
         {"palvena/palvena_registration/user_registration", &GameServices::registration},
         {"palvena/palvena_collectBonus/collectBonus", &GameServices::collectBonus},
         {"palvena/palvena_levelup/levelUp", &GameServices::levelUp},
         {"palvena/palvena_leaderBoard/leaderBoard", &GameServices::leaderBoard},
-        {"palvena/palvena_manpattan/manpattanGameStart", &GameServices::manpattanGameStart},
-        {"palvena/palvena_manpattan/manpattanDeal", &GameServices::manpattanDeal},
-        {"palvena/palvena_game_play/gamePlay", &GameServices::gamePlay},
-        {"palvena/palvena_game_play/gamePlayComplete", &GameServices::gamePlayComplete},
         {"palvena/palvena_game_play/dealTally", &GameServices::dealTally},
-        {"palvena/palvena_piles_update/pilesUpdate", &GameServices::pilesUpdate},
-        {"palvena/palvena_blackjack/blackDetails", &GameServices::blackDetails},
-        {"palvena/palvena_blackjack/roomTicket", &GameServices::roomTicket},
         {"palvena/palvena_fair/seeds", &GameServices::fairSeeds},
         {"palvena/palvena_fair/setClientSeed", &GameServices::setClientSeed},
         {"palvena/palvena_fair/rotate", &GameServices::rotateServerSeed},
     };
+    for (const auto& [path, handler] : house)
+        add(path, [this, h = handler](const Record& in, Caller& c) { return (this->*h)(in, c); });
+    for (GameEntry& g : games) {
+        games_.push_back(g.make(*ownedParts));
+        ownedParts->games.push_back(games_.back().get());
+        for (auto& [path, service] : games_.back()->services()) add(path, std::move(service));
+        if (auto* bj = dynamic_cast<BlackjackServices*>(games_.back().get())) blackjack_ = bj;
+    }
+    if (!blackjack_) throw std::logic_error("no game module takes the room server's hands");
     for (const auto& [path, handler] : handlers_) received_[path];
     migrateNameKeys();
+}
+
+void GameServices::add(const std::string& path, Service service) {
+    if (!handlers_.emplace(path, std::move(service)).second) throw std::logic_error("two services answer " + path);
 }
 
 void GameServices::migrateNameKeys() {
@@ -76,70 +90,12 @@ Record GameServices::call(const std::string& service, const std::string& method,
     auto it = handlers_.find(service + "/" + method);
     if (it == handlers_.end()) throw Fault("UnknownService", "no service " + service + "/" + method);
     received_.find(it->first)->second.fetch_add(1, std::memory_order_relaxed);
-    return (this->*(it->second))(in, caller);
+    return it->second(in, caller);
 }
 
 std::uint64_t GameServices::callsReceived(const std::string& path) const {
     auto it = received_.find(path);
     return it == received_.end() ? 0 : it->second.load(std::memory_order_relaxed);
-}
-
-std::optional<GameServices::Player> GameServices::findPlayer(const std::string& where,
-                                                             const std::vector<Param>& params) {
-    auto rows = db_.query(
-        "SELECT id, name, pass_hash, coins, gold, xp, level, bonus_streak, last_bonus_day, promo_given "
-        "FROM players WHERE " +
-            where,
-        params);
-    if (rows.empty()) return std::nullopt;
-    const Row& r = rows[0];
-    Player p;
-    p.id = r.integer(0);
-    p.name = r.text(1);
-    p.passHash = r.text(2);
-    p.coins = r.integer(3);
-    p.gold = r.integer(4);
-    p.xp = r.integer(5);
-    p.level = r.integer(6);
-    p.streak = r.integer(7);
-    p.lastBonusDay = r.null(8) ? -1 : r.integer(8);
-    p.promoGiven = r.integer(9);
-    return p;
-}
-
-GameServices::Player GameServices::requirePlayer(const Caller& c, const Record& in, const char* name_field) {
-    if (!c.playerId) throw Fault("Unauthorized", "sign in first");
-    if (name_field && text(in, name_field) != c.playerName)
-        throw Fault("Forbidden", "this session belongs to another player");
-    auto p = findPlayer("id = ?", {*c.playerId});
-    if (!p) throw Fault("Unauthorized", "sign in first");
-    return *p;
-}
-
-bool GameServices::moveCoins(std::int64_t player, std::int64_t delta, const std::string& reason,
-                             const std::string& ref) {
-    auto rows = db_.query("SELECT coins FROM players WHERE id = ?", {player});
-    if (rows.empty()) return false;
-    std::int64_t after = 0;
-    if (__builtin_add_overflow(rows[0].integer(0), delta, &after) || after < 0 || after > house::kMaxBalance)
-        return false;
-    db_.exec("UPDATE players SET coins = ? WHERE id = ?", {after, player});
-    db_.exec("INSERT INTO ledger (player_id, delta, balance_after, reason, ref, at) VALUES (?, ?, ?, ?, ?, ?)",
-             {player, delta, after, reason, ref, now()});
-    return true;
-}
-
-void GameServices::closeOpenRounds(std::int64_t player, const std::string& game) {
-    db_.exec(
-        "UPDATE rounds SET state = 'abandoned', pending_andar = 0, pending_bahar = 0 "
-        "WHERE player_id = ? AND game = ? AND state IN ('started', 'open', 'dealt', 'bet')",
-        {player, game});
-}
-
-void GameServices::credit(std::int64_t player, std::int64_t amount, const std::string& reason, const std::string& ref) {
-    if (!moveCoins(player, amount, reason, ref))
-        throw Fault("BalanceLimit",
-                    "the balance would pass the house maximum of " + std::to_string(house::kMaxBalance) + " coins");
 }
 
 std::int64_t GameServices::createPlayer(const std::string& name, const std::string& passHash, const Record& social) {
@@ -150,7 +106,7 @@ std::int64_t GameServices::createPlayer(const std::string& name, const std::stri
          social.has("fb_id") ? Param(text(social, "fb_id")) : Param(nullptr), text(social, "email"),
          text(social, "avatar"), text(social, "gender"), now()});
     std::int64_t id = rows.at(0).integer(0);
-    moveCoins(id, house::kStartingCoins, "starting coins", "");
+    ledger_.move(id, house::kStartingCoins, "starting coins", "");
     return id;
 }
 
@@ -166,10 +122,6 @@ Record GameServices::figures(const Player& p, const char* req_key, bool with_gol
         .set("hours", bonus.hours)
         .set("minutes", bonus.minutes);
     return r;
-}
-
-std::string GameServices::newRoundId(const std::string& prefix) {
-    return new_round_id(prefix);
 }
 
 }  // namespace web

@@ -151,7 +151,7 @@ Record GameServices::login(const Record& in, Caller& c) {
         std::int64_t promo = 0;
         if (p->promoGiven == 0) {
             promo = house::kWelcomePromoCoins;
-            credit(p->id, promo, "welcome promo", "");
+            ledger_.credit(p->id, promo, "welcome promo", "");
             db_.exec("UPDATE players SET promo_given = 1 WHERE id = ?", {p->id});
             p = findPlayer("id = ?", {p->id});
         }

@@ -1,11 +1,12 @@
 // Andar Bahar: game id, stakes at the joker report (whose answer deals the round), the win
 // report. The seed never leaves the host: a card reaches the app only once its stakes are in.
+#include "services_andar_bahar.hpp"
+
 #include "house_rules.hpp"
 #include "rules/andar_bahar_round.hpp"
 #include "rules/fair/seeds.hpp"
 #include "runtime/json_value.hpp"
 #include "service_fields.hpp"
-#include "services.hpp"
 
 namespace web {
 
@@ -27,14 +28,34 @@ std::optional<std::pair<std::int64_t, std::int64_t>> stakes(const std::string& s
 constexpr const char* kDealService = "palvena/palvena_manpattan/manpattanDeal";
 }  // namespace
 
-Record GameServices::manpattanGameStart(const Record& in, Caller& c) {
+GameEntry andar_bahar_module() {
+    // A game is open from its start, and while a round's stakes are on the table; a game whose
+    // last round is settled is not closed by a newer start.
+    return {{{"andarbahar", {{RoundState::Open, RoundState::Dealt}, {RoundState::Dealt}}}},
+            [](ServiceParts& parts) { return std::make_unique<AndarBaharServices>(parts); }};
+}
+
+std::vector<std::pair<std::string, Service>> AndarBaharServices::services() {
+    return {serve("palvena/palvena_manpattan/manpattanGameStart", &AndarBaharServices::manpattanGameStart),
+            serve(kDealService, &AndarBaharServices::manpattanDeal)};
+}
+
+void AndarBaharServices::seedRevealed(std::int64_t player, const std::string& commitment) {
+    for (const std::string& game :
+         rounds_.drawnFrom(commitment, player, "andarbahar", {RoundState::Open, RoundState::Settled})) {
+        db_.exec("DELETE FROM round_seeds WHERE round_id = ?", {game});
+        db_.exec("UPDATE andar_bahar_games SET seed = ? WHERE round_id = ?",
+                 {fair::andar_bahar_seed(drawRoundRandomness(player, game)), game});
+    }
+}
+
+Record AndarBaharServices::manpattanGameStart(const Record& in, Caller& c) {
     Record answer;
     db_.transaction([&] {
         Player p = requirePlayer(c, in, "userName");
         std::string id = newRoundId("ab-");
-        closeOpenRounds(p.id, "andarbahar");
-        db_.exec("INSERT INTO rounds (id, player_id, game, state, created_at) VALUES (?, ?, 'andarbahar', 'open', ?)",
-                 {id, p.id, now()});
+        rounds_.closeOpen(p.id, "andarbahar");
+        rounds_.open(id, p.id, "andarbahar", 0, RoundState::Open);
         std::string seed = ab::is_seed(options_.fixedDealSeed) ? options_.fixedDealSeed
                                                                : fair::andar_bahar_seed(drawRoundRandomness(p.id, id));
         db_.exec("INSERT INTO andar_bahar_games (round_id, seed) VALUES (?, ?)", {id, seed});
@@ -45,16 +66,14 @@ Record GameServices::manpattanGameStart(const Record& in, Caller& c) {
     return answer;
 }
 
-Record GameServices::manpattanDeal(const Record& in, Caller& c) {
+Record AndarBaharServices::manpattanDeal(const Record& in, Caller& c) {
     Record answer = message("0");
     db_.transaction([&] {
         Player p = requirePlayer(c, in, "userName");
         std::string game = text(in, "manpattanGameId"), status = text(in, "status");
         // A game closed by a newer start takes no more reports.
-        auto rows = db_.query(
-            "SELECT id FROM rounds WHERE id = ? AND player_id = ? AND game = 'andarbahar' AND state != 'abandoned'",
-            {game, p.id});
-        if (rows.empty()) return;
+        auto state = rounds_.stateOf(game, p.id, "andarbahar");
+        if (!state || *state == RoundState::Abandoned) return;
         if (status == "joker") answer = andarBaharJoker(p, in, game);
         if (status == "win") answer = andarBaharWin(p, in, game);
     });
@@ -87,7 +106,7 @@ bool same_codes(const Value& reported, const std::vector<std::string>& dealt) {
 }
 }  // namespace
 
-Record GameServices::andarBaharJoker(const Player& p, const Record& in, const std::string& game) {
+Record AndarBaharServices::andarBaharJoker(const Player& p, const Record& in, const std::string& game) {
     auto g = load_game(db_, game);
     auto round = round_of(in);
     auto st = stakes(text(in, "andarBahar"));
@@ -95,16 +114,15 @@ Record GameServices::andarBaharJoker(const Player& p, const Record& in, const st
     // Stakes the table does not offer are refused as a bet the player cannot make: nothing taken.
     if (!st || !total || *total != st->first + st->second || !ab::Round::takes(st->first, st->second))
         return message("2");
-    bool again = g && round && *round == g->dealt && pendingStakes(game) == *st;
+    bool again = g && round && *round == g->dealt && rounds_.pending(game) == *st;
     if (!again && (!g || !round || *round <= std::max(g->dealt, g->settled))) {
         recordRefusal(kDealService, p.id, game, "joker report for a round that cannot be dealt now", in);
         return message("0");
     }
     // The same report again (its answer was lost in a blink): the same deal, the stakes taken once.
-    if (!again && !moveCoins(p.id, -*total, "andar bahar stake", game)) return message("2");
+    if (!again && !ledger_.move(p.id, -*total, "andar bahar stake", game)) return message("2");
     // A round left unsettled before this one keeps its stakes: they were lost when it was left.
-    db_.exec("UPDATE rounds SET pending_andar = ?, pending_bahar = ?, state = 'dealt' WHERE id = ?",
-             {st->first, st->second, game});
+    rounds_.change(game, {RoundState::Dealt, std::nullopt, *st});
     db_.exec("UPDATE andar_bahar_games SET dealt_round = ? WHERE round_id = ?", {*round, game});
     // The stakes are in: the round's cards may now be shown, the joker and then the sides'.
     ab::Round dealt = ab::Round::seeded(g->seed, *round);
@@ -118,23 +136,17 @@ Record GameServices::andarBaharJoker(const Player& p, const Record& in, const st
     return answer;
 }
 
-std::pair<std::int64_t, std::int64_t> GameServices::pendingStakes(const std::string& game) {
-    auto rows = db_.query("SELECT pending_andar, pending_bahar FROM rounds WHERE id = ?", {game});
-    if (rows.empty()) return {0, 0};
-    return {rows[0].integer(0), rows[0].integer(1)};
-}
-
-bool GameServices::settledAs(const std::string& game, std::int64_t round, std::int64_t win, const Record& in) {
-    auto rows = db_.query("SELECT detail FROM rounds WHERE id = ? AND state = 'settled'", {game});
-    if (rows.empty()) return false;
-    nlohmann::json detail = nlohmann::json::parse(rows[0].text(0), nullptr, false);
+bool AndarBaharServices::settledAs(const std::string& game, std::int64_t round, std::int64_t win, const Record& in) {
+    auto settled = rounds_.detailIn(game, RoundState::Settled);
+    if (!settled) return false;
+    nlohmann::json detail = nlohmann::json::parse(*settled, nullptr, false);
     if (!detail.is_object()) return false;
     Value kept = rt::from_json(detail);
     return rt::to_int(kept["round"]) == round && static_cast<std::int64_t>(rt::to_real(kept["winAmount"])) == win &&
            text(in, "joker") == rt::to_text(kept["joker"]);
 }
 
-Record GameServices::andarBaharWin(const Player& p, const Record& in, const std::string& game) {
+Record AndarBaharServices::andarBaharWin(const Player& p, const Record& in, const std::string& game) {
     auto g = load_game(db_, game);
     auto round = round_of(in);
     auto win = whole(in, "winAmount");
@@ -148,7 +160,7 @@ Record GameServices::andarBaharWin(const Player& p, const Record& in, const std:
         recordRefusal(kDealService, p.id, game, "win report for a round whose stakes are not on the table", in);
         return message("0");
     }
-    auto [andar, bahar] = pendingStakes(game);
+    auto [andar, bahar] = rounds_.pending(game);
     ab::Round played = ab::Round::seeded(g->seed, *round);
     played.stake(andar, bahar);
     played.playOut();
@@ -162,7 +174,7 @@ Record GameServices::andarBaharWin(const Player& p, const Record& in, const std:
         return message("0");
     }
     // The report's amount is the app's even money; the host pays its own payout table.
-    if (due.paid > 0) credit(p.id, due.paid, "andar bahar win", game);
+    if (due.paid > 0) ledger_.credit(p.id, due.paid, "andar bahar win", game);
     allowExperience(p.id, due.experience);
     Record detail{{"round", number(*round)},
                   {"joker", deal.joker()},
@@ -178,8 +190,8 @@ Record GameServices::andarBaharWin(const Player& p, const Record& in, const std:
                                                {"winner", bahar_won ? "bahar" : "andar"},
                                                {"cards", std::move(dealt)},
                                                {"payout", number(*win)}}}});
-    db_.exec("UPDATE rounds SET pending_andar = 0, pending_bahar = 0, state = 'settled', detail = ? WHERE id = ?",
-             {rt::to_json(Value(detail)).dump(), game});
+    rounds_.change(
+        game, {RoundState::Settled, rt::to_json(Value(detail)).dump(), std::pair<std::int64_t, std::int64_t>{0, 0}});
     db_.exec("UPDATE andar_bahar_games SET dealt_round = 0, settled_round = ? WHERE round_id = ?", {*round, game});
     return message("1");
 }

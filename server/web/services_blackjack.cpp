@@ -9,7 +9,7 @@
 #include "runtime/log.hpp"
 #include "runtime/sha256.hpp"
 #include "service_fields.hpp"
-#include "services.hpp"
+#include "services_blackjack.hpp"
 #include "web_metrics.hpp"
 
 namespace web {
@@ -31,7 +31,17 @@ bool closes_without_result(const std::string& outcome) {
 }
 }  // namespace
 
-Record GameServices::blackDetails(const Record& in, Caller& c) {
+GameEntry blackjack_module() {
+    // The room server deals every hand and keeps its own table: no round of the web host's is open.
+    return {{}, [](ServiceParts& parts) { return std::make_unique<BlackjackServices>(parts); }};
+}
+
+std::vector<std::pair<std::string, Service>> BlackjackServices::services() {
+    return {serve("palvena/palvena_blackjack/blackDetails", &BlackjackServices::blackDetails),
+            serve("palvena/palvena_blackjack/roomTicket", &BlackjackServices::roomTicket)};
+}
+
+Record BlackjackServices::blackDetails(const Record& in, Caller& c) {
     std::string type = text(in, "type");
     Record answer = message("0");
     if (type != "bet" && type != "win") throw Fault("BadRequest", "unknown type");
@@ -59,7 +69,7 @@ Record GameServices::blackDetails(const Record& in, Caller& c) {
     return answer;
 }
 
-Record GameServices::roomTicket(const Record& in, Caller& c) {
+Record BlackjackServices::roomTicket(const Record& in, Caller& c) {
     Player p = requirePlayer(c, in, "userName");
     if (options_.roomsKey.empty() || c.sessionToken.empty())
         throw Fault("RoomsOff", "this web host holds no key shared with a room server");
@@ -70,7 +80,7 @@ Record GameServices::roomTicket(const Record& in, Caller& c) {
     return answer;
 }
 
-HandBooking GameServices::takeHandStake(const HandStake& s) {
+HandBooking BlackjackServices::takeHandStake(const HandStake& s) {
     HandBooking out;
     auto refuse = [&out](const std::string& why) { web::refuse(out, why); };
     if (!is_step(s.step)) {
@@ -102,7 +112,7 @@ HandBooking GameServices::takeHandStake(const HandStake& s) {
             std::int64_t want = s.step == "insurance" ? base[0].integer(0) / 2 : base[0].integer(0);
             if (s.amount != want) return refuse(s.step + " must stake " + std::to_string(want));
         }
-        if (!moveCoins(player->id, -s.amount, "blackjack " + s.step, s.hand)) {
+        if (!ledger_.move(player->id, -s.amount, "blackjack " + s.step, s.hand)) {
             out.result = HandBooking::NotEnoughCoins;
             return;
         }
@@ -113,7 +123,7 @@ HandBooking GameServices::takeHandStake(const HandStake& s) {
     return out;
 }
 
-HandBooking GameServices::settleDealerHand(const DealerHand& h) {
+HandBooking BlackjackServices::settleDealerHand(const DealerHand& h) {
     HandBooking out;
     auto refuse = [&out](const std::string& why) { web::refuse(out, why); };
     db_.transaction([&] {
@@ -143,7 +153,7 @@ HandBooking GameServices::settleDealerHand(const DealerHand& h) {
         } else if (h.returned > h.staked + std::max(h.staked, options_.payouts.blackjack.blackjack.of(h.staked))) {
             return refuse("hand " + h.hand + " returns more than a hand can");
         }
-        if (pay > 0 && !moveCoins(player->id, pay, "blackjack " + h.outcome, h.hand))
+        if (pay > 0 && !ledger_.move(player->id, pay, "blackjack " + h.outcome, h.hand))
             return refuse("the balance would pass the house maximum");
         db_.exec(
             "INSERT INTO dealer_hands (id, player_id, round_id, bet, staked, returned, outcome, claimed, at) "
@@ -161,8 +171,8 @@ HandBooking GameServices::settleDealerHand(const DealerHand& h) {
         out.coins = player->coins + pay;
     });
     if (out.result == HandBooking::Refused) {
-        metrics::refused_report("blackjack");
-        logRefusal(rt::log::event("report_refused", {{"game", "blackjack"}, {"hand", h.hand}, {"why", out.why}}));
+        metrics::refused_report(kind());
+        logRefusal(rt::log::event("report_refused", {{"game", kind()}, {"hand", h.hand}, {"why", out.why}}));
     }
     return out;
 }

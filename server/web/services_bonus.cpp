@@ -21,7 +21,7 @@ Record GameServices::collectBonus(const Record& in, Caller& c) {
         if (due.day == 0 || !asked || *asked != due.day) {
             answer = message("Bonus Not Due");
         } else {
-            credit(p.id, due.amount, "daily bonus", "day " + std::to_string(due.day));
+            ledger_.credit(p.id, due.amount, "daily bonus", "day " + std::to_string(due.day));
             db_.exec("UPDATE players SET bonus_streak = ?, last_bonus_day = ? WHERE id = ?",
                      {static_cast<std::int64_t>(due.day), today, p.id});
             answer = message("Successfully Updated");
@@ -33,7 +33,7 @@ Record GameServices::collectBonus(const Record& in, Caller& c) {
     return answer;
 }
 
-void GameServices::allowExperience(std::int64_t player, std::int64_t award) {
+void ServiceBase::allowExperience(std::int64_t player, std::int64_t award) {
     if (award <= 0) return;
     db_.exec(
         "INSERT INTO xp_allowance (player_id, amount) VALUES (?, ?) "

@@ -4,6 +4,7 @@
 #include "rules/fair/seeds.hpp"
 #include "runtime/json_value.hpp"
 #include "service_fields.hpp"
+#include "game_module.hpp"
 #include "services.hpp"
 
 namespace web {
@@ -15,11 +16,9 @@ using rt::Value;
 namespace {
 /// Rounds listed by the seeds service, newest first.
 constexpr std::int64_t kListedRounds = 20;
-/// A solitaire round is over by its clock after ten minutes; a little more covers a late report.
-constexpr std::int64_t kSolitaireOpenSeconds = 11 * 60;
 }  // namespace
 
-GameServices::SeedState GameServices::currentSeed(std::int64_t player) {
+ServiceBase::SeedState ServiceBase::currentSeed(std::int64_t player) {
     auto rows = db_.query(
         "SELECT commitment, seed, client_seed, counter FROM server_seeds WHERE player_id = ? AND revealed_at IS NULL",
         {player});
@@ -28,7 +27,7 @@ GameServices::SeedState GameServices::currentSeed(std::int64_t player) {
     return commitNewSeed(player, fair::new_client_seed());
 }
 
-GameServices::SeedState GameServices::commitNewSeed(std::int64_t player, const std::string& clientSeed) {
+ServiceBase::SeedState ServiceBase::commitNewSeed(std::int64_t player, const std::string& clientSeed) {
     SeedState s{"", fair::new_server_seed(), clientSeed, 0};
     s.commitment = fair::commitment_of(s.seed);
     db_.exec("INSERT INTO server_seeds (commitment, player_id, seed, client_seed, counter, created_at) "
@@ -37,40 +36,24 @@ GameServices::SeedState GameServices::commitNewSeed(std::int64_t player, const s
     return s;
 }
 
-std::string GameServices::roundInPlay(std::int64_t player, const std::string& commitment) {
+std::string ServiceBase::roundInPlay(std::int64_t player, const std::string& commitment) {
     // Stakes on the table drawn from this seed keep it secret until they are settled.
-    auto rows = db_.query(
-        "SELECT r.game, r.created_at FROM round_seeds f JOIN rounds r ON r.id = f.round_id "
-        "WHERE f.commitment = ? AND r.player_id = ? AND r.state IN ('started', 'dealt')",
-        {commitment, player});
-    for (const Row& r : rows)
-        if (r.text(0) == "andarbahar" || now() - r.integer(1) < kSolitaireOpenSeconds) return r.text(0);
-    return {};
+    return rounds_.stakedDrawnFrom(commitment, player);
 }
 
-GameServices::SeedState GameServices::rotateSeed(std::int64_t player, const SeedState& old) {
+ServiceBase::SeedState ServiceBase::rotateSeed(std::int64_t player, const SeedState& old) {
     // A revealed seed must deal nothing more. Solitaire rounds of it past their clock are closed,
-    // as a new start would close them; Andar Bahar games of it (none with stakes on the table)
-    // play on, their next rounds drawn afresh from the new seed.
-    db_.exec("UPDATE rounds SET state = 'abandoned' "
-             "WHERE id IN (SELECT round_id FROM round_seeds WHERE commitment = ?) AND player_id = ? AND state = 'started'",
-             {old.commitment, player});
-    auto games = db_.query(
-        "SELECT r.id FROM round_seeds f JOIN rounds r ON r.id = f.round_id "
-        "WHERE f.commitment = ? AND r.player_id = ? AND r.game = 'andarbahar' AND r.state IN ('open', 'settled')",
-        {old.commitment, player});
+    // as a new start would close them; games that play on across rounds draw afresh from the
+    // new seed (each module knows its own).
+    rounds_.closeDrawnFrom(old.commitment, player, RoundState::Started);
     db_.exec("UPDATE server_seeds SET revealed_at = ?, seed = ? WHERE commitment = ?",
              {now(), old.seed, old.commitment});
     commitNewSeed(player, old.clientSeed);
-    for (const Row& g : games) {
-        db_.exec("DELETE FROM round_seeds WHERE round_id = ?", {g.text(0)});
-        db_.exec("UPDATE andar_bahar_games SET seed = ? WHERE round_id = ?",
-                 {fair::andar_bahar_seed(drawRoundRandomness(player, g.text(0))), g.text(0)});
-    }
+    for (GameModule* game : parts_.games) game->seedRevealed(player, old.commitment);
     return currentSeed(player);
 }
 
-std::string GameServices::drawRoundRandomness(std::int64_t player, const std::string& round) {
+std::string ServiceBase::drawRoundRandomness(std::int64_t player, const std::string& round) {
     SeedState s = currentSeed(player);
     if (options_.rotateEvery > 0 && s.counter >= options_.rotateEvery && roundInPlay(player, s.commitment).empty())
         s = rotateSeed(player, s);
@@ -80,7 +63,7 @@ std::string GameServices::drawRoundRandomness(std::int64_t player, const std::st
     return fair::round_randomness(s.seed, s.clientSeed, s.counter);
 }
 
-void GameServices::keepRoundRecord(std::int64_t player, const std::string& game, const std::string& round,
+void ServiceBase::keepRoundRecord(std::int64_t player, const std::string& game, const std::string& round,
                                    const std::string& seedOf, Record record) {
     std::string commitment, clientSeed;
     std::int64_t counter = -1;
@@ -101,14 +84,14 @@ void GameServices::keepRoundRecord(std::int64_t player, const std::string& game,
              {player, game, round, commitment, clientSeed, counter, rt::to_json(Value(record)).dump(), now()});
 }
 
-void GameServices::keepRevealedShoe(const std::string& hash, const std::string& seed) {
+void ServiceBase::keepRevealedShoe(const std::string& hash, const std::string& seed) {
     // Only a seed that matches its commitment is worth keeping; anything else is ignored.
     if (!fair::is_server_seed(seed) || fair::commitment_of(seed) != hash) return;
     if (db_.query("SELECT 1 FROM shoe_seeds WHERE commitment = ?", {hash}).empty())
         db_.exec("INSERT INTO shoe_seeds (commitment, seed, at) VALUES (?, ?, ?)", {hash, seed, now()});
 }
 
-Record GameServices::seedFigures(std::int64_t player) {
+Record ServiceBase::seedFigures(std::int64_t player) {
     SeedState s = currentSeed(player);
     Record answer = message("1");
     answer.set("commitment", s.commitment);

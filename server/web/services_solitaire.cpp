@@ -6,7 +6,7 @@
 #include "rules/solitaire/round_clock.hpp"
 #include "rules/table_limits.hpp"
 #include "service_fields.hpp"
-#include "services.hpp"
+#include "services_solitaire.hpp"
 
 namespace web {
 
@@ -20,7 +20,21 @@ int draw_count(const std::string& game) {
 }
 }  // namespace
 
-Record GameServices::gamePlay(const Record& in, Caller& c) {
+GameEntry solitaire_module() {
+    // A round is open, its bet on the table, from its deal to its result report; its clock ends
+    // it after ten minutes, and a little more covers a late report.
+    Rounds::GameStates states{{RoundState::Started}, {RoundState::Started}, solitaire::Round::kClockSeconds + 60};
+    return {{{"solitaire_1_card", states}, {"solitaire_3_card", states}},
+            [](ServiceParts& parts) { return std::make_unique<SolitaireServices>(parts); }};
+}
+
+std::vector<std::pair<std::string, Service>> SolitaireServices::services() {
+    return {serve("palvena/palvena_game_play/gamePlay", &SolitaireServices::gamePlay),
+            serve("palvena/palvena_game_play/gamePlayComplete", &SolitaireServices::gamePlayComplete),
+            serve("palvena/palvena_piles_update/pilesUpdate", &SolitaireServices::pilesUpdate)};
+}
+
+Record SolitaireServices::gamePlay(const Record& in, Caller& c) {
     std::string game = text(in, "game_id");
     if (game != "solitaire_1_card" && game != "solitaire_3_card") throw Fault("BadRequest", "unknown game_id");
     auto bet = stake(in, "bet_money");
@@ -33,13 +47,12 @@ Record GameServices::gamePlay(const Record& in, Caller& c) {
             return;
         }
         std::string id = newRoundId("sol-");
-        closeOpenRounds(p.id, game);
-        if (!moveCoins(p.id, -*bet, "solitaire bet", id)) {
+        rounds_.closeOpen(p.id, game);
+        if (!ledger_.move(p.id, -*bet, "solitaire bet", id)) {
             answer = message("You Dont Have Enough Coins To Bet");
             return;
         }
-        db_.exec("INSERT INTO rounds (id, player_id, game, bet, state, created_at) VALUES (?, ?, ?, ?, 'started', ?)",
-                 {id, p.id, game, *bet, now()});
+        rounds_.open(id, p.id, game, *bet, RoundState::Started);
         std::string seed = std::to_string(options_.roundSeed ? options_.roundSeed()
                                                              : fair::solitaire_seed(drawRoundRandomness(p.id, id)));
         db_.exec("INSERT INTO solitaire_rounds (round_id, seed, draw_count) VALUES (?, ?, ?)",
@@ -52,13 +65,13 @@ Record GameServices::gamePlay(const Record& in, Caller& c) {
     return answer;
 }
 
-Record GameServices::gamePlayComplete(const Record& in, Caller& c) {
+Record SolitaireServices::gamePlayComplete(const Record& in, Caller& c) {
     Player p = requirePlayer(c, in, "name");
     std::string round = text(in, "roundId");
     auto rows = db_.query(
         "SELECT r.game, s.seed, s.draw_count FROM rounds r LEFT JOIN solitaire_rounds s ON s.round_id = r.id "
-        "WHERE r.id = ? AND r.player_id = ? AND r.state = 'started'",
-        {round, p.id});
+        "WHERE r.id = ? AND r.player_id = ? AND r.state = ?",
+        {round, p.id, std::string(round_state_name(RoundState::Started))});
     if (rows.empty() || rows[0].text(0) != text(in, "game_id")) return message("Round Not Found");
     // The replay runs here, before the settling transaction: it holds no writer while it works,
     // and a transaction tried again does not replay again.
@@ -73,9 +86,7 @@ Record GameServices::gamePlayComplete(const Record& in, Caller& c) {
     Record answer = message("Round Not Found");
     db_.transaction([&] {
         // Settled or closed since it was read: the round is no longer this report's to settle.
-        if (db_.query("SELECT 1 FROM rounds WHERE id = ? AND player_id = ? AND state = 'started'", {round, p.id})
-                .empty())
-            return;
+        if (!rounds_.isIn(round, p.id, RoundState::Started)) return;
         answer = settleSolitaire(in, p, round, replay);
     });
     // Committed: the deal's verdict is worked out later, off this request.
@@ -83,8 +94,8 @@ Record GameServices::gamePlayComplete(const Record& in, Caller& c) {
     return answer;
 }
 
-Record GameServices::settleSolitaire(const Record& in, const Player& p, const std::string& round,
-                                     const solitaire::Replayed& replay) {
+Record SolitaireServices::settleSolitaire(const Record& in, const Player& p, const std::string& round,
+                                          const solitaire::Replayed& replay) {
     auto rows = db_.query(
         "SELECT r.bet, r.created_at, s.seed, s.draw_count FROM rounds r JOIN solitaire_rounds s ON s.round_id = r.id "
         "WHERE r.id = ?",
@@ -109,7 +120,7 @@ Record GameServices::settleSolitaire(const Record& in, const Player& p, const st
     else if (claimsComplete && elapsed < r->shortestSeconds())
         refusal = "played faster than the table allows";
     if (!refusal.empty()) {
-        db_.exec("UPDATE rounds SET state = 'refused', detail = ? WHERE id = ?", {refusal, round});
+        rounds_.change(round, {RoundState::Refused, refusal});
         db_.exec("UPDATE solitaire_rounds SET verdict = ? WHERE round_id = ?", {refusal, round});
         recordRefusal("palvena/palvena_game_play/gamePlayComplete", p.id, round, refusal, in);
         if (!rows.empty())
@@ -134,11 +145,10 @@ Record GameServices::settleSolitaire(const Record& in, const Player& p, const st
     using End = solitaire::Round::End;
     solitaire::Settlement result = r->settle(bet, complete ? End::Won : timeUp ? End::TimeUp : End::Left, minutes,
                                              options_.payouts.solitaire);
-    if (result.coins() > 0) credit(p.id, result.coins(), "solitaire result", round);
+    if (result.coins() > 0) ledger_.credit(p.id, result.coins(), "solitaire result", round);
     if (result.experience > 0) allowExperience(p.id, result.experience);
-    db_.exec("UPDATE rounds SET state = ?, detail = ? WHERE id = ?",
-             {complete ? std::string("complete") : std::string("incomplete"),
-              "moves " + bounded(in, "moves", kMaxShortTextBytes), round});
+    rounds_.change(round, {complete ? RoundState::Complete : RoundState::Incomplete,
+                           "moves " + bounded(in, "moves", kMaxShortTextBytes)});
     db_.exec("UPDATE solitaire_rounds SET verdict = ?, moves = ? WHERE round_id = ?",
              {complete ? std::string("paid") : std::string("unpaid"), moves, round});
     keepRoundRecord(p.id, text(in, "game_id"), round, round,
@@ -162,14 +172,12 @@ Record GameServices::settleSolitaire(const Record& in, const Player& p, const st
     return answer;
 }
 
-Record GameServices::pilesUpdate(const Record& in, Caller& c) {
+Record SolitaireServices::pilesUpdate(const Record& in, Caller& c) {
     Record answer = message("Piles Not Updated");
     db_.transaction([&] {
         Player p = requirePlayer(c, in, "name");
         std::string round = text(in, "roundId");
-        if (db_.query("SELECT 1 FROM rounds WHERE id = ? AND player_id = ? AND state = 'started'", {round, p.id})
-                .empty())
-            return;
+        if (!rounds_.isIn(round, p.id, RoundState::Started)) return;
         // No more than an honest round sends.
         if (db_.query("SELECT COUNT(*) FROM piles WHERE round_id = ?", {round}).at(0).integer(0) >=
             solitaire::Round::kFoundationReports)

@@ -6,6 +6,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 #include "db.hpp"
@@ -31,6 +32,7 @@ public:
         // path down again).
         writer_.raw("PRAGMA cache_size=-65536");
         for (const char* stmt : schema_statements()) writer_.raw(stmt);
+        answerer_ = std::thread([this] { answerLoop(); });
         thread_ = std::thread([this] { writeLoop(); });
     }
     ~SqliteDb() override {
@@ -40,6 +42,12 @@ public:
         }
         wake_.notify_all();
         thread_.join();
+        {
+            std::lock_guard lock(answerMutex_);
+            answersDone_ = true;
+        }
+        answerWake_.notify_all();
+        answerer_.join();
     }
 
     void exec(const std::string& sql, const std::vector<Param>& params) override {
@@ -87,12 +95,21 @@ private:
     class Lease {
     public:
         explicit Lease(SqliteDb& db) : db_(db) {
-            std::lock_guard lock(db_.readersMutex_);
-            if (!db_.readers_.empty()) {
-                conn_ = std::move(db_.readers_.back());
-                db_.readers_.pop_back();
+            {
+                std::lock_guard lock(db_.readersMutex_);
+                if (!db_.readers_.empty()) {
+                    conn_ = std::move(db_.readers_.back());
+                    db_.readers_.pop_back();
+                }
             }
-            if (!conn_) conn_ = std::make_unique<SqliteConn>(db_.file_, false);
+            if (!conn_) {  // opened outside the lock: other readers need not wait for it
+                conn_ = std::make_unique<SqliteConn>(db_.file_, false);
+                // More than the default 2 MiB, so that a quiet stretch reads the upper levels of
+                // the indexes from memory. Less than the writer's: there may be a reader for each
+                // worker, and each drops its cache whenever a commit has happened since its last
+                // read (WAL), so under steady writes a bigger one would hold nothing longer.
+                conn_->raw("PRAGMA cache_size=-16384");
+            }
         }
         ~Lease() {
             std::lock_guard lock(db_.readersMutex_);
@@ -126,6 +143,8 @@ private:
 
     void writeLoop() {
         writing_ = this;
+        // Named, so that its share of the CPU can be told apart (top -H, the server bench).
+        pthread_setname_np(pthread_self(), "db-writer");
         for (;;) {
             std::vector<Job*> group;
             {
@@ -182,13 +201,37 @@ private:
         }
         metrics::commit(group.size(),
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - group.front()->queued).count());
-        for (std::size_t i = 0; i < group.size(); ++i) {
-            if (errors[i])
-                group[i]->done.set_exception(errors[i]);
-            else if (lost)
-                group[i]->done.set_exception(lost);
-            else
-                group[i]->done.set_value();
+        Answers answers;
+        for (std::size_t i = 0; i < group.size(); ++i) answers.emplace_back(group[i], errors[i] ? errors[i] : lost);
+        {
+            std::lock_guard lock(answerMutex_);
+            answering_.push_back(std::move(answers));
+        }
+        answerWake_.notify_one();
+    }
+
+    /// What became of each job of a committed group: nothing (done), or the error that undid it.
+    using Answers = std::vector<std::pair<Job*, std::exception_ptr>>;
+
+    /// Answers the committed groups: waking each waiting caller is a system call, and the writer
+    /// would otherwise make one a transaction before it could start on the next group (on a
+    /// single core the woken caller may even take the writer's turn).
+    void answerLoop() {
+        for (;;) {
+            std::deque<Answers> ready;
+            {
+                std::unique_lock lock(answerMutex_);
+                answerWake_.wait(lock, [this] { return answersDone_ || !answering_.empty(); });
+                if (answering_.empty()) return;
+                ready.swap(answering_);
+            }
+            for (auto& answers : ready)
+                for (auto& [job, error] : answers) {
+                    if (error)
+                        job->done.set_exception(error);
+                    else
+                        job->done.set_value();
+                }
         }
     }
 
@@ -201,6 +244,11 @@ private:
     std::deque<Job*> queue_;
     bool stopping_ = false;
     std::thread thread_;
+    std::mutex answerMutex_;
+    std::condition_variable answerWake_;
+    std::deque<Answers> answering_;
+    bool answersDone_ = false;
+    std::thread answerer_;
     std::mutex readersMutex_;
     std::vector<std::unique_ptr<SqliteConn>> readers_;
 };

@@ -245,6 +245,9 @@ void WebServer::purgeSessions() {
     } catch (const std::exception& e) {
         rt::log::error(std::string("web host: purge of expired sessions and sign-in failures: ") + e.what());
     }
+    // Not again once stopping: a purge whose timer had fired just before the stop's cancel
+    // reached it would otherwise arm it anew, and the workers' join would wait on it for ever.
+    if (stopping_) return;
     purge_->expires_after(config_.sessionPurgeInterval);
     purge_->async_wait([this](boost::system::error_code ec) {
         if (!ec) purgeSessions();

@@ -2,6 +2,7 @@
 
 #include "Registration.hpp"
 #include "common/Globe.hpp"
+#include "common/app_runtime.hpp"
 #include "common/status_line.hpp"
 #include "common/user_storage.hpp"
 #include "login_validate.hpp"
@@ -28,7 +29,7 @@ void SO_Check::Init() {
                       {"fb_id", rec.get("fb_id")},
                       {"avatar", rec.get("avatar")}};
         // The web host signs nobody in by a named id alone: the network's token proves it.
-        rt::Runtime* rt = g.realStage ? g.realStage->runtime() : nullptr;
+        rt::Runtime* rt = app_runtime();
         if (auto* social = rt ? rt->service<sdk::SocialSdk>() : nullptr) fb.set("access_token", social->accessToken());
         Registration::do_registration(fb);
     } else if (type == "email") {

@@ -62,6 +62,8 @@ void define_app_settings(rt::Settings& s) {
              "on: the bottom-left status line shows the app's progress texts (a developer's aid); off: only "
              "the notices a player needs");
     s.define("solitaire_practice", "off", "on: solitaire tables deal only winnable deals, for no coins");
+    s.define("solitaire_drag", "off",
+             "on: solitaire cards and runs can also be dragged to where they go (taps play as ever); off: taps only");
     s.define("art_dir", rt::installed_or("art", ORVANTA_ART_DIR), "folder of the app's own art");
     s.define("sound_dir", rt::installed_or("sounds", ORVANTA_SOUND_DIR),
              "folder of the game's sounds (made by the build)");

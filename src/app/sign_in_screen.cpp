@@ -1,17 +1,11 @@
 #include "sign_in_screen.hpp"
 
 #include "common/Globe.hpp"
+#include "common/app_runtime.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/text_field.hpp"
 
 namespace sign_in_screen {
-
-namespace {
-rt::Runtime* runtime() {
-    rt::Clip* root = Globe::self().realStage;
-    return root ? root->runtime() : nullptr;
-}
-}  // namespace
 
 rt::Element* reg_mc() {
     rt::Clip* root = Globe::self().realStage;
@@ -20,7 +14,7 @@ rt::Element* reg_mc() {
 
 void show_view(View view) {
     rt::Element* r = reg_mc();
-    rt::Runtime* rt = runtime();
+    rt::Runtime* rt = app_runtime();
     rt::Element* strip = r ? r->getChildByName("hud_mc") : nullptr;
     if (!strip || !rt) return;
     double x = view == View::Home ? 410 : view == View::SignIn ? -400 : 1230;
@@ -29,7 +23,7 @@ void show_view(View view) {
 
 void show_alert(const std::string& text, double y) {
     rt::Element* r = reg_mc();
-    rt::Runtime* rt = runtime();
+    rt::Runtime* rt = app_runtime();
     rt::Element* alert = r ? r->getChildByName("alert") : nullptr;
     if (!alert || !rt) return;
     if (auto* msg = dynamic_cast<rt::TextField*>(alert->findDescendant("msg_txt"))) msg->text = text;
@@ -39,7 +33,7 @@ void show_alert(const std::string& text, double y) {
 
 void hide_alert() {
     rt::Element* r = reg_mc();
-    rt::Runtime* rt = runtime();
+    rt::Runtime* rt = app_runtime();
     if (rt::Element* alert = r ? r->getChildByName("alert") : nullptr; alert && rt)
         rt->tweens().slide(*alert, 0, -700, 0.5);
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rules/fair/seeds.hpp"
 #include "rules/shuffle.hpp"
-#include "runtime/crypto_text.hpp"
 #include "runtime/sha256.hpp"
 
 namespace rules::andar_bahar {
@@ -25,14 +25,11 @@ std::vector<std::string> shuffle(std::vector<std::string> deck, const Draw& draw
 }
 
 bool is_seed(const std::string& s) {
-    if (s.size() != 64) return false;
-    for (char c : s)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
+    return fair::is_server_seed(s);
 }
 
 std::string new_seed() {
-    return rt::random_hex(32);
+    return fair::new_server_seed();
 }
 
 Draw seeded_draws(const std::string& seed, std::int64_t round) {

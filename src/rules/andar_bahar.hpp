@@ -22,9 +22,9 @@ using rules::pick_index;
 /// The shuffle every table deals by (rules/shuffle.hpp).
 std::vector<std::string> shuffle(std::vector<std::string> deck, const Draw& draw);
 
-/// A seed the web host may hand out: 64 lowercase hexadecimal digits.
+/// A seed the web host may hand out: a server seed of the fair scheme (rules/fair/seeds.hpp).
 bool is_seed(const std::string& s);
-/// A fresh seed from the system's random source.
+/// A fresh one, as the fair scheme makes them.
 std::string new_seed();
 /// The draws of round `round` (1, 2, ... within one game) of the game whose seed is `seed`:
 /// the i-th draw is the first 52 bits of SHA-256("seed/round/i"), as a fraction.

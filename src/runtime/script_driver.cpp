@@ -156,7 +156,7 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
     };
     // The middle of the element a path names, on screen; notes when a finger put there would
     // land on something else.
-    auto aim = [&](const std::string& verb, Point& at) -> std::optional<std::string> {
+    auto aim = [&](const std::string& verb, Point& at, bool note = true) -> std::optional<std::string> {
         std::string path;
         in >> path;
         Element* e = nullptr;
@@ -190,7 +190,7 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
             if (g == e) reached = true;
         for (Element* g = e; g && !reached; g = g->parent())
             if (g == hit) reached = true;
-        if (!reached)
+        if (!reached && note)
             std::cerr << "note: " << verb << " on '" << path << "' landed on '" << (hit ? hit->pathName() : "nothing")
                       << "'\n";
         return std::nullopt;
@@ -209,11 +209,21 @@ std::optional<std::string> ScriptDriver::execute(Runtime& rt, const std::string&
         return std::nullopt;
     }
     if (cmd == "move") {
+        // "move X Y" to a stage point, or "move PATH [DX DY]" over an element the way `tap`
+        // aims (a held card dragged there covers it, so nothing is noted).
+        const auto start = in.tellg();
         std::string a, b;
         in >> a >> b;
         double x = parse_number(a), y = parse_number(b);
-        if (std::isnan(x) || std::isnan(y)) return "move needs a stage point: X Y";
-        rt.input().pointerMove({x, y});
+        Point at{x, y};
+        if (std::isnan(x)) {
+            in.clear();
+            in.seekg(start);
+            if (auto err = aim(cmd, at, false)) return err;
+        } else if (std::isnan(y)) {
+            return "move needs a stage point X Y, or an element";
+        }
+        rt.input().pointerMove(at);
         return std::nullopt;
     }
     if (cmd == "release") {

@@ -70,8 +70,12 @@ void Tweens::begin(Tween& t) {
 void Tweens::apply(Tween& t, double ratio) {
     Element& e = *t.target;
     double k = t.opt.ease(ratio);
-    if (t.to.x) e.x = ratio >= 1 ? *t.to.x : lerp(*t.from.x, *t.to.x, k);
-    if (t.to.y) e.y = ratio >= 1 ? *t.to.y : lerp(*t.from.y, *t.to.y, k);
+    auto place = [&](double from, double to) {
+        double v = ratio >= 1 ? to : lerp(from, to, k);
+        return t.opt.wholeUnits ? std::round(v) : v;
+    };
+    if (t.to.x) e.x = place(*t.from.x, *t.to.x);
+    if (t.to.y) e.y = place(*t.from.y, *t.to.y);
     if (t.to.alpha) e.alpha = ratio >= 1 ? *t.to.alpha : lerp(*t.from.alpha, *t.to.alpha, k);
     if (t.to.rotation) e.rotation = ratio >= 1 ? *t.to.rotation : lerp(*t.from.rotation, *t.to.rotation, k);
     if (t.to.scaleX) e.scaleX = ratio >= 1 ? *t.to.scaleX : lerp(*t.from.scaleX, *t.to.scaleX, k);

@@ -28,6 +28,10 @@ struct TweenOptions {
     /// Odd legs run backwards (back and forth).
     bool yoyo = false;
     std::function<void()> onComplete;
+    /// The position moves in whole stage units (and ends on the target rounded): a painter
+    /// keeps a picture of content at one sub-pixel offset, so many cards in flight at once
+    /// draw from their pictures.
+    bool wholeUnits = false;
 };
 
 class Tweens {

@@ -15,7 +15,7 @@
 #include "runtime/runtime.hpp"
 #include "runtime/shape.hpp"
 #include "runtime/text_field.hpp"
-#include "support/temp_dir.hpp"
+#include "support/runtime_fixture.hpp"
 
 namespace {
 
@@ -63,19 +63,12 @@ TEST(StakeChips, AStakeIsMadeOfTheLargestChipsFirst) {
     for (const Case& c : cases) EXPECT_EQ(blackjack::stake_chips(c.stake), c.chips) << "stake " << c.stake;
 }
 
-class OnStage : public ::testing::Test {
+class OnStage : public RuntimeFixture {
 protected:
-    OnStage() : runtime(config()) {
+    OnStage() {
         field = rt::make<rt::TextField>("coins_txt", 120, 20);
         runtime.stage().addChild(field);
     }
-    rt::RuntimeConfig config() {
-        rt::RuntimeConfig c;
-        c.dataDir = dir.path();
-        return c;
-    }
-    TempDir dir;
-    rt::Runtime runtime;
     std::shared_ptr<rt::TextField> field;
 };
 
@@ -158,7 +151,7 @@ TEST_F(OnStage, AGlowLiesJustBelowItsTargetAndClearingRemovesEveryOne) {
     EXPECT_EQ(table_motion::glow(*rt::make<rt::Element>("loose")), nullptr);  // no parent
 }
 
-TEST_F(OnStage, ACascadeLeavesTheRealCardsAndTakesNoTapsAndIsGoneWhenItEnds) {
+TEST_F(OnStage, ACascadeTakesTheCardsOffOneByOneTakesNoTapsAndIsGoneWhenItEnds) {
     card_art::install(runtime.art());
     auto layer = rt::make<rt::Element>("layer");
     runtime.stage().addChild(layer);
@@ -174,11 +167,17 @@ TEST_F(OnStage, ACascadeLeavesTheRealCardsAndTakesNoTapsAndIsGoneWhenItEnds) {
     table_motion::cascade(*layer, cards, panel.get());
     EXPECT_EQ(layer->numChildren(), 9u);
     EXPECT_EQ(layer->children().back().get(), panel.get());  // the copies lie under the panel
+    runtime.advance(1000 * table_motion::kCascadeStagger * 1.5);
+    // The first card has left its place, the last has not yet.
+    EXPECT_FALSE(cards[0]->visible);
+    EXPECT_TRUE(cards[3]->visible);
     runtime.advance(500);
+    for (auto* c : cards) EXPECT_FALSE(c->visible) << c->name;
     rt::Element* hit = runtime.stage().hitTarget({740, 100});
-    EXPECT_EQ(hit, cards[0]) << (hit ? hit->name : "nothing");
-    EXPECT_EQ(layer->findDescendant("card_1_13"), cards[0]);
-    runtime.advance(1000 * (table_motion::kCascadeStagger * 4 + table_motion::kCascadeFall + 0.5));
+    EXPECT_TRUE(!hit || hit->name.rfind("cascade_", 0) != 0) << hit->name;  // a copy takes no tap
+    EXPECT_EQ(layer->findDescendant("card_1_13"), cards[0]);  // a copy has a name of its own
+    runtime.advance(1000 * (table_motion::kCascadeStagger * 4 + table_motion::kCascadeFall +
+                            table_motion::kCascadeSlip + 0.2));
     EXPECT_EQ(layer->numChildren(), 5u);
 }
 

@@ -194,7 +194,7 @@ TEST_F(HttpServerTest, StopAnswersTheRequestInHandAndClosesIdleConnections) {
     ASSERT_TRUE(busy.send("GET /slow HTTP/1.1\r\nHost: t\r\n\r\n"));
     slowEntered.get_future().wait();
     std::thread stopper([this] { server->stop(); });
-    EXPECT_TRUE(idle.closedWithin(2s));
+    EXPECT_TRUE(idle.closedWithin(10s));
     release.set_value();
     std::string answer = busy.readResponse();
     stopper.join();

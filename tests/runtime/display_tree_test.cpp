@@ -3,7 +3,7 @@
 #include "runtime/clip.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/shape.hpp"
-#include "support/temp_dir.hpp"
+#include "support/runtime_fixture.hpp"
 
 namespace {
 
@@ -13,23 +13,16 @@ std::shared_ptr<rt::Shape> box(const std::string& name, rt::Rect r) {
     return s;
 }
 
-class DisplayTreeTest : public ::testing::Test {
+class DisplayTreeTest : public RuntimeFixture {
 protected:
-    DisplayTreeTest() : runtime(config()) {
+    DisplayTreeTest() {
         root = rt::make<rt::Clip>("root", 3);
         runtime.stage().addChild(root);
-    }
-    rt::RuntimeConfig config() {
-        rt::RuntimeConfig c;
-        c.dataDir = dir.path();
-        return c;
     }
     struct Taps {
         std::vector<std::string> seen;
         void on(rt::Event& e) { seen.push_back(e.type + ":" + e.target->name + "@" + e.currentTarget->name); }
     };
-    TempDir dir;
-    rt::Runtime runtime;
     std::shared_ptr<rt::Clip> root;
 };
 

@@ -5,13 +5,13 @@
 #include "runtime/keyboard.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/text_field.hpp"
-#include "support/temp_dir.hpp"
+#include "support/runtime_fixture.hpp"
 
 namespace {
 
-class KeyboardTest : public ::testing::Test {
+class KeyboardTest : public RuntimeFixture {
 protected:
-    KeyboardTest() : runtime(config()) {
+    KeyboardTest() {
         for (const char* n : {"first", "second", "away", "third"}) {
             auto f = rt::make<rt::TextField>(n, 200, 30);
             f->editable = true;
@@ -24,16 +24,9 @@ protected:
     }
     ~KeyboardTest() override { runtime.application().removeEventListener(rt::KEY_DOWN, this, &KeyboardTest::onKey); }
     void onKey(rt::KeyEvent& e) { deviceKeys.push_back(e.key); }
-    rt::RuntimeConfig config() {
-        rt::RuntimeConfig c;
-        c.dataDir = dir.path();
-        return c;
-    }
     void press(rt::KeyPress k) { rt::press_key(runtime, k); }
     rt::TextField* focus() { return runtime.input().focus(); }
 
-    TempDir dir;
-    rt::Runtime runtime;
     std::vector<std::shared_ptr<rt::TextField>> fields;
     std::vector<rt::Key> deviceKeys;
 };

@@ -5,13 +5,13 @@
 #include "runtime/clip.hpp"
 #include "runtime/shape.hpp"
 #include "runtime/text_field.hpp"
-#include "support/temp_dir.hpp"
+#include "support/runtime_fixture.hpp"
 
 namespace {
 
-class ScriptDriverTest : public ::testing::Test {
+class ScriptDriverTest : public RuntimeFixture {
 protected:
-    ScriptDriverTest() : runtime(config()) {
+    ScriptDriverTest() {
         auto root = rt::make<rt::Clip>("root", 2);
         root->stop();
         auto dialog = rt::make<rt::Element>("confirm_mc");
@@ -24,11 +24,6 @@ protected:
         root->addChild(dialog);
         runtime.stage().addChild(root);
         yes->addEventListener(rt::pointer::CLICK, this, &ScriptDriverTest::onYes);
-    }
-    rt::RuntimeConfig config() {
-        rt::RuntimeConfig c;
-        c.dataDir = dir.path();
-        return c;
     }
     void onYes(rt::Event&) { ++yesTaps; }
     rt::ScriptDriver::Step run(std::vector<std::string> lines, const rt::ScriptDriver::Screenshot& shot = {}) {
@@ -45,8 +40,6 @@ protected:
         } while (s.kind == rt::ScriptDriver::Step::Wait);
         return s;
     }
-    TempDir dir;
-    rt::Runtime runtime;
     int yesTaps = 0;
 };
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "runtime/runtime.hpp"
-#include "support/temp_dir.hpp"
+#include "support/runtime_fixture.hpp"
 
 namespace {
 
@@ -39,19 +39,12 @@ TEST(Eases, KnownPointsOfTheStandardCurves) {
     for (const auto& c : cases) EXPECT_NEAR(c.e(c.t), c.want, 1e-6);
 }
 
-class TweenTest : public ::testing::Test {
+class TweenTest : public RuntimeFixture {
 protected:
-    TweenTest() : runtime(config()) {
+    TweenTest() {
         box = rt::make<rt::Element>("box");
         runtime.stage().addChild(box);
     }
-    rt::RuntimeConfig config() {
-        rt::RuntimeConfig c;
-        c.dataDir = dir.path();
-        return c;
-    }
-    TempDir dir;
-    rt::Runtime runtime;
     std::shared_ptr<rt::Element> box;
 };
 
@@ -153,6 +146,27 @@ TEST_F(TweenTest, ASlideYieldsToWhoeverPlacesTheElementWhileItRuns) {
     runtime.advance(1000);
     EXPECT_EQ(box->alpha, 0);
     EXPECT_EQ(box->x, 50);
+}
+
+TEST_F(TweenTest, AWholeUnitTweenStepsOnWholeUnitsAndEndsOnItsTargetRounded) {
+    box->x = 0.25;
+    box->y = 10;
+    int done = 0;
+    runtime.tweens().to(box, {.x = 97.5, .y = -33.3},
+                        {.seconds = 1, .ease = rt::ease::bounceOut, .onComplete = [&] { ++done; }, .wholeUnits = true});
+    bool moved = false;
+    for (int i = 0; i < 29; ++i) {
+        runtime.advanceFrames(1);
+        EXPECT_EQ(box->x, std::round(box->x)) << "frame " << i;
+        EXPECT_EQ(box->y, std::round(box->y)) << "frame " << i;
+        moved = moved || box->x != 0;
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_TRUE(runtime.tweens().isTweening(box.get()));  // rounding is not taken for a stop elsewhere
+    runtime.advance(1000);
+    EXPECT_EQ(box->x, 98);
+    EXPECT_EQ(box->y, -33);
+    EXPECT_EQ(done, 1);
 }
 
 TEST_F(TweenTest, CompletionMayStartTheNextTween) {

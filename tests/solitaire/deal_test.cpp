@@ -65,6 +65,9 @@ TEST_F(DealTest, PilesStockAndFacesAfterTheDeal) {
     for (auto& c : list("deckClosedArr")) EXPECT_FALSE(c->isOpen());
     EXPECT_EQ(runtime->sound().played().front().name, "card_arrange");
     EXPECT_EQ(runtime->sound().played().front().times, 12);
+    int flips = 0;  // each pile's top card is heard turning up
+    for (const auto& p : runtime->sound().played()) flips += p.name == "card_flip";
+    EXPECT_EQ(flips, 7);
 }
 
 TEST_F(DealTest, InputComesBackSixtyFramesAfterTheDeal) {

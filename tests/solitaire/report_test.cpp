@@ -61,6 +61,23 @@ TEST_F(ReportTest, AFoundationCardIsReportedAndResentOnceAfterTheFirstConfirmati
     EXPECT_EQ(strData::waiting(), waitingBefore);
 }
 
+TEST_F(ReportTest, ACardDraggedHomeIsReportedAsATappedOneIs) {
+    runtime->settings().set("solitaire_drag", "on");
+    openAt({{"piles1Arr", {down("9C"), up("2H")}},
+            {"complete1Arr", {up("AH")}},
+            {"piles2Arr", {up("KS")}},
+            {"piles3Arr", {down("4D"), up("QH")}}});
+    screen->noOfMoves = 4;
+    Globe::self().Move_Count = 4;
+    dragOnto(*list("piles1Arr").back(), "complete1Arr");
+    ASSERT_EQ(list("complete1Arr").size(), 2u);
+    runtime->advanceFrames(3);
+    auto rows = piles();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], "2HEART,0,0,0|2|4|9");
+    EXPECT_EQ(rows[1], "2HEART,0,0,0|2|5|9");
+}
+
 TEST_F(ReportTest, AnAnswerOtherThanTheConfirmationEndsTheReport) {
     Globe::self().mini_game_id = "not-a-round";
     openAt({{"piles1Arr", {up("AS")}}});

@@ -119,6 +119,35 @@ TEST_F(SolitaireTest, NoMoveShakesTheCardAndCountsNothing) {
     EXPECT_EQ(cards, 2);
 }
 
+TEST_F(SolitaireTest, ATableauCardTurningUpIsHeard) {
+    struct Case {
+        const char* what;
+        Position position;
+        bool undoToo;  // and the move is taken back (the card turns down again)
+        int flips;
+    } cases[] = {
+        {"a move that lays a face-down card bare", {{"piles1Arr", {down("JD"), up("7H")}}, {"piles2Arr", {up("8S")}}}, false, 1},
+        {"a move that leaves a face-up card on top", {{"piles1Arr", {up("9C"), up("7H")}}, {"piles2Arr", {up("8S")}}}, false, 0},
+        {"a move that empties the pile", {{"piles1Arr", {up("7H")}}, {"piles2Arr", {up("8S")}}}, false, 0},
+        {"taken back, the card turns down unheard", {{"piles1Arr", {down("JD"), up("7H")}}, {"piles2Arr", {up("8S")}}}, true, 1},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        openAt(c.position);
+        runtime->sound().clearPlayed();
+        tapTop("piles1Arr");
+        settle(500);
+        if (c.undoToo) {
+            tap("undo_mc");
+            settle(500);
+        }
+        int flips = 0;
+        for (const auto& p : runtime->sound().played()) flips += p.name == "card_flip";
+        EXPECT_EQ(flips, c.flips) << c.what;
+    }
+}
+
 TEST_F(SolitaireTest, ATapOnACardStillSlidingFarFromItsPlaceDoesNothing) {
     openAt({{"piles1Arr", {up("7H")}}, {"piles2Arr", {up("8S")}}, {"piles3Arr", {up("8C")}}});
     auto seven = list("piles1Arr").back();

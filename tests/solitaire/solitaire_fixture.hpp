@@ -66,6 +66,24 @@ protected:
     /// Taps the visible strip at the top of a card (covered cards show only that much).
     void tapCard(const CardBase& c) { runtime->input().tap({c.x, c.y - 30}); }
     void tapTop(const std::string& name) { tapCard(*list(name).back()); }
+    /// Presses a card's top strip, moves the finger in a few steps until the card's middle
+    /// would lie at `to` (stage units), and lets go there.
+    void dragCard(const CardBase& c, rt::Point to) {
+        const rt::Point grip{c.x, c.y - 30};
+        runtime->input().pointerDown(grip);
+        const rt::Point end{to.x, to.y - 30};
+        for (int step = 1; step <= 4; ++step) {
+            runtime->input().pointerMove({grip.x + (end.x - grip.x) * step / 4, grip.y + (end.y - grip.y) * step / 4});
+            runtime->advanceFrames(1);
+        }
+        runtime->input().pointerUp(end);
+    }
+    /// Drags a card over the top card of `list`, or over its spot when it is empty.
+    void dragOnto(const CardBase& c, const std::string& name) {
+        const auto& target = list(name);
+        const rt::Element& at = target.empty() ? screen->getMcFromArrStr(name) : *target.back();
+        dragCard(c, {at.x, at.y + 10});
+    }
     void tapStock() { tap("getMore_mc"); }
     void settle(double ms = 1000) { runtime->advance(ms); }
     int moves() const { return screen->noOfMoves; }

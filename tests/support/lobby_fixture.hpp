@@ -3,8 +3,8 @@
 
 #include "View/MainView.hpp"
 #include "runtime/text_field.hpp"
-#include "startGame.hpp"
 #include "support/app_fixture.hpp"
+#include "support/known_player.hpp"
 
 class LobbyTest : public AppFixture {
 protected:
@@ -12,14 +12,7 @@ protected:
         AppFixture::SetUp();
         start();
         runtime->advanceFrames(1);
-        Globe& g = Globe::self();
-        g.userName = "ann";
-        g.user_level = 2;
-        g.user_coins = 4200;
-        g.Gold_Coin = 15;
-        g.user_xp = 50;
-        g.user_req_xp = 100;
-        startGame::init();
+        enter_lobby_as_known_player();
         view = static_cast<MainView*>(root().held("MainView").get());  // the root clip owns it
     }
     std::string text(const std::string& path) {

@@ -116,9 +116,9 @@ void MainView::onButton(rt::Event& e) {
         openSolitaire(Solitare_init(*rt), solitare_main);
     } else if (name == "solitare3_mc" && rt) {
         openSolitaire(Solitare3_init(*rt), solitare3_main);
-    } else if (name == "blackjack_mc" || name == "mangatha_mc") {
+    } else if (const char* game = MiniGameLauncher::gameOfButton(name)) {
         g.custom_dispatcher.addEventListener(DataEvent::DATA_RECEIVED, this, &MainView::onClose);
-        mini_launcher = MiniGameLauncher::create(name == "blackjack_mc" ? "blackjack" : "mangatha");
+        mini_launcher = MiniGameLauncher::create(game);
     } else if (name == "FB_Invite") {
         share_->FB_Invite();
     } else if (name == "Leader_Board") {
@@ -182,17 +182,12 @@ void MainView::onClose(DataEvent& e) {
     } else if (rt::message_is(m, "Close Solitare 3") && solitare3_main) {
         solitare3_main->removeFromParent();
         solitare3_main.reset();
-    } else if (rt::message_is(m, "Close Blackjack") && launcherGameOpen("blackjack")) {
+    } else if (mini_launcher && rt::message_is(m, mini_launcher->closeMessage())) {
         closeLauncherGame();  // first: the launcher lets go of the link's events
+        // A game that joined the room server (blackjack) leaves it.
         if (auto link = std::move(Globe::self().Global_Link)) link->link_logout();
         Globe::self().current_Room.reset();
-    } else if (rt::message_is(m, "Close Mangatha") && launcherGameOpen("mangatha")) {
-        closeLauncherGame();
     }
-}
-
-bool MainView::launcherGameOpen(const std::string& game) const {
-    return mini_launcher && mini_launcher->game() == game;
 }
 
 void MainView::closeLauncherGame() {

@@ -36,8 +36,6 @@ private:
     void onCoins(DataEvent& e);
     void armButtons(bool on);
     void openSolitaire(std::shared_ptr<SolitaireHolder> holder, std::shared_ptr<SolitaireHolder>& slot);
-    /// Whether `game` ("blackjack" or "mangatha") was launched and not closed since.
-    bool launcherGameOpen(const std::string& game) const;
     void closeLauncherGame();
     void showGold();
     void openLeaderBoard();

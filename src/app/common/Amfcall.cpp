@@ -4,6 +4,7 @@
 
 #include "amf/remoting.hpp"
 #include "common/Globe.hpp"
+#include "common/app_runtime.hpp"
 #include "common/status_line.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
@@ -45,8 +46,7 @@ void Amfcall::setDefaultBinding(Binding b) {
 Amfcall::Amfcall() : binding_(default_binding()) {}
 
 void Amfcall::functioncall(const std::string& path, const rt::Record& record, Reply reply) {
-    rt::Clip* root = Globe::self().realStage;
-    rt::Runtime* rt = root ? root->runtime() : nullptr;
+    rt::Runtime* rt = app_runtime();
     if (!rt || binding_.gateway.empty()) {
         rt::log::error("gateway call " + path + " before the gateway is ready");
         if (reply) reply(nullptr);

@@ -1,27 +1,21 @@
 #include "common/Face_Book.hpp"
 
 #include "common/Globe.hpp"
+#include "common/app_runtime.hpp"
 #include "common/status_line.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
 
-namespace {
-rt::Runtime* runtime() {
-    rt::Clip* root = Globe::self().realStage;
-    return root ? root->runtime() : nullptr;
-}
-}  // namespace
-
 sdk::SocialSdk& Face_Book::sdk() const {
     static sdk::NoSocialSdk none;
-    rt::Runtime* rt = runtime();
+    rt::Runtime* rt = app_runtime();
     sdk::SocialSdk* s = rt ? rt->service<sdk::SocialSdk>() : nullptr;
     return s ? *s : none;
 }
 
 std::shared_ptr<Face_Book> Face_Book::create() {
     std::shared_ptr<Face_Book> fb(new Face_Book());
-    if (rt::Runtime* rt = runtime()) fb->FACEBOOK_APP_ID = rt->settings().get("fb_app_id");
+    if (rt::Runtime* rt = app_runtime()) fb->FACEBOOK_APP_ID = rt->settings().get("fb_app_id");
     sdk::SocialSdk& s = fb->sdk();
     if (s.isSupported()) {
         if (s.supportsFacebook()) s.initFacebook(fb->FACEBOOK_APP_ID, "");
@@ -31,7 +25,7 @@ std::shared_ptr<Face_Book> Face_Book::create() {
 }
 
 std::string Face_Book::pictureLink(const std::string& id) {
-    rt::Runtime* rt = runtime();
+    rt::Runtime* rt = app_runtime();
     std::string host = rt ? rt->settings().get("fb_graph_host") : std::string();
     // The link is remembered with the account, so it names a host that stays the same from run
     // to run; the simulated network's host is routed to the web host of the current run.
@@ -112,7 +106,7 @@ void Face_Book::wallPost(const rt::Record& post) {
 }
 
 void Face_Book::likeUs() {
-    if (rt::Runtime* rt = runtime()) sdk().openPage(rt->settings().get("fb_page_id"));
+    if (rt::Runtime* rt = app_runtime()) sdk().openPage(rt->settings().get("fb_page_id"));
 }
 
 void Face_Book::highScore() {

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
+#include "MiniGame/BlackJack/start_blackJack.hpp"
 #include "MiniGame/Mankatha/Mangatha.hpp"
 #include "common/Globe.hpp"
-#include "MiniGame/BlackJack/start_blackJack.hpp"
 #include "common/RoomLink.hpp"
 #include "common/ads/conn_listener.hpp"
 #include "common/status_line.hpp"
@@ -34,16 +35,30 @@ void write_progress(const std::string& text) {
 }
 }  // namespace
 
-std::string MiniGameLauncher::packagePath(const std::string& game) {
-    return game == "blackjack" ? "/lumvex_assets/android/blackjack/table1" : "/lumvex_assets/android/manpattan/game-1";
+const MiniGameLauncher::Kind* MiniGameLauncher::kindOf(const std::string& game) {
+    // A new downloaded game is a row here (and its launch and art-ready steps).
+    static const Kind kinds[] = {
+        {"blackjack", "blackjack_mc", "Blackjack", "/lumvex_assets/android/blackjack/table1",
+         "package_sha256_blackjack", "table1", "Close Blackjack", &MiniGameLauncher::launchBlackjack,
+         &MiniGameLauncher::artReadyBlackjack},
+        {"mangatha", "mangatha_mc", "Andar Bahar", "/lumvex_assets/android/manpattan/game-1", "package_sha256_mankatha",
+         "game-1", "Close Mangatha", &MiniGameLauncher::launchMangatha, &MiniGameLauncher::artReadyMangatha},
+    };
+    for (const Kind& k : kinds)
+        if (game == k.game || game == k.lobbyButton) return &k;
+    return nullptr;
+}
+
+const char* MiniGameLauncher::gameOfButton(const std::string& button) {
+    const Kind* kind = kindOf(button);
+    return kind && button == kind->lobbyButton ? kind->game : nullptr;
 }
 
 std::shared_ptr<MiniGameLauncher> MiniGameLauncher::create(const std::string& game) {
-    std::shared_ptr<MiniGameLauncher> l(new MiniGameLauncher(game));
-    if (game == "mangatha")
-        l->launchMangatha();
-    else
-        l->launchBlackjack();
+    const Kind* kind = kindOf(game);
+    if (!kind || game != kind->game) throw std::invalid_argument("no downloaded game " + game);
+    std::shared_ptr<MiniGameLauncher> l(new MiniGameLauncher(*kind));
+    (l.get()->*kind->launch)();
     return l;
 }
 
@@ -74,10 +89,6 @@ MiniGameLauncher::~MiniGameLauncher() {
     if (rt::Clip* r = root())
         for (const char* part : {"selectionList_mc.roomList", "selectionList_mc.back_btn"})
             if (auto* e = r->findPath(part)) e->detachAll(this);
-}
-
-std::string MiniGameLauncher::displayName() const {
-    return game_ == "blackjack" ? "Blackjack" : "Andar Bahar";
 }
 
 void MiniGameLauncher::launchMangatha() {
@@ -151,7 +162,7 @@ void MiniGameLauncher::onRoomListBack(rt::Event&) {
     if (rt::Clip* r = root())
         if (rt::Element* panel = r->getChildByName("selectionList_mc")) RoomLink::parkRoomList(*panel);
     auto keep = shared_from_this();  // the lobby drops the launcher while this runs
-    Globe::self().custom_dispatcher.getData(rt::Record{{"message", "Close Blackjack"}});
+    Globe::self().custom_dispatcher.getData(rt::Record{{"message", kind_.closeMessage}});
 }
 
 void MiniGameLauncher::onRoomChosen(rt::Event& e) {
@@ -166,7 +177,7 @@ void MiniGameLauncher::download() {
     rt::Runtime* rt = runtime();
     if (!rt) return;
     rt::HttpRequest req;
-    req.url = rt->settings().get("web_host") + packagePath(game_);
+    req.url = rt->settings().get("web_host") + kind_.packagePath;
     // A large package on a slow line may take long; one that stops sending is given up on.
     int step_seconds = rt->settings().getInt("launch_step_seconds");
     req.stall_ms = 1000L * (step_seconds > 0 ? step_seconds : 10);
@@ -220,7 +231,7 @@ void MiniGameLauncher::onDownloaded(const rt::HttpResponse& r) {
     if (silence_) silence_->stop();
     write_status("On Loading...");
     if (!r.error.empty()) {
-        rt::log::info(displayName() + " download: " + r.error);
+        rt::log::info(std::string(kind_.displayName) + " download: " + r.error);
         fail(received_ > 0 ? "the download broke off or stopped" : "no answer from the asset server");
         return;
     }
@@ -234,22 +245,17 @@ void MiniGameLauncher::onDownloaded(const rt::HttpResponse& r) {
     }
     rt::Runtime* rt = runtime();
     if (!rt) return;
-    const std::string digest_setting = game_ == "blackjack" ? "package_sha256_blackjack" : "package_sha256_mankatha";
-    if (auto err = rt->art().loadPackage(r.body, rt->settings().get(digest_setting))) {
+    if (auto err = rt->art().loadPackage(r.body, rt->settings().get(kind_.digestSetting))) {
         rt::log::error(*err);
         fail("its art failed the integrity check");
         return;
     }
-    const std::string content_class = game_ == "blackjack" ? "table1" : "game-1";
-    rt::Element::Ptr content = rt->art().build(content_class);
+    rt::Element::Ptr content = rt->art().build(kind_.contentClass);
     if (!content) {
         fail("its art has no table");
         return;
     }
-    if (game_ == "blackjack")
-        artReadyBlackjack(content);
-    else
-        artReadyMangatha(content);
+    (this->*kind_.artReady)(content);
 }
 
 void MiniGameLauncher::artReadyMangatha(const rt::Element::Ptr& content) {
@@ -265,14 +271,13 @@ void MiniGameLauncher::artReadyMangatha(const rt::Element::Ptr& content) {
 }
 
 void MiniGameLauncher::fail(const std::string& reason) {
-    rt::log::info(displayName() + " launch failed: " + reason);
+    rt::log::info(std::string(kind_.displayName) + " launch failed: " + reason);
     show_block(false);
     write_progress(" ");
-    write_status(displayName() + " not loaded");
+    write_status(std::string(kind_.displayName) + " not loaded");
     if (rt::Clip* r = root())
         if (auto* msg = dynamic_cast<rt::TextField*>(r->getChildByName("msg_txt")))
-            msg->text = displayName() + " did not open: " + reason + ". Try again.";
+            msg->text = std::string(kind_.displayName) + " did not open: " + reason + ". Try again.";
     auto keep = shared_from_this();
-    Globe::self().custom_dispatcher.getData(
-        rt::Record{{"message", game_ == "blackjack" ? "Close Blackjack" : "Close Mangatha"}});
+    Globe::self().custom_dispatcher.getData(rt::Record{{"message", kind_.closeMessage}});
 }

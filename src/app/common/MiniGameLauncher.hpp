@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "runtime/scheduler.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/http_client.hpp"
+#include "runtime/scheduler.hpp"
 
 class start_blackJack;
 
@@ -20,11 +20,13 @@ public:
     ~MiniGameLauncher();
 
     const std::string& game() const { return game_; }
+    /// The game the lobby's `button` launches ("blackjack_mc" → "blackjack"); nullptr for none.
+    static const char* gameOfButton(const std::string& button);
+    /// What the game posts to the lobby when it closes ("Close Blackjack").
+    const char* closeMessage() const { return kind_.closeMessage; }
     /// A download progress report (the HTTP client's, or a test's).
     void onProgress(std::uint64_t received, std::uint64_t expected);
 
-    /// Where each game's package lies on the asset server, and its content's class.
-    static std::string packagePath(const std::string& game);
     /// The largest package taken, with or without a stated size.
     static constexpr std::uint64_t kMaxPackageBytes = 64ull << 20;
     /// However steadily bytes come, a download is given up on after this long.
@@ -34,7 +36,21 @@ public:
     static std::string silentText(const std::string& shown, int secondsLeft);
 
 private:
-    explicit MiniGameLauncher(std::string game) : game_(std::move(game)) {}
+    /// What differs between the downloaded games: one row each in the launcher's table.
+    struct Kind {
+        const char* game;           ///< the name the lobby launches it by
+        const char* lobbyButton;    ///< the lobby's tile that launches it
+        const char* displayName;    ///< as the player reads it in messages
+        const char* packagePath;    ///< where its art package lies on the asset server
+        const char* digestSetting;  ///< the setting holding the package's SHA-256
+        const char* contentClass;   ///< the package's class that holds the table
+        const char* closeMessage;   ///< posted to the lobby when the game closes
+        void (MiniGameLauncher::*launch)();
+        void (MiniGameLauncher::*artReady)(const rt::Element::Ptr& content);
+    };
+    /// The row of `game`; nullptr for a game the launcher does not know.
+    static const Kind* kindOf(const std::string& game);
+    explicit MiniGameLauncher(const Kind& kind) : kind_(kind), game_(kind.game) {}
     void launchMangatha();
     /// The room link reports its own failures (and takes the player back); the launcher
     /// follows it from connection to the table room list.
@@ -52,8 +68,8 @@ private:
     /// Back to the lobby: overlay down, the reason in the lobby's message line, the game's
     /// close message posted so the lobby forgets this launch.
     void fail(const std::string& reason);
-    std::string displayName() const;
 
+    const Kind& kind_;
     std::string game_;
     std::uint64_t transfer_ = 0;
     bool downloading_ = false;
@@ -62,7 +78,7 @@ private:
     void onSilenceTick(rt::Event& e);
     std::unique_ptr<rt::Timer> silence_;  // while downloading: notices when bytes stop coming
     double lastByteMs_ = 0;
-    std::string shown_;  // the progress figure last written
+    std::string shown_;      // the progress figure last written
     bool artAsked_ = false;  // the lobby room is joined once; table rooms raise ROOM_JOIN too
     /// The blackjack visit once the table art is up (lives as long as this launch).
     std::shared_ptr<start_blackJack> blackjack_;

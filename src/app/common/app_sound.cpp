@@ -1,10 +1,8 @@
 #include "common/app_sound.hpp"
 
-#include "common/Globe.hpp"
-#include "runtime/clip.hpp"
+#include "common/app_runtime.hpp"
 #include "runtime/runtime.hpp"
 
 void app_sound(const std::string& class_name) {
-    rt::Clip* root = Globe::self().realStage;
-    if (rt::Runtime* rt = root ? root->runtime() : nullptr) rt->sound().play(class_name);
+    if (rt::Runtime* rt = app_runtime()) rt->sound().play(class_name);
 }

@@ -4,44 +4,54 @@
 #include <memory>
 #include <set>
 
-#include "common/Globe.hpp"
+#include "common/app_runtime.hpp"
 #include "common/call_once.hpp"
 #include "runtime/runtime.hpp"
 
 namespace {
-std::multiset<std::string>& pending() {
-    static std::multiset<std::string> p;
-    return p;
-}
-void settled(const std::string& path) {
-    if (auto it = pending().find(path); it != pending().end()) pending().erase(it);
+// The calls still waiting, kept by the runtime whose clock paces their retries: they end with
+// it, so an app started again on a new runtime (tests start many in one process) waits on none.
+struct PendingRetries {
+    std::multiset<std::string> paths;
+};
+
+PendingRetries* pending_of(rt::Runtime* rt) {
+    if (!rt) return nullptr;
+    if (!rt->service<PendingRetries>()) rt->provide(std::make_shared<PendingRetries>());
+    return rt->service<PendingRetries>();
 }
 
 struct Attempt : std::enable_shared_from_this<Attempt> {
     std::string path;
     rt::Record record;
+    rt::Runtime* rt = nullptr;  ///< none: there is no app to wait in, so the first failure gives up
+    std::weak_ptr<const int> rtAlive;
     RetryHandlers handlers;
     RetryPolicy policy;
     double pauseMs = 0;
     double waitedMs = 0;
+
+    void settled() {
+        if (rtAlive.expired()) return;
+        auto& paths = pending_of(rt)->paths;
+        if (auto it = paths.find(path); it != paths.end()) paths.erase(it);
+    }
 
     void go() {
         auto self = shared_from_this();
         call_once(
             path, record,
             [self](const rt::Record& a) {
-                settled(self->path);
+                self->settled();
                 self->handlers.answered(a);
             },
             [self] { self->failed(); });
     }
 
     void failed() {
-        rt::Clip* root = Globe::self().realStage;
-        rt::Runtime* rt = root ? root->runtime() : nullptr;
         bool timeUp = policy.giveUpAfterMs > 0 && waitedMs >= policy.giveUpAfterMs;
-        if (!rt || timeUp) {
-            settled(path);
+        if (rtAlive.expired() || timeUp) {
+            settled();
             if (handlers.gaveUp) handlers.gaveUp();
             return;
         }
@@ -49,7 +59,7 @@ struct Attempt : std::enable_shared_from_this<Attempt> {
         waitedMs += pauseMs;
         if (handlers.retrying) handlers.retrying();
         rt->delayedCall(pauseMs, [self = shared_from_this()] {
-            if (self->handlers.stillWanted && !self->handlers.stillWanted()) return settled(self->path);
+            if (self->handlers.stillWanted && !self->handlers.stillWanted()) return self->settled();
             self->go();
         });
     }
@@ -57,7 +67,8 @@ struct Attempt : std::enable_shared_from_this<Attempt> {
 }  // namespace
 
 bool call_retrying_pending(const std::string& path) {
-    return pending().count(path) > 0;
+    PendingRetries* p = pending_of(app_runtime());
+    return p && p->paths.count(path) > 0;
 }
 
 void call_retrying(const std::string& path, const rt::Record& record, RetryHandlers handlers, RetryPolicy policy) {
@@ -66,6 +77,10 @@ void call_retrying(const std::string& path, const rt::Record& record, RetryHandl
     a->record = record;
     a->handlers = std::move(handlers);
     a->policy = policy;
-    pending().insert(path);
+    a->rt = app_runtime();
+    if (PendingRetries* p = pending_of(a->rt)) {
+        a->rtAlive = a->rt->lifetime();
+        p->paths.insert(path);
+    }
     a->go();
 }

@@ -145,12 +145,23 @@ void cascade(rt::Element& layer, const std::vector<rt::Element*>& cards, const r
         std::size_t index = below && below->parent() == &layer ? layer.childIndex(below) : layer.numChildren();
         layer.addChildAt(copy, index);
         const double delay = kCascadeStagger * static_cast<double>(i);
-        const double drift = 150 + 45 * static_cast<double>(i % 4);
+        // Eight lanes, so that the deck spreads over the table rather than piling up.
+        const double drift = 110 + 30 * static_cast<double>((i * 3) % 8);
         const double rest = floor - 44 * copy->scaleY;
-        tw->to(copy, {.alpha = 1}, {.seconds = 0.01, .delay = delay});
-        tw->to(copy, {.x = at.x - drift}, {.seconds = kCascadeFall, .delay = delay});
-        tw->to(copy, {.y = rest}, {.seconds = kCascadeFall, .ease = rt::ease::bounceOut, .delay = delay});
-        tw->to(copy, {.alpha = 0}, {.seconds = 0.3, .delay = delay + kCascadeFall, .onComplete = removal(copy)});
+        // The card leaves its place as its copy sets off: the foundations empty one by one.
+        std::weak_ptr<rt::Element> real = card->shared_from_this();
+        tw->to(copy, {.alpha = 1}, {.seconds = 0.01, .delay = delay, .onComplete = [real] {
+                                        if (auto c = real.lock()) c->visible = false;
+                                    }});
+        // Whole units, and no fading (a fading card is drawn part by part): a whole deck in
+        // motion draws from the cards' kept pictures.
+        tw->to(copy, {.x = at.x - drift}, {.seconds = kCascadeFall, .delay = delay, .wholeUnits = true});
+        tw->to(copy, {.y = rest}, {.seconds = kCascadeFall, .ease = rt::ease::bounceOut, .delay = delay,
+                                   .wholeUnits = true});
+        // Then it slips out under the table's edge.
+        tw->to(copy, {.y = floor + 50 * copy->scaleY},
+               {.seconds = kCascadeSlip, .ease = rt::ease::quartIn, .delay = delay + kCascadeFall,
+                .onComplete = removal(copy), .wholeUnits = true});
     }
 }
 

@@ -35,12 +35,14 @@ void burst(rt::Element& layer, rt::Point at);
 
 /// A won solitaire round's cascade: a copy of each of `cards` (foundation cards, the top
 /// ones first) leaves its place one after another, falls bouncing to the foot of the stage
-/// as it drifts aside, and fades. The copies go into `layer` just below `below` (the won
-/// panel) when that is one of its children, and take no taps.
+/// as it drifts aside, and slips out under the stage's lower edge; the card itself is hidden
+/// as its copy sets off. The copies go into `layer` just below `below` (the won panel) when
+/// that is one of its children, and take no taps.
 void cascade(rt::Element& layer, const std::vector<rt::Element*>& cards, const rt::Element* below);
 
-inline constexpr double kCascadeStagger = 0.08;
+inline constexpr double kCascadeStagger = 0.05;
 inline constexpr double kCascadeFall = 1.2;
+inline constexpr double kCascadeSlip = 0.25;
 
 /// Hands out start times so that cards dealt one after another fly one after another: gives
 /// the delay, from now, of the next flight, kept on `owner` (the table).

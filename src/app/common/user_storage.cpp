@@ -1,6 +1,7 @@
 #include "common/user_storage.hpp"
 
 #include "common/Globe.hpp"
+#include "common/app_runtime.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
 
@@ -9,8 +10,7 @@ const char* kName = "Orvanta";
 const char* kSecret = "Orvanta.password";
 
 rt::Storage* storage() {
-    rt::Clip* root = Globe::self().realStage;
-    rt::Runtime* rt = root ? root->runtime() : nullptr;
+    rt::Runtime* rt = app_runtime();
     return rt ? &rt->storage() : nullptr;
 }
 }  // namespace

@@ -82,15 +82,8 @@ private:
             if (done_) return;
             if (ec) return fail(ec == asio::error::eof ? "the room server closed the connection" : ec.message());
             ++traffic_;
-            reader_.feed(buf_.data(), n);
-            try {
-                while (auto m = reader_.next()) {
-                    sink_.message(std::move(*m));
-                    if (done_) return;
-                }
-            } catch (const FrameError& e) {
-                return fail(std::string("the room server sent a bad frame: ") + e.what());
-            }
+            if (auto bad = deliver_frames(reader_, buf_.data(), n, sink_, done_)) return fail(*bad);
+            if (done_) return;
             read();
         });
     }

@@ -2,8 +2,10 @@
 // How the room client reaches its server: a socket, or the HTTP tunnel when no socket can be
 // opened. Both carry the same frames; both report only from pump(), on the app's thread.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "runtime/value.hpp"
@@ -14,6 +16,8 @@ class Scheduler;
 }  // namespace rt
 
 namespace rooms {
+
+class FrameReader;
 
 struct TransportSink {
     /// The connection is up (ok) or could not be made (error text).
@@ -32,6 +36,12 @@ public:
     virtual void pump(bool settle, const std::function<bool()>& waiting) = 0;
     virtual void close() = 0;
 };
+
+/// What both transports do with bytes that came in: feeds them to `reader` and hands each
+/// whole message to `sink`, stopping as soon as `done` is set (a message's handler may close
+/// the connection). Gives the error to end the connection with when a frame is bad.
+std::optional<std::string> deliver_frames(FrameReader& reader, const std::uint8_t* data, std::size_t n,
+                                          const TransportSink& sink, const bool& done);
 
 std::unique_ptr<Transport> make_socket_transport(const std::string& host, int port, TransportSink sink);
 /// Polls `http://host:port/tunnel/...` every `poll_ms` of the app's clock.

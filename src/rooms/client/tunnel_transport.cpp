@@ -75,15 +75,8 @@ private:
             inFlight_ = 0;
             if (!r.ok()) return fail(r.status == 404 ? "the room server ended the tunnel session"
                                                      : "the room server's tunnel failed: " + r.error);
-            reader_.feed(r.body.data(), r.body.size());
-            try {
-                while (auto m = reader_.next()) {
-                    sink_.message(std::move(*m));
-                    if (done_) return;
-                }
-            } catch (const FrameError& e) {
-                return fail(std::string("the room server sent a bad frame: ") + e.what());
-            }
+            if (auto bad = deliver_frames(reader_, r.body.data(), r.body.size(), sink_, done_)) return fail(*bad);
+            if (done_) return;
             if (!out_.empty())
                 exchange();
             else

@@ -5,6 +5,7 @@
 #include "MiniGame/Mankatha/winning_card.hpp"
 #include "common/call_once.hpp"
 #include "common/Amfcall.hpp"
+#include "common/app_runtime.hpp"
 #include "common/call_retrying.hpp"
 #include "common/sound_controller.hpp"
 #include "runtime/bar_clip.hpp"
@@ -18,10 +19,6 @@ namespace {
 /// How long a win report is made again before Play Again comes without its answer.
 constexpr double kWinReportGiveUpMs = 30 * 1000;
 
-rt::Runtime* app_runtime() {
-    rt::Clip* r = Globe::self().realStage;
-    return r ? r->runtime() : nullptr;
-}
 rt::Point position_of(const char* marker) {
     rt::Element* m = part(std::string("cont.") + marker);
     return m ? rt::Point{m->x, m->y} : rt::Point{0, 0};

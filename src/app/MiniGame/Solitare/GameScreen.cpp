@@ -36,6 +36,7 @@ GameScreen::GameScreen(rt::Runtime& rt, const SolitaireVariant& v)
       rt_(rt),
       sounds_(rt.sound()),
       round_(solitaire::Round::at(solitaire::Table(v.noOfOpenCardShow), appDraw())),
+      dragOn_(rt.settings().get("solitaire_drag") == "on"),
       share_(std::make_shared<FaceBook_share>()),
       practice_(rt.settings().get("solitaire_practice") == "on") {
     if (auto art = rt.art().build("gameScreenCls")) {
@@ -61,6 +62,8 @@ GameScreen::~GameScreen() {
     rt_.scheduler().cancel(enableCall_);
     rt_.scheduler().cancel(gameOverCall_);
     rt_.stage().removeEventListener(rt::ENTER_FRAME, this, &GameScreen::onDealFrame);
+    rt_.stage().removeEventListener(rt::pointer::MOVE, this, &GameScreen::onDragMove);
+    rt_.stage().removeEventListener(rt::pointer::UP, this, &GameScreen::onDragRelease);
     if (_bonusGame) _bonusGame->closeNow();
     if (verdictJob_) verdictJob_->cancel();
 }
@@ -130,8 +133,13 @@ void GameScreen::sync(int id) {
 void GameScreen::syncFaces(int id) {
     const auto& model = round_.table().list(id);
     CardList& shown = lists_[solitaire::list_name(id)];
+    bool turnedUp = false;
     for (std::size_t i = 0; i < shown.size() && i < model.size(); ++i)
-        if (shown[i]->isOpen() != model[i].faceUp) shown[i]->cardState(model[i].faceUp, true);
+        if (shown[i]->isOpen() != model[i].faceUp) {
+            turnedUp = turnedUp || model[i].faceUp;
+            shown[i]->cardState(model[i].faceUp, true);
+        }
+    if (turnedUp && solitaire::is_pile(id)) sounds_.card_sound("card_flip");
 }
 
 int GameScreen::listOf(const CardBase& card) const {
@@ -176,6 +184,7 @@ std::shared_ptr<CardBase> GameScreen::makeCard(const solitaire::Card& c, int lis
     card->curPosArrName = solitaire::list_name(list);
     card->addEventListener(rt::pointer::UP, this, &GameScreen::onCardMouseAction);
     card->addEventListener(rt::pointer::CLICK, this, &GameScreen::onCardMouseAction);
+    if (dragOn_) card->addEventListener(rt::pointer::DOWN, this, &GameScreen::onCardPressed);
     if (c.star) card->setStarCard(true);
     addChild(card);
     cards_[c.type()] = card;
@@ -215,7 +224,11 @@ void GameScreen::startingAnimation() {
             o.seconds = 0.3;
             o.ease = rt::ease::bounceOut;
             o.delay = static_cast<double>(k + static_cast<std::size_t>(p) - 1) * 0.1;
-            if (k + 1 == pile.size()) o.onComplete = [card] { card->cardState(true, true); };
+            if (k + 1 == pile.size())
+                o.onComplete = [card, sounds = sounds_]() mutable {
+                    card->cardState(true, true);
+                    sounds.card_sound("card_flip");
+                };
             rt_.tweens().to(card, to, o);
         }
     }

@@ -82,6 +82,11 @@ public:
     void enableScreen();
     bool inputEnabled() const { return mouseChildren; }
 
+    // ---- dragging (setting `solitaire_drag`; off, the table plays by taps alone) ----
+    bool dragAllowed() const { return dragOn_; }
+    /// The cards following the pointer, bottom card first (empty when none is held).
+    std::vector<std::string> draggedCards() const;
+
     // ---- undo ----
     void undoMoves();
 
@@ -162,6 +167,29 @@ private:
     friend class GameScreenRound;
     // table
     void onCardMouseAction(rt::PointerEvent& e);
+    // dragging
+    /// A card pressed, its run, and once the pointer has moved far enough, the run lifted
+    /// with each card's offset from the pointer.
+    struct Drag {
+        std::shared_ptr<CardBase> card;
+        int from = -1;
+        std::size_t index = 0;
+        rt::Point pressedAt;
+        bool lifted = false;
+        double scale = 1;
+        std::vector<std::pair<std::shared_ptr<CardBase>, rt::Point>> run;
+    };
+    void onCardPressed(rt::PointerEvent& e);
+    void onDragMove(rt::PointerEvent& e);
+    void onDragRelease(rt::PointerEvent& e);
+    /// The pressed card and its run still lie where they were pressed, and the table plays.
+    bool dragStillValid() const;
+    void liftRun(rt::Point stagePoint);
+    /// Ends the press: a lifted run let go over a list that takes it makes that move (as a
+    /// tap's move is made, log and reports alike); anything else puts the cards back.
+    void endDrag(bool drop);
+    /// The list the lifted run overlaps most among those that take it, or -1.
+    int dropTarget() const;
     void onClickMain(rt::Event& e);
     void onDealFrame(rt::Event& e);
     std::shared_ptr<CardBase> makeCard(const solitaire::Card& c, int list);
@@ -242,6 +270,9 @@ private:
     CardList scratch_;
     std::shared_ptr<rt::Element> scratchSpot_;
     bool isCardMoveMatched_ = false;
+    const bool dragOn_;
+    std::optional<Drag> drag_;
+    bool dropTookClick_ = false;  ///< the click that follows a drop is the drop's, not a tap
     int dealFrames_ = -1;
     std::uint64_t layoutCall_ = 0, enableCall_ = 0, gameOverCall_ = 0;
     bool gameOverPending_ = false, over_ = false, timeUpInBonus_ = false;

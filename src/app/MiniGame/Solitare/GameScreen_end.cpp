@@ -35,10 +35,10 @@ namespace {
 /// Where a won round's stars burst out: the middle of the foundations' column.
 constexpr rt::Point kFoundationsMiddle{740, 250};
 
-/// The kings, queens and jacks, top of each foundation first: a short cascade.
+/// The whole deck off the foundations, the top card of each first.
 std::vector<rt::Element*> cascade_cards(rt::Element& screen) {
     std::vector<rt::Element*> out;
-    for (int rank = 13; rank >= 11; --rank)
+    for (int rank = 13; rank >= 1; --rank)
         for (int suit = 1; suit <= 4; ++suit)
             if (rt::Element* c = screen.findDescendant("card_" + std::to_string(suit) + "_" + std::to_string(rank)))
                 out.push_back(c);

@@ -202,6 +202,15 @@ void GameScreen::shake(CardBase& card) {
 void GameScreen::onCardMouseAction(rt::PointerEvent& e) {
     auto* card = dynamic_cast<CardBase*>(e.currentTarget);
     if (!card) return;
+    // A drag's release and click are the drag's: it makes its own move (GameScreen_drag).
+    if (drag_ && drag_->lifted) {
+        if (e.type == rt::pointer::UP) endDrag(true);
+        return;
+    }
+    if (dropTookClick_ && e.type == rt::pointer::CLICK) {
+        dropTookClick_ = false;
+        return;
+    }
     sounds_.card_sound("card");
     if (!card->isOpen()) return;
     auto keep = card->shared_from_this();

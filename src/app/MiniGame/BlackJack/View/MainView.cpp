@@ -26,7 +26,13 @@ struct Chip {
     const char* name;
     int step;
 };
-const Chip kChips[] = {{"Bet_1", 100}, {"Bet_2", 200}, {"Bet_3", 500}, {"Bet_4", 1000}, {"Bet_5", 1000}};
+constexpr Chip kChips[] = {{"Bet_1", 100}, {"Bet_2", 200}, {"Bet_3", 500}, {"Bet_4", 1000}, {"Bet_5", 1000}};
+constexpr bool chips_keep_bets_whole() {
+    for (const Chip& c : kChips)
+        if (c.step % bj::kBet.step != 0) return false;
+    return true;
+}
+static_assert(chips_keep_bets_whole(), "a chip would make a bet no server takes");
 
 rt::Runtime* runtime() {
     rt::Clip* root = Globe::self().realStage;
@@ -220,7 +226,7 @@ void MainView::sitinChair(rt::Event& e) {
     showCoins();
     setText(part("topHud_mc.name_txt"), g.userName.value_or(""));
     setText(part("topHud_mc.coins_txt"), Globe::coinsText(g.user_coins));
-    setText(part("Bet_Amount.Bet_coin"), "100");
+    setText(part("Bet_Amount.Bet_coin"), whole(Bet_Amt));
     for (const char* b : kPlayButtons) showPlay(b, false);
     arm(part("Bet_Amount.minus_mc"), &MainView::BET_COINS);
     arm(part("Bet_Amount.plus_mc"), &MainView::BET_COINS);
@@ -237,8 +243,9 @@ void MainView::BET_COINS(rt::Event& e) {
             bet1 = c.step;
             return;
         }
-    if (name == "plus_mc") Bet_Amt += bet1;
-    if (name == "minus_mc" && Bet_Amt - bet1 >= 100) Bet_Amt -= bet1;
+    // The table's limits, the same the room server and the web host hold a bet to.
+    if (name == "plus_mc") Bet_Amt = std::min(Bet_Amt + bet1, static_cast<double>(bj::kBet.max));
+    if (name == "minus_mc" && Bet_Amt - bet1 >= bj::kBet.min) Bet_Amt -= bet1;
     app_sound("chip");
     setText(part("Bet_Amount.Bet_coin"), whole(Bet_Amt));
 }

@@ -12,6 +12,7 @@
 #include "common/FaceBook_share.hpp"
 #include "custom_event/DataEvent.hpp"
 #include "runtime/scheduler.hpp"
+#include "rules/blackjack/seat_hand.hpp"
 #include "runtime/value.hpp"
 
 namespace blackjack {
@@ -57,7 +58,7 @@ public:
     void closeGame(rt::Event& e);
     void close_OK(rt::Event& e);
 
-    double Bet_Amt = 100;
+    double Bet_Amt = static_cast<double>(bj::kBet.min);
     std::int32_t bet1 = 0;
     bool timer_stopped = false;
     bool insureCheck = false;

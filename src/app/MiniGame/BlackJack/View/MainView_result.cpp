@@ -163,9 +163,9 @@ void MainView::restartGame(rt::Event&) {
     if (!table()) return;
     draggable(part("win_mc"), false);
     show(part("Bet_Amount"), true);
-    setText(part("Bet_Amount.Bet_coin"), "100");
     bet1 = 0;
-    Bet_Amt = 100;
+    Bet_Amt = static_cast<double>(bj::kBet.min);
+    setText(part("Bet_Amount.Bet_coin"), rt::number_text(Bet_Amt));
     disarm(chairPart("max_mc"), &MainView::betEvent);
     for (const char* b : kPlayButtons) disarmPlay(b);
     timer_stopped = true;
