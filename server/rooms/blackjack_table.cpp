@@ -5,6 +5,7 @@
 #include "rules/blackjack/seat_hand.hpp"
 #include "rules/fair/seeds.hpp"
 #include "rules/table_limits.hpp"
+#include "runtime/exact_integer.hpp"
 #include "runtime/log.hpp"
 #include "rooms_metrics.hpp"
 
@@ -127,9 +128,9 @@ void BlackjackTable::onRequest(User& u, const std::string& cmd, const rt::Record
 
 void BlackjackTable::onRegister(User& u, const std::string& request, const rt::Record& params) {
     Player& p = players_[&u];
-    bool inHand = p.hand && phase_ == Phase::Playing && !p.hand->finished() && !p.asking;
+    bool inHand = p.hand && phase_ == Phase::Playing && !p.hand->finished() && p.asking.empty();
     if (request == "register my name") {
-        int seat = rt::to_int(params.get("seat_no"));
+        std::int64_t seat = rt::exact_integer(params.get("seat_no")).value_or(-1);
         if (seat < 0 || seat >= room_.maxUsers || seat == p.seat) {
             if (!p.hand) publishUser(u, p);
             return;
@@ -137,10 +138,11 @@ void BlackjackTable::onRegister(User& u, const std::string& request, const rt::R
         for (auto& [other, q] : players_)
             if (other != &u && q.seat == seat) return world_.answer(u, "seat_taken");  // the first keeps it
         if (p.hand || p.pendingBet > 0) return;  // no changing seats with a stake on the table
-        p.seat = seat;
+        p.seat = static_cast<int>(seat);
         publishUser(u, p);
     } else if (request == "this is my bet") {
-        placeBet(u, rt::to_int(params.get("my_bet")));
+        // Read exactly: a bet past 32 bits, or with a fraction, is no bet (not one wrapped or cut).
+        if (auto bet = rt::exact_integer(params.get("my_bet"))) placeBet(u, *bet);
     } else if (request == "give extra card" && inHand) {
         p.hand->hit(drawInto(p.log, " hit:"));
         afterDecision(u);
@@ -160,7 +162,7 @@ void BlackjackTable::onRegister(User& u, const std::string& request, const rt::R
 
 void BlackjackTable::onOther(User& u, const std::string& request, const rt::Record&) {
     Player& p = players_[&u];
-    if (!p.hand || phase_ != Phase::Playing || p.hand->finished() || p.asking) return;
+    if (!p.hand || phase_ != Phase::Playing || p.hand->finished() || !p.asking.empty()) return;
     if (request == "card_split" && p.hand->canSplit()) {
         askExtra(u, p, "split", p.hand->extraStake(), &BlackjackTable::playSplit);
     } else if (request == "surrender_game") {
@@ -176,31 +178,40 @@ void BlackjackTable::onOther(User& u, const std::string& request, const rt::Reco
 }
 
 void BlackjackTable::askExtra(User& u, Player& p, const std::string& step, std::int64_t amount, Extra then) {
-    p.asking = true;
+    p.asking = step;
     std::string name = u.name, hand = p.handId;
     std::uint64_t round = round_;
     std::weak_ptr<bool> alive = alive_;
     auto ack = world_.deferAck();
-    stakes_.take({name, hand, room_.name, step, amount}, [this, alive, name, hand, round, amount, then, ack](StakeAnswer a) {
-        if (alive.expired()) return ack();
-        world_.within(ack, [&] { extraAnswered(name, hand, round, amount, then, a); });
-        ack();
-    });
+    stakes_.take({name, hand, room_.name, step, amount},
+                 [this, alive, name, hand, round, step, amount, then, ack](StakeAnswer a) {
+                     if (alive.expired()) return ack();
+                     world_.within(ack, [&] { extraAnswered(name, hand, round, step, amount, then, a); });
+                     ack();
+                 });
 }
 
 void BlackjackTable::extraAnswered(const std::string& name, const std::string& hand, std::uint64_t round,
-                                   std::int64_t amount, Extra then, StakeAnswer a) {
+                                   const std::string& step, std::int64_t amount, Extra then, StakeAnswer a) {
     {
         User* u = userNamed(name);
         Player* p = playerWith(u, hand);
+        // A report made while the stake was on its way named it withdrawn: nothing more to do here.
+        bool open = p && p->hand && !p->reported;
         if (p) {
-            p->asking = false;
+            p->asking.clear();
             if (a.coins >= 0) p->coins = a.coins;
         }
-        bool playable = p && p->hand && round == round_ && phase_ == Phase::Playing && !p->hand->finished();
+        if (open) {
+            // A lost answer may hide a stake the web host took, or takes later: the report names the
+            // step withdrawn so that it goes back, and the hand plays on without it.
+            std::erase(p->withdrawn, step);
+            if (a.result == StakeAnswer::Unavailable) p->withdrawn.push_back(step);
+        }
+        bool playable = open && round == round_ && phase_ == Phase::Playing && !p->hand->finished();
         if (a.result == StakeAnswer::Taken && !playable) {
             // The hand moved on meanwhile (its turn ran out): the stake goes back with it.
-            if (p && p->hand) p->orphaned += amount;
+            if (open) p->orphaned += amount;
         } else if (a.result == StakeAnswer::Taken) {
             (this->*then)(*u, *p);
         } else if (p) {
@@ -350,6 +361,7 @@ void BlackjackTable::deal() {
         p.betTaken = false;
         p.reported = false;
         p.orphaned = 0;
+        p.withdrawn.clear();
         p.log = std::move(logs[i]);
         publishUser(*dealt_[i], p);
     }
@@ -411,6 +423,9 @@ HandReport BlackjackTable::reportOf(const User& u, const Player& p, const std::s
     r.log = "decks:" + std::to_string(shoe_.decks()) + " " + p.log + (p.orphaned > 0 ? " back:" + std::to_string(p.orphaned) : "") + " dealer:" + dealerLog_;
     r.revealedHash = revealedHash_;
     r.revealedSeed = revealedSeed_;
+    r.withdrawn = p.withdrawn;
+    if (!p.asking.empty() && std::find(r.withdrawn.begin(), r.withdrawn.end(), p.asking) == r.withdrawn.end())
+        r.withdrawn.push_back(p.asking);  // its answer comes too late for this report
     return r;
 }
 

@@ -56,8 +56,10 @@ private:
         std::optional<bj::SeatHand> hand;
         std::string handId;
         bool reported = false;
-        bool asking = false;        ///< an extra stake is on its way to the web host
+        std::string asking;         ///< the extra step whose stake is on its way to the web host
         std::int64_t orphaned = 0;  ///< extra stakes taken for a decision the hand could no longer make
+        /// Extra steps whose stake answer never came: not played, and maybe taken all the same.
+        std::vector<std::string> withdrawn;
         std::int64_t coins = -1;    ///< the balance as the web host last gave it
         bool settled = true;        ///< the last report was booked (false: its coins are pending)
         std::string log;            ///< the hand's decisions and the shoe positions they drew
@@ -71,8 +73,8 @@ private:
     void betAnswered(const std::string& name, const std::string& hand, std::int64_t amount, StakeAnswer a);
     /// Takes `amount` more for `step` of the hand, then plays `then` (or answers stake_refused).
     void askExtra(User& u, Player& p, const std::string& step, std::int64_t amount, Extra then);
-    void extraAnswered(const std::string& name, const std::string& hand, std::uint64_t round, std::int64_t amount,
-                       Extra then, StakeAnswer a);
+    void extraAnswered(const std::string& name, const std::string& hand, std::uint64_t round, const std::string& step,
+                       std::int64_t amount, Extra then, StakeAnswer a);
     void playDouble(User& u, Player& p);
     void playSplit(User& u, Player& p);
     void playInsurance(User& u, Player& p);

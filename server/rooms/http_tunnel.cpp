@@ -99,12 +99,17 @@ std::pair<int, rt::Bytes> HttpTunnel::handle(const std::string& method, const st
     std::string token = target.substr(prefix.size());
     if (token == "open") {
         if (sessions_.size() >= kMaxSessions) return {503, {}};
-        std::string t = rt::random_hex(16);
         auto peer = std::make_unique<TunnelPeer>();
-        TunnelPeer& p = *peer;
-        p.address = address;  // anonymous sessions are counted by it, as sockets are
+        peer->address = address;  // anonymous sessions are counted by it, as sockets are
+        world_.connected(*peer);
+        if (peer->closing) {
+            // Refused at once (too many from this address): no session is kept for it, or one
+            // address could hold every place of the table.
+            world_.disconnected(*peer);
+            return {429, {}};
+        }
+        std::string t = rt::random_hex(16);
         sessions_[t] = std::move(peer);
-        world_.connected(p);
         return {200, rt::Bytes(t.begin(), t.end())};
     }
     auto it = sessions_.find(token);

@@ -25,6 +25,7 @@ std::string hand_report_json(const HandReport& h) {
     if (!h.shoeHash.empty()) hand["shoeHash"] = h.shoeHash;
     if (!h.log.empty()) hand["log"] = h.log;
     if (!h.revealedSeed.empty()) hand["revealedShoe"] = {{"hash", h.revealedHash}, {"seed", h.revealedSeed}};
+    if (!h.withdrawn.empty()) hand["withdrawn"] = h.withdrawn;
     return dump(nlohmann::json{{"hands", nlohmann::json::array({hand})}});
 }
 

@@ -70,6 +70,10 @@ struct HandReport {
     std::string shoeHash, log;
     /// The last shoe seed this table revealed (at its reshuffle), and its commitment.
     std::string revealedHash, revealedSeed;
+    /// Extra steps ("double", "split", "insurance") the table asked a stake for and did not play
+    /// without hearing it taken (the answer was lost, or is still on its way): whatever the web
+    /// host took for them goes back, and `staked` leaves them out.
+    std::vector<std::string> withdrawn;
 };
 
 /// What the web host made of a hand's report, as far as the table knows it yet.

@@ -1,5 +1,6 @@
 #include "hand_reports.hpp"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "rooms/protocol.hpp"
@@ -34,6 +35,20 @@ bool text(const nlohmann::json& j, const char* key, std::string& out) {
     out = it->get<std::string>();
     return !out.empty() && out.size() <= 128;
 }
+/// The optional list of withdrawn extra steps: each an extra step, once.
+bool withdrawn_steps(const nlohmann::json& j, std::vector<std::string>& out) {
+    auto it = j.find("withdrawn");
+    if (it == j.end()) return true;
+    if (!it->is_array() || it->size() > 3) return false;
+    for (const auto& step : *it) {
+        if (!step.is_string()) return false;
+        const auto& s = step.get_ref<const std::string&>();
+        if ((s != "double" && s != "split" && s != "insurance") || std::find(out.begin(), out.end(), s) != out.end())
+            return false;
+        out.push_back(s);
+    }
+    return true;
+}
 RoomsAnswer bad() {
     return {400, R"({"error":"not a request"})"};
 }
@@ -67,6 +82,7 @@ RoomsAnswer hands(GameServices& services, const nlohmann::json& doc) {
         if (j.contains("insurance") && (!whole(j, "insurance", h.insurance) || h.insurance > h.returned)) return bad();
         // What a check of the hand needs; bounded, and optional for a room server without them.
         if (!optional_text(j, "shoeHash", h.shoeHash, 64) || !optional_text(j, "log", h.log, kMaxHandLog)) return bad();
+        if (!withdrawn_steps(j, h.withdrawn)) return bad();
         if (auto it = j.find("revealedShoe"); it != j.end()) {
             if (!it->is_object()) return bad();
             if (!optional_text(*it, "hash", h.revealedHash, 64) || !optional_text(*it, "seed", h.revealedSeed, 64))
@@ -91,7 +107,10 @@ RoomsAnswer hands(GameServices& services, const nlohmann::json& doc) {
 RoomsAnswer take_rooms_request(GameServices& services, const std::string& key, const std::string& path,
                                const std::string& body, const std::string& signature) {
     if (key.empty()) {
-        rt::log::error("room server request refused: this web host was started without the rooms key");
+        // Said loudly (a room server meant to reach this host is misconfigured), within the quota
+        // all the same: anyone may post here.
+        services.logRefusal("room server request refused: this web host was started without the rooms key",
+                            rt::log::Level::Error);
         return {401, R"({"error":"no rooms key"})"};
     }
     if (!rt::same_digest(rt::hmac_sha256_hex(key, body), signature)) {

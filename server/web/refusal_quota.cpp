@@ -33,11 +33,11 @@ std::int64_t RefusalQuota::takeSkipped() {
     return n;
 }
 
-void log_refusal(RefusalQuota& quota, std::int64_t now, const std::string& line) {
-    if (!rt::log::enabled(rt::log::Level::Info) || !quota.admit(0, now)) return;
+void log_refusal(RefusalQuota& quota, std::int64_t now, const std::string& line, rt::log::Level level) {
+    if (!rt::log::enabled(level) || !quota.admit(0, now)) return;
     if (std::int64_t skipped = quota.takeSkipped())
-        rt::log::info(std::to_string(skipped) + " refusal lines were left out of the log");
-    rt::log::info(line.size() <= kRefusalLineBytes ? line : line.substr(0, kRefusalLineBytes) + "...");
+        rt::log::write(level, std::to_string(skipped) + " refusal lines were left out of the log");
+    rt::log::write(level, line.size() <= kRefusalLineBytes ? line : line.substr(0, kRefusalLineBytes) + "...");
 }
 
 }  // namespace web

@@ -9,6 +9,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "runtime/log.hpp"
+
 namespace web {
 
 /// Admissions per window: at most `perKey` for one key and `total` for all keys together.
@@ -47,8 +49,9 @@ inline constexpr RefusalQuota::Limits kRefusalLogLines{60, 20, 20};
 inline constexpr std::size_t kRefusalLineBytes = 300;
 inline constexpr std::size_t kRefusalReportBytes = 200;
 
-/// Writes `line` (cut to kRefusalLineBytes) to the log at info level when `quota` admits
-/// it at `now`; the first line written after some were left out says how many.
-void log_refusal(RefusalQuota& quota, std::int64_t now, const std::string& line);
+/// Writes `line` (cut to kRefusalLineBytes) to the log at `level` when `quota` admits it at
+/// `now`; the first line written after some were left out says how many.
+void log_refusal(RefusalQuota& quota, std::int64_t now, const std::string& line,
+                 rt::log::Level level = rt::log::Level::Info);
 
 }  // namespace web

@@ -111,6 +111,8 @@ inline std::vector<const char*> schema_statements() {
         " failures INTEGER NOT NULL,"
         " last_at INTEGER NOT NULL,"
         " blocked_until INTEGER NOT NULL)",
+        // The periodic sweep finds the failures past their window without reading them all.
+        "CREATE INDEX IF NOT EXISTS sign_in_failures_last_at ON sign_in_failures(last_at)",
         "CREATE INDEX IF NOT EXISTS sessions_player ON sessions(player_id)",
         "CREATE TABLE IF NOT EXISTS piles ("
         " id INTEGER PRIMARY KEY,"

@@ -99,7 +99,9 @@ public:
     /// caller's transaction when a round settles, so a round grants its award exactly once.
     void allowExperience(std::int64_t player, std::int64_t award);
     /// A log line about a refused call, within the host's quota of such lines.
-    void logRefusal(const std::string& line) { log_refusal(refusalLog_, now(), line); }
+    void logRefusal(const std::string& line, rt::log::Level level = rt::log::Level::Info) {
+        log_refusal(refusalLog_, now(), line, level);
+    }
 
 protected:
     struct Player {

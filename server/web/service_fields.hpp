@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fault.hpp"
+#include "runtime/exact_integer.hpp"
 #include "runtime/value.hpp"
 
 namespace web::fields {
@@ -24,6 +25,19 @@ inline std::optional<std::int64_t> whole(const rt::Record& in, const char* key) 
     double d = rt::to_real(in.get(key));
     if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) > 1e15) return std::nullopt;
     return static_cast<std::int64_t>(d);
+}
+
+/// A stake written as the app writes one: decimal digits only (no sign, space or exponent),
+/// at most 15 of them.
+inline std::optional<std::int64_t> digits(const std::string& t) {
+    if (t.empty() || t.size() > 15 || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stoll(t);
+}
+
+/// A stake field: a number held exactly (see rt::exact_integer), or its digits as text.
+inline std::optional<std::int64_t> stake(const rt::Record& in, const char* key) {
+    const rt::Value& v = in.get(key);
+    return v.is_string() ? digits(v.as_string()) : rt::exact_integer(v);
 }
 
 /// An integer answer field: 32-bit where it fits, a double beyond.

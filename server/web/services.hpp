@@ -36,8 +36,9 @@ public:
     rt::Record call(const std::string& service, const std::string& method, const rt::Record& in, Caller& caller);
     /// The session's player, or nothing for an unknown or expired token.
     std::optional<std::pair<std::int64_t, std::string>> session(const std::string& token);
-    /// Forgets the sessions that have expired (the web host calls it now and then).
-    void purgeExpiredSessions();
+    /// Forgets the sessions that have expired and the sign-in failures past their window (the
+    /// web host calls it now and then).
+    void purgeExpired();
     /// The room server's stakes and settled hands (see BlackjackServices).
     HandBooking takeHandStake(const HandStake& stake) { return blackjack_->takeHandStake(stake); }
     HandBooking settleDealerHand(const DealerHand& hand) { return blackjack_->settleDealerHand(hand); }
@@ -75,9 +76,11 @@ private:
     void migrateNameKeys();
     /// `name` must be a clean name whose key no player holds.
     std::int64_t createPlayer(const std::string& name, const std::string& passHash, const rt::Record& social);
-    /// Runs password work in the hash pool, within the address's hashing budget; a spent
-    /// budget or a full pool refuses the call as busy.
-    void hashed(const std::string& address, const std::function<void()>& work);
+    /// A place in the address's hashing budget; a spent budget refuses the call as busy.
+    HashBudget::Seat hashSeat(const std::string& address);
+    /// Runs password work in the hash pool, in the budget place `seat` holds; a full pool
+    /// refuses the call as busy.
+    void hashed(HashBudget::Seat seat, const std::function<void()>& work);
     /// A free, valid name for a new social account.
     std::string uniqueSocialName(const std::string& profile_name, const std::string& fb_id);
     void openSession(std::int64_t player, const std::string& name, Caller& c);

@@ -48,8 +48,9 @@ Record GameServices::logout(const Record& in, Caller& c) {
     return message("Signed out");
 }
 
-void GameServices::purgeExpiredSessions() {
+void GameServices::purgeExpired() {
     db_.exec("DELETE FROM sessions WHERE expires_at < ?", {now()});
+    throttle::forget_old(db_, now());
 }
 
 std::optional<std::pair<std::int64_t, std::string>> GameServices::session(const std::string& token) {
@@ -62,9 +63,13 @@ std::optional<std::pair<std::int64_t, std::string>> GameServices::session(const 
     return std::make_pair(rows[0].integer(0), rows[0].text(1));
 }
 
-void GameServices::hashed(const std::string& address, const std::function<void()>& work) {
+HashBudget::Seat GameServices::hashSeat(const std::string& address) {
     HashBudget::Seat seat = hashBudget_.take(address);
     if (!seat) throw Fault("Busy", "too many sign-ins from this address at once; try again in a moment");
+    return seat;
+}
+
+void GameServices::hashed(HashBudget::Seat seat, const std::function<void()>& work) {
     try {
         hashPool_.run(work);
     } catch (const HashPoolFull&) {
@@ -76,13 +81,20 @@ Record GameServices::login(const Record& in, Caller& c) {
     std::string pass = text(in, "pass");
     Record wrong = message("Incorrect user name or password");
     auto name = clean_name(text(in, "userName"));
-    auto refused = [&](const char* why, const char* result = "refused") {
+    // A refusal that checked a password is bounded by the hashing; one that cost the sender
+    // nothing (malformed, throttled) is logged within the refusal quota.
+    enum class Cost { Nothing, AHash };
+    auto refused = [&](const char* why, const char* result, Cost cost) {
         metrics::sign_in(result);
-        rt::log::info(rt::log::event("sign_in_refused", {{"name", name ? *name : std::string()}, {"address", c.address},
-                                                         {"reason", why}}));
+        std::string line = rt::log::event(
+            "sign_in_refused", {{"name", name ? *name : std::string()}, {"address", c.address}, {"reason", why}});
+        if (cost == Cost::AHash)
+            rt::log::info(line);
+        else
+            logRefusal(line);
     };
     if (!name || pass.empty() || pass.size() > kMaxPassBytes) {
-        refused("malformed");
+        refused("malformed", "refused", Cost::Nothing);
         return wrong;
     }
     // With the hash queue full the attempt is turned away before anything is read or counted:
@@ -91,12 +103,15 @@ Record GameServices::login(const Record& in, Caller& c) {
         metrics::sign_in("busy");  // counted, not logged: a crowd would fill the log
         throw Fault("Busy", "too many sign-ins at once; try again in a moment");
     }
+    // The address's place for the hash is taken before anything is counted: an attempt turned
+    // away for a spent budget writes nothing.
+    HashBudget::Seat seat = hashSeat(c.address);
     const throttle::Subjects subjects(name_key(*name), c.address);
     // Counted before the hash runs: simultaneous guesses meet the bound one after another would.
     std::int64_t wait = 0;
     db_.transaction([&] { wait = throttle::reserve(db_, subjects, now()); });
     if (wait > 0) {
-        refused("throttled", "throttled");
+        refused("throttled", "throttled", Cost::Nothing);
         Record answer = message("Too Many Attempts");
         answer.set("retry_after", number(wait));
         return answer;
@@ -110,7 +125,7 @@ Record GameServices::login(const Record& in, Caller& c) {
     bool ok = false, stale = false;
     std::string fresh;
     try {
-        hashed(c.address, [&] {
+        hashed(std::move(seat), [&] {
             ok = verify_password(stored, pass) && stored != dummyHash_;
             stale = ok && needs_rehash(stored, options_.hashCost);
             if (stale) fresh = hash_password(pass, options_.hashCost);
@@ -123,7 +138,7 @@ Record GameServices::login(const Record& in, Caller& c) {
         throw;
     }
     if (!ok) {
-        refused("wrong name or password");
+        refused("wrong name or password", "refused", Cost::AHash);
         return wrong;
     }
     Record answer;
@@ -163,7 +178,7 @@ Record GameServices::registration(const Record& in, Caller& c) {
         // A taken name is answered before any hashing: asking for one costs the server nothing.
         if (findPlayer("name_key = ?", {name_key(*name)})) return message("UserName already Exists");
         std::string hash;
-        hashed(c.address, [&] { hash = hash_password(pass, options_.hashCost); });
+        hashed(hashSeat(c.address), [&] { hash = hash_password(pass, options_.hashCost); });
         Record answer;
         std::int64_t id = 0;
         std::string token;

@@ -21,17 +21,9 @@ std::optional<std::pair<std::int64_t, std::int64_t>> stakes(const std::string& s
     auto tilde = s.find('~');
     if (s.rfind("Andar-", 0) != 0 || tilde == std::string::npos || s.compare(tilde, 7, "~Bahar-") != 0)
         return std::nullopt;
-    try {
-        std::size_t used = 0;
-        std::string a = s.substr(6, tilde - 6), b = s.substr(tilde + 7);
-        std::int64_t x = std::stoll(a, &used);
-        if (used != a.size()) return std::nullopt;
-        std::int64_t y = std::stoll(b, &used);
-        if (used != b.size() || x < 0 || y < 0) return std::nullopt;
-        return std::make_pair(x, y);
-    } catch (...) {
-        return std::nullopt;
-    }
+    auto x = fields::digits(s.substr(6, tilde - 6)), y = fields::digits(s.substr(tilde + 7));
+    if (!x || !y) return std::nullopt;
+    return std::make_pair(*x, *y);
 }
 constexpr const char* kDealService = "palvena/palvena_manpattan/manpattanDeal";
 }  // namespace

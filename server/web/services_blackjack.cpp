@@ -1,6 +1,8 @@
 // Blackjack: the room server decides every hand and the web host books its money (the stakes
 // the room server takes before it plays, the return its signed report settles). The app's bet
 // and result reports are acknowledgements: they move no coin and answer the balance held.
+#include <algorithm>
+
 #include "rooms/room_ticket.hpp"
 #include "house_rules.hpp"
 #include "rules/blackjack/seat_hand.hpp"
@@ -130,17 +132,24 @@ HandBooking BlackjackServices::settleDealerHand(const DealerHand& h) {
         if (!player) return refuse("no such player");
         out.coins = player->coins;
         if (!db_.query("SELECT 1 FROM dealer_hands WHERE id = ?", {h.hand}).empty()) return;  // paid once, before
-        auto taken = db_.query("SELECT COALESCE(SUM(amount), 0) FROM blackjack_stakes WHERE hand_id = ? AND player_id = ?",
-                               {h.hand, player->id});
-        std::int64_t held = taken.empty() ? 0 : taken[0].integer(0);
-        std::int64_t pay = h.returned;
+        std::int64_t held = 0, withdrawn = 0;
+        for (const auto& row : db_.query("SELECT step, amount FROM blackjack_stakes WHERE hand_id = ? AND player_id = ?",
+                                         {h.hand, player->id})) {
+            held += row.integer(1);
+            if (std::find(h.withdrawn.begin(), h.withdrawn.end(), row.text(0)) != h.withdrawn.end())
+                withdrawn += row.integer(1);
+        }
+        // A stake the table withdrew (its answer never reached it) was not played: it goes back
+        // whatever became of the hand, and the hand is judged on the stakes it played.
+        std::int64_t played = held - withdrawn;
+        std::int64_t pay = h.returned + withdrawn;
         if (h.outcome == "void") {
             pay = held;  // never played (or never settled): every stake taken goes back
         } else if (h.outcome == "forfeited") {
-            pay = 0;  // the player left: every stake taken is lost, one still on its way too
-        } else if (held != h.staked) {
+            pay = withdrawn;  // the player left: every stake played is lost
+        } else if (played != h.staked) {
             return refuse("hand " + h.hand + " staked " + std::to_string(h.staked) + " but this host took " +
-                          std::to_string(held));
+                          std::to_string(played));
         } else if (h.returned > h.staked + std::max(h.staked, options_.payouts.blackjack.blackjack.of(h.staked))) {
             return refuse("hand " + h.hand + " returns more than a hand can");
         }
@@ -154,11 +163,11 @@ HandBooking BlackjackServices::settleDealerHand(const DealerHand& h) {
             keepRoundRecord(player->id, "blackjack", h.hand, h.shoeHash,
                             Record{{"bet", number(h.bet)},
                                    {"log", h.log},
-                                   {"recorded", Record{{"staked", number(held)},
-                                                       {"returned", number(pay)},
+                                   {"recorded", Record{{"staked", number(played)},
+                                                       {"returned", number(pay - withdrawn)},
                                                        {"insurance", number(h.insurance)},
                                                        {"outcome", h.outcome}}}});
-        if (!closes_without_result(h.outcome)) allowExperience(player->id, bj::hand_experience(pay));
+        if (!closes_without_result(h.outcome)) allowExperience(player->id, bj::hand_experience(pay - withdrawn));
         out.coins = player->coins + pay;
     });
     if (out.result == HandBooking::Refused) {

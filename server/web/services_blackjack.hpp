@@ -16,6 +16,9 @@ struct DealerHand {
     std::string shoeHash, log;
     /// The last shoe seed the table revealed, with its commitment.
     std::string revealedHash, revealedSeed;
+    /// Extra steps the table did not play because their stake's answer never reached it: what
+    /// was taken for them goes back, and `staked` leaves them out.
+    std::vector<std::string> withdrawn;
 };
 
 /// A stake the room server asks to take for one of its hands, before it plays it.

@@ -41,7 +41,7 @@ std::vector<std::pair<std::string, Service>> SolitaireServices::services() {
 Record SolitaireServices::gamePlay(const Record& in, Caller& c) {
     std::string game = text(in, "game_id");
     if (game != "solitaire_1_card" && game != "solitaire_3_card") throw Fault("BadRequest", "unknown game_id");
-    auto bet = whole(in, "bet_money");
+    auto bet = stake(in, "bet_money");
     Record answer;
     db_.transaction([&] {
         Player p = requirePlayer(c, in, "name");

@@ -21,9 +21,15 @@ void add_failures(Db& db, const std::string& subject, std::int64_t delta, const 
         {subject, std::max<std::int64_t>(delta, 0), now, now - kForgetAfterSeconds, delta, delta});
     auto rows = db.query("SELECT failures FROM sign_in_failures WHERE subject = ?", {subject});
     std::int64_t failures = rows.empty() ? 0 : rows[0].integer(0);
+    if (failures == 0) {
+        db.exec("DELETE FROM sign_in_failures WHERE subject = ?", {subject});  // nothing left to hold back
+        return;
+    }
     db.exec("UPDATE sign_in_failures SET blocked_until = ? WHERE subject = ?",
-            {failures > 0 ? now + wait_after(failures, policy) : 0, subject});
+            {now + wait_after(failures, policy), subject});
 }
+
+constexpr std::int64_t kSweepBatch = 1000;  // rows a statement deletes: the writer is held briefly
 }  // namespace
 
 std::int64_t wait_after(std::int64_t failures, const Policy& policy) {
@@ -51,6 +57,20 @@ void succeeded(Db& db, const Subjects& s, std::int64_t now) {
 void given_back(Db& db, const Subjects& s, std::int64_t now) {
     add_failures(db, s.accountFromAddress, -1, kAccountFromAddress, now);
     add_failures(db, s.accountAnywhere, -1, kAccountAnywhere, now);
+}
+
+void forget_old(Db& db, std::int64_t now, int batches) {
+    // Past the window a subject's count starts again from nothing, and its wait (never longer
+    // than kMaxWaitSeconds after its last failure) is over.
+    const std::int64_t before = now - kForgetAfterSeconds;
+    for (int i = 0; i < batches; ++i) {
+        // Up to the last failure time of the batch's oldest thousand: a range the index on
+        // last_at serves (failures of the same second go together).
+        auto nth = db.query("SELECT last_at FROM sign_in_failures WHERE last_at < ? ORDER BY last_at LIMIT 1 OFFSET ?",
+                            {before, kSweepBatch - 1});
+        db.exec("DELETE FROM sign_in_failures WHERE last_at <= ?", {nth.empty() ? before - 1 : nth[0].integer(0)});
+        if (nth.empty()) break;
+    }
 }
 
 }  // namespace web::throttle

@@ -4,6 +4,8 @@
 // is slowed, the owner elsewhere is not), and one account from everywhere (guessing spread over
 // many addresses). An attempt is reserved as a failure before its hash runs and given back when
 // the password was right, so simultaneous guesses meet the same bound as one after another.
+// A subject back at no failures leaves the table, and one past its window is swept away, so the
+// table holds only the guessing of the last day.
 
 #include <cstdint>
 #include <string>
@@ -44,5 +46,8 @@ void succeeded(Db& db, const Subjects& s, std::int64_t now);
 /// The attempt was turned away before its password was checked (the server was busy): it was
 /// no guess, and its reservation is given back on every subject.
 void given_back(Db& db, const Subjects& s, std::int64_t now);
+/// Deletes subjects whose last failure is past kForgetAfterSeconds (they count as none), in
+/// at most `batches` statements of about a thousand each (the rest wait for the next sweep).
+void forget_old(Db& db, std::int64_t now, int batches = 100);
 
 }  // namespace web::throttle

@@ -201,9 +201,9 @@ net::HttpResponse WebServer::answer(const net::HttpRequest& req, const std::stri
             RoomsAnswer a = take_rooms_request(*services_, config_.roomsKey, *path, req.body(),
                                                std::string(req[rooms::proto::kSignatureHeader]));
             if (*path == rooms::proto::kHandReportPath) metrics::hand_report(a.status);
-            if (a.status >= 300)
-                rt::log::info(rt::log::event("rooms_request_refused",
-                                             {{"address", peer}, {"path", *path}, {"status", std::to_string(a.status)}}));
+            if (a.status >= 300)  // unsigned ones cost the sender nothing: within the quota
+                services_->logRefusal(rt::log::event(
+                    "rooms_request_refused", {{"address", peer}, {"path", *path}, {"status", std::to_string(a.status)}}));
             return net::make_response(req, static_cast<http::status>(a.status), "application/json", a.body);
         }
         if (req.method() == http::verb::get && path->starts_with(kAssetsPrefix))
@@ -241,9 +241,9 @@ std::size_t WebServer::connections() const {
 
 void WebServer::purgeSessions() {
     try {
-        services_->purgeExpiredSessions();
+        services_->purgeExpired();
     } catch (const std::exception& e) {
-        rt::log::error(std::string("web host: session purge: ") + e.what());
+        rt::log::error(std::string("web host: purge of expired sessions and sign-in failures: ") + e.what());
     }
     // Not again once stopping: a purge whose timer had fired just before the stop's cancel
     // reached it would otherwise arm it anew, and the workers' join would wait on it for ever.

@@ -66,7 +66,7 @@ struct WebConfig {
     /// The players reach this host through HTTPS (a TLS-terminating proxy): the session cookie
     /// is marked Secure, so a browser never sends it in the clear.
     bool secureCookie = false;
-    /// How often expired sessions are removed.
+    /// How often expired sessions and sign-in failures past their window are removed.
     std::chrono::milliseconds sessionPurgeInterval{10 * 60 * 1000};
     /// Seconds since the epoch; empty: the wall clock. (The headless game puts its own
     /// virtual clock here, so that rounds take as long for the host as for the player.)

@@ -7,6 +7,7 @@
 #include "support/service_names.hpp"
 #include "support/rooms_fixture.hpp"
 #include "support/web_fixture.hpp"
+#include "support/web_host_proxy.hpp"
 
 namespace {
 
@@ -22,13 +23,14 @@ protected:
     void TearDown() override {
         players.clear();
         rooms.reset();
+        proxy.reset();
         WebFixture::TearDown();
     }
     void startRooms(const std::string& fixedShoe, const std::string& handFile = "") {
         players.clear();
         rooms.reset();
         auto c = test_rooms_config(fixedShoe);
-        c.webHost = server->baseUrl();
+        c.webHost = proxy ? proxy->baseUrl() : server->baseUrl();
         if (!(server_payouts.blackjack == payouts.blackjack)) {
             // The web host bounds the reports by the blackjack payout it is given too.
             server.reset();
@@ -121,6 +123,8 @@ protected:
     // ann: 10, 9; dealer: 7 up, then 10 (17, stands).
     std::string shoe = "1:10 2:9 3:7 4:10";
     rules::BlackjackPayouts payouts, server_payouts;
+    /// When set, the room server reaches the web host through it.
+    std::unique_ptr<WebHostProxy> proxy;
     int decks = 6;
     double penetration = 0.75;
     rt::Runtime runtime{rt::RuntimeConfig{}};
@@ -339,6 +343,42 @@ TEST_P(MoneyTest, EveryHandVerifiesOnceItsShoeIsRevealedAtTheReshuffle) {
     for (std::size_t i = 0; i < verdicts.size(); ++i) EXPECT_EQ(verdicts[i], i % 4 == 0 ? "verified" : "mismatch") << i;
 }
 
+TEST_P(MoneyTest, ARoundThatOutlastsItsShoeDrawsOnFromItsSeedAndVerifies) {
+    decks = 1;
+    penetration = 0.95;  // the cut at card 49: five seats that hit to the end run past the last card
+    startRooms("");
+    std::vector<Player*> seats;
+    for (int seat = 0; seat < 5; ++seat) seats.push_back(&sit("p" + std::to_string(seat), seat));
+    auto seeds = [&] { return seats[0]->web->call(svc::kSeeds, rt::Record{{"userName", "p0"}})["rounds"].as_list(); };
+    // A revealed round whose log names a position past the one deck's 52 cards.
+    auto outlasted = [&] {
+        for (const auto& r : seeds()) {
+            std::string log = rt::to_text(r["log"]);
+            if (!r["serverSeed"].is_string()) continue;
+            for (std::size_t at = 0; (at = log.find_first_of(":,", at)) != std::string::npos; ++at)
+                if (std::isdigit(static_cast<unsigned char>(log[at + 1])) && std::stoi(log.substr(at + 1)) >= 52)
+                    return true;
+        }
+        return false;
+    };
+    for (int round = 1; round <= 16 && !outlasted(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (Player* p : seats) bet(*p, 100);
+        for (Player* p : seats) ASSERT_TRUE(heard(*p, "Game_cards_thrown", round)) << p->name;
+        for (Player* p : seats)
+            for (int hit = 0; hit < 11; ++hit) {  // a finished hand lets the rest go unanswered
+                table(*p, "register_user_request", "give extra card", "my_bet", 100);
+                ASSERT_TRUE(until([&] { return p->room->pendingRequests() == 0; }));
+            }
+        for (Player* p : seats) ASSERT_TRUE(heard(*p, "show_game_result", round)) << p->name;
+    }
+    ASSERT_TRUE(outlasted()) << "no round ran past the shoe's last card";
+    std::vector<rt::Record> revealed;
+    for (const auto& r : seeds())
+        if (r["serverSeed"].is_string()) revealed.push_back(r.as_record());
+    for (const auto& verdict : expect_checkers_agree(revealed, dir.path())) EXPECT_EQ(verdict, "verified");
+}
+
 TEST_P(MoneyTest, ABetTheWebHostDoesNotTakeIsNotDealt) {
     Player& ann = sit("ann", 2);
     bet(ann, 5000);  // all of it: taken
@@ -355,6 +395,12 @@ TEST_P(MoneyTest, ABetTheWebHostDoesNotTakeIsNotDealt) {
     // Outside the table's limits (10^9 is past the ceiling): not even asked.
     bet(ann, 1'000'000'000);
     ASSERT_TRUE(until([&] { return ann.room->pendingRequests() == 0; }));
+    // Nor is a bet that only wraps or rounds to one within them (2^32 + 1000, a fraction).
+    for (double odd : {4294968296.0, 100.5}) {
+        ann.room->sendXtMessage("register_user_request", {{"request", "this is my bet"}, {"my_bet", odd}},
+                                ann.room->getRoomByName("T1"));
+        ASSERT_TRUE(until([&] { return ann.room->pendingRequests() == 0; }));
+    }
     EXPECT_EQ(std::count(ann.log->answers.begin(), ann.log->answers.end(), "Game_cards_thrown"), 1);
     EXPECT_EQ(held("ann"), "10000");
     EXPECT_EQ(ledger("ann"), "10000");
@@ -450,6 +496,57 @@ TEST_P(MoneyTest, LeavingAndComingBackPlaysTheNextHandOnce) {
     EXPECT_EQ(std::count(again.log->answers.begin(), again.log->answers.end(), "show_game_result"), 1);
     EXPECT_EQ(held("ann"), "5200");
     EXPECT_EQ(shown(again), "5200");
+}
+
+TEST_P(MoneyTest, AnExtraStakeWhoseAnswerIsLostGoesBackAndTheHandIsPaidOnWhatItPlayed) {
+    struct Case {
+        const char* name;
+        const char* shoe;  // ann's two cards, the dealer's up card, then the dealer's next
+        const char* move;  // the extra whose stake answer never reaches the table
+        bool taken;        // the web host took it before the answer was lost (else it comes late)
+        int coins;         // after the hand, played without it: from 5000 with a bet of 100
+    };
+    static const Case cases[] = {
+        {"a double taken, its answer lost", "1:10 2:9 3:7 4:10", "double", true, 5100},
+        {"a split taken, its answer lost", "1:8 2:8 3:9 4:10", "split", true, 4900},
+        {"insurance taken, its answer lost", "1:10 2:9 3:1 4:7", "insure", true, 5100},
+        {"a double that reaches the web host after the table gave up on it", "1:10 2:9 3:7 4:10", "double", false,
+         5100},
+    };
+    auto now = std::make_shared<std::atomic<const Case*>>(nullptr);  // read on the proxy's thread
+    proxy = std::make_unique<WebHostProxy>(server->baseUrl(), [now](const std::string& path, const std::string& body) {
+        const Case* c = now->load();
+        bool extra = path == rooms::proto::kStakePath && body.find("\"step\":\"bet\"") == std::string::npos;
+        return c && extra ? WebHostProxy::Fate{c->taken, 502} : WebHostProxy::Fate{};
+    });
+    ASSERT_FALSE(proxy->start());
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        *now = &k;
+        startRooms(k.shoe);
+        std::string name = "x" + std::to_string(++n);
+        Player& ann = sit(name, 1);
+        bet(ann, 100);
+        ASSERT_TRUE(heard(ann, "Game_cards_thrown"));
+        std::string hand = sql("SELECT s.hand_id FROM blackjack_stakes s JOIN players p ON p.id = s.player_id "
+                               "WHERE p.name = '" + name + "'").front();
+        Move mv = move_of(k.move);
+        table(ann, mv.ext, mv.request, mv.item, 100);
+        ASSERT_TRUE(heard(ann, "stake_refused"));
+        std::string step = std::string(k.move) == "insure" ? "insurance" : k.move;
+        int extra = step == "insurance" ? 50 : 100;
+        if (!k.taken) EXPECT_EQ(post_stake(server->baseUrl(), name, hand, step, extra), 200);  // late, but taken
+        table(ann, "register_user_request", "start dealer game", "none", 0);
+        ASSERT_TRUE(heard(ann, "show_game_result"));
+        EXPECT_EQ(shown(ann), std::to_string(k.coins));
+        EXPECT_EQ(held(name), std::to_string(k.coins));
+        EXPECT_EQ(ledger(name), held(name));
+        // Arriving after the report, it finds the hand closed.
+        EXPECT_EQ(post_stake(server->baseUrl(), name, hand, step, extra), 422);
+        EXPECT_EQ(held(name), std::to_string(k.coins));
+        EXPECT_EQ(rooms->deadLetters(), 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, MoneyTest, ::testing::Values("sqlite"));

@@ -130,4 +130,29 @@ TEST_F(RoomsFixture, ATunnelRequestOverTheLimitsIsRefusedAndTheSessionLivesOn) {
     EXPECT_EQ(rt::to_text(hello->get("ev")), "hello");
 }
 
+TEST_F(RoomsFixture, TunnelOpensBeyondTheAddressLimitKeepNoSession) {
+    roomserver::RoomsConfig config = test_rooms_config();
+    config.world.anonymousPerAddress = 3;
+    startServer(config);
+    auto post = [&](const std::string& target, const std::string& body = "") {
+        RawConnection c(server->httpPort());
+        EXPECT_TRUE(c.send("POST " + target + " HTTP/1.1\r\nHost: t\r\nContent-Length: " + std::to_string(body.size()) +
+                           "\r\n\r\n" + body));
+        return c.readResponse();
+    };
+    auto open = [&] { return post("/tunnel/open"); };
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 3; ++i) {
+        std::string opened = open();
+        ASSERT_TRUE(opened.starts_with("HTTP/1.1 200")) << opened;
+        tokens.push_back(opened.substr(opened.find("\r\n\r\n") + 4));
+    }
+    // Refused at once, with no token: nothing of them stays to fill the table.
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(open().starts_with("HTTP/1.1 429")) << i;
+    // A place freed (a session ended by a frame over the cap) is one place again, no more.
+    EXPECT_TRUE(post("/tunnel/" + tokens[0], std::string("\x7f\xff\xff\xff", 4)).starts_with("HTTP/1.1 400"));
+    EXPECT_TRUE(open().starts_with("HTTP/1.1 200"));
+    EXPECT_TRUE(open().starts_with("HTTP/1.1 429"));
+}
+
 }  // namespace

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <thread>
 
-#include "http_server.hpp"
 #include "support/web_fixture.hpp"
+#include "support/web_host_proxy.hpp"
 #include "web_reporter.hpp"
 
 namespace {
@@ -199,19 +199,9 @@ TEST_P(WebReporterTest, ReportsWaitingForADownHostAreKeptOnDiskAndPaidOnceAfterA
 TEST_P(WebReporterTest, AReportTheHostCannotBookIsSetAsideWhileTheOthersFlow) {
     registerPlayer(*client(), "ann");
     // A host that answers 500 for one hand and forwards the rest to the real one.
-    std::string real = server->baseUrl();
-    net::HttpConfig hc;
-    hc.tcp.host = "127.0.0.1";
-    hc.tcp.port = 0;
-    net::HttpServer failing(hc, [real](net::HttpRequest&& req, const std::string&, net::Respond respond) {
-        if (req.target() == rooms::proto::kHandReportPath && req.body().find("\"bad\"") != std::string::npos)
-            return respond(net::make_response(req, net::http::status::internal_server_error, "text/plain", "no"));
-        httplib::Client c(real);
-        auto path = std::string(req.target());
-        auto res = c.Post(path, {{rooms::proto::kSignatureHeader, std::string(req[rooms::proto::kSignatureHeader])}},
-                          req.body(), "application/json");
-        respond(net::make_response(req, static_cast<net::http::status>(res ? res->status : 502), "application/json",
-                                   res ? res->body : ""));
+    WebHostProxy failing(server->baseUrl(), [](const std::string& path, const std::string& body) {
+        bool bad = path == rooms::proto::kHandReportPath && body.find("\"bad\"") != std::string::npos;
+        return bad ? WebHostProxy::Fate{false, 500} : WebHostProxy::Fate{};
     });
     ASSERT_FALSE(failing.start());
     open(kTestRoomsKey, failing.port());

@@ -107,6 +107,49 @@ TEST_P(AccountsTest, FailuresAreForgottenAfterADay) {
     EXPECT_EQ(signIn(*c, "ann").message(), "User name and password correct");
 }
 
+TEST_P(AccountsTest, TheFailuresKeptAreOnlyThoseThatStillCount) {
+    registerPlayer(*client(), "ann");
+    auto rows = [&] { return sql("SELECT COUNT(*) FROM sign_in_failures").front(); };
+    // A right password at the first try leaves nothing behind.
+    EXPECT_EQ(signIn(*client(), "ann").message(), "User name and password correct");
+    EXPECT_EQ(rows(), "0");
+    // Guesses at many names from many addresses are kept while they count (two subjects each) ...
+    for (int i = 0; i < 30; ++i)
+        signIn(*clientFrom("203.0.113." + std::to_string(i % 10 + 1)), "x" + std::to_string(i), "wrong");
+    EXPECT_EQ(rows(), "60");
+    // ... and swept away once past their window, though no one signs in with those names again;
+    // a guess still within its window stays.
+    server.reset();
+    config.sessionPurgeInterval = std::chrono::milliseconds(20);
+    clockOffset += web::throttle::kForgetAfterSeconds + 1;
+    server = start_web_host(config);
+    signIn(*clientFrom("203.0.113.1"), "y", "wrong");
+    bool swept = false;
+    for (int i = 0; i < 200 && !swept; ++i) {
+        swept = rows() == "2";
+        if (!swept) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(swept) << rows() << " subjects stored";
+}
+
+TEST_P(AccountsTest, ASweepDeletesAboutAThousandFailuresAStatementUpToItsBound) {
+    server.reset();
+    auto db = web::open_storage(config);
+    const std::int64_t old = now() - web::throttle::kForgetAfterSeconds - 100;
+    db->transaction([&] {
+        for (int i = 0; i < 2500; ++i)  // old ones, many failing in the same second
+            db->exec("INSERT INTO sign_in_failures (subject, failures, last_at, blocked_until) VALUES (?, 1, ?, 0)",
+                     {"account:o" + std::to_string(i), old + i / 100});
+        db->exec("INSERT INTO sign_in_failures (subject, failures, last_at, blocked_until) VALUES ('account:live', 1, ?, 0)",
+                 {now()});
+    });
+    auto rows = [&] { return db->query("SELECT COUNT(*) FROM sign_in_failures").front().integer(0); };
+    web::throttle::forget_old(*db, now(), 2);
+    EXPECT_EQ(rows(), 2500 - 2000 + 1);  // two thousand (the last one's second ends on a hundred)
+    web::throttle::forget_old(*db, now());
+    EXPECT_EQ(rows(), 1);
+}
+
 TEST_P(AccountsTest, GuessesSlowTheirGuessersOnlyNotTheOwnerElsewhereNorOtherAccounts) {
     registerPlayer(*client(), "ann");
     registerPlayer(*client(), "bob");
@@ -153,6 +196,7 @@ TEST_P(AccountsTest, SignInsAnsweredBusyAreNoGuesses) {
     auto c = client();
     for (int i = 0; i < 3 * web::throttle::kAccountFromAddress.freeFailures; ++i)
         ASSERT_TRUE(signIn(*c, "ann", i % 2 ? "wrong" : kPass).fault) << i;
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM sign_in_failures").front(), "0");  // nor was anything written
     server.reset();
     config.hashesPerAddress = 4;
     server = start_web_host(config);

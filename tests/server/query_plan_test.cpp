@@ -138,7 +138,7 @@ TEST_P(QueryPlanTest, NoServiceStatementReadsAWholeTable) {
     EXPECT_EQ(message(call(kLogin, Record{{"userName", "ann"}, {"pass", "pw"}}, ann)),
               "User name and password correct");
     EXPECT_TRUE(services.session(ann.openedToken));
-    services.purgeExpiredSessions();
+    services.purgeExpired();
 
     // Bonus, leaderboard.
     call(kBonus, Record{{"userName", "ann"}, {"day", 1}}, ann);

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iostream>
 
 #include "refusal_quota.hpp"
+#include "sign_in_throttle.hpp"
 #include "runtime/log.hpp"
 #include "support/service_names.hpp"
 #include "support/web_fixture.hpp"
@@ -97,6 +100,49 @@ TEST_P(RefusalFlood, TenSecondsOfRefusedReportsGrowTheDatabaseAndTheLogByABound)
     EXPECT_LE(logGrowth, kLogBound);
     std::cout << "flood: " << rows << " summaries kept (widest " << widest << " bytes), storage +" << storageGrowth
               << " bytes, log +" << logGrowth << " bytes\n";
+}
+
+// Refusals that cost the sender nothing (no hash, no signature) write at most the quota's
+// lines, however many come.
+TEST_P(RefusalFlood, RefusalsThatCostTheSenderNothingWriteAtMostTheQuotasLines) {
+    constexpr int kFlood = 200;
+    struct Case {
+        const char* name;
+        bool roomsKey;                     // the host holds the key shared with a room server
+        std::function<void(AmfClient&)> send;  // one refused request
+    };
+    const Case cases[] = {
+        {"a sign-in without a password", true,
+         [](AmfClient& c) { c.call(kLogin, Record{{"userName", "ann"}, {"pass", ""}, {"type", "email"}}); }},
+        {"a sign-in held back by the throttle", true,
+         [](AmfClient& c) { c.call(kLogin, Record{{"userName", "ann"}, {"pass", "wrong"}, {"type", "email"}}); }},
+        {"an unsigned stake", true, [this](AmfClient&) { post_stake(server->baseUrl(), "ann", "h", "bet", 100, "forged"); }},
+        {"an unsigned hand report", true,
+         [this](AmfClient&) { post_hand_report(server->baseUrl(), hand_json("ann", "h", 100, 100, 200), "forged"); }},
+        {"a hand report to a host without the rooms key", false,
+         [this](AmfClient&) { post_hand_report(server->baseUrl(), hand_json("ann", "h", 100, 100, 200)); }},
+    };
+    registerPlayer(*client(), "ann");
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        server.reset();  // a quota of its own
+        config.roomsKey = k.roomsKey ? kTestRoomsKey : "";
+        server = start_web_host(config);
+        auto c = client();
+        // Guesses enough to be held back: each checked a password, and is logged.
+        for (int i = 0; i < web::throttle::kAccountFromAddress.freeFailures; ++i)
+            c->call(kLogin, Record{{"userName", "ann"}, {"pass", "wrong"}, {"type", "email"}});
+        TempDir logDir;
+        fs::path log = logDir.path() / "server.log";
+        rt::log::setFile(log.string());
+        for (int i = 0; i < kFlood; ++i) k.send(*c);
+        rt::log::setFile("");
+        std::ifstream in(log);
+        int lines = 0;
+        for (std::string line; std::getline(in, line);) ++lines;
+        EXPECT_GT(lines, 0);
+        EXPECT_LE(lines, web::kRefusalLogLines.total);  // the clock stands still: one window
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, RefusalFlood, ::testing::Values("sqlite"));

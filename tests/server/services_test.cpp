@@ -595,6 +595,30 @@ TEST_P(ServicesTest, AHandIsSettledOnlyAgainstTheStakesTakenForIt) {
     expectLedgerBalances();
 }
 
+TEST_P(ServicesTest, AStakeTheTableWithdrewGoesBackWhateverBecameOfTheHand) {
+    auto c = client();
+    registerPlayer(*c, "ann");
+    struct Case {
+        const char* outcome;
+        int returned;  // what the hand played without its double returned
+        bool doubleTaken;
+    } cases[] = {{"returned", 200, true}, {"lost", 0, true}, {"forfeited", 0, true}, {"returned", 200, false}};
+    int n = 0;
+    std::int64_t balance = 5000;
+    for (const auto& k : cases) {
+        std::string hand = "w" + std::to_string(++n);
+        SCOPED_TRACE(hand);
+        ASSERT_EQ(post_stake(server->baseUrl(), "ann", hand, "bet", 100), 200);
+        if (k.doubleTaken) ASSERT_EQ(post_stake(server->baseUrl(), "ann", hand, "double", 100), 200);
+        EXPECT_EQ(post_hand_report(server->baseUrl(),
+                                   withdrawing(hand_json("ann", hand, 100, 100, k.returned, k.outcome), "[\"double\"]")),
+                  200);
+        balance += k.returned - 100;
+        EXPECT_EQ(coins("ann"), balance);
+    }
+    expectLedgerBalances();
+}
+
 TEST_P(ServicesTest, ARoomTicketIsSignedForTheSessionsOwnPlayerOnly) {
     auto c = client();
     registerPlayer(*c, "ann");
@@ -624,6 +648,11 @@ TEST_P(ServicesTest, HandReportsNeedTheSharedKeyAndAWellFormedBody) {
         {"not JSON", "{hands", kTestRoomsKey, 400},
         {"negative return", hand_json("ann", "f2", 100, 100, -5), kTestRoomsKey, 400},
         {"stake below the bet", hand_json("ann", "f3", 100, 50, 0), kTestRoomsKey, 400},
+        {"the bet withdrawn", withdrawing(hand_json("ann", "f5", 100, 100, 0, "lost"), "[\"bet\"]"), kTestRoomsKey, 400},
+        {"a step withdrawn twice", withdrawing(hand_json("ann", "f6", 100, 100, 0, "lost"), "[\"double\",\"double\"]"),
+         kTestRoomsKey, 400},
+        {"withdrawn not a list", withdrawing(hand_json("ann", "f7", 100, 100, 0, "lost"), "\"double\""), kTestRoomsKey,
+         400},
     };
     for (const auto& k : cases) EXPECT_EQ(post_hand_report(server->baseUrl(), k.body, k.key), k.status) << k.what;
     EXPECT_EQ(post_stake(server->baseUrl(), "ann", "f4", "bet", 100, "not-the-key"), 401);

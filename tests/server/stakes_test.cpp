@@ -145,6 +145,8 @@ TEST_P(StakesTest, StakesOutsideTheTablesLimitsAreRefusedAndNothingIsTaken) {
         {"solitaire: less than nothing", kPlay, solitaire(-500), poor},
         {"solitaire: a fraction", kPlay, solitaire(150.5), poor},
         {"solitaire: not a number", kPlay, solitaire("lots"), poor},
+        {"solitaire: a bet with an exponent", kPlay, solitaire("1e3"), poor},
+        {"solitaire: a bet after a space", kPlay, solitaire(" 1000"), poor},
         {"andar bahar: a coin a side", kAbDeal, andar_bahar("Andar-1~Bahar-1", 2), "2"},
         {"andar bahar: below a side's 100", kAbDeal, andar_bahar("Andar-50~Bahar-0", 50), "2"},
         {"andar bahar: above a side's 20000", kAbDeal, andar_bahar("Andar-0~Bahar-20100", 20100), "2"},
@@ -153,6 +155,8 @@ TEST_P(StakesTest, StakesOutsideTheTablesLimitsAreRefusedAndNothingIsTaken) {
         {"andar bahar: a side below nothing", kAbDeal, andar_bahar("Andar--100~Bahar-200", 100), "2"},
         {"andar bahar: a total the sides do not make", kAbDeal, andar_bahar("Andar-100~Bahar-0", 900), "2"},
         {"andar bahar: stakes that are no stakes", kAbDeal, andar_bahar("Andar-x~Bahar-100", 100), "2"},
+        {"andar bahar: a side after a space", kAbDeal, andar_bahar("Andar- 100~Bahar-0", 100), "2"},
+        {"andar bahar: a side with a sign", kAbDeal, andar_bahar("Andar-+100~Bahar-0", 100), "2"},
     };
     for (const auto& k : cases) {
         AmfAnswer a = c->call(k.service, k.request);

@@ -52,6 +52,11 @@ inline std::string hand_json(const std::string& player, const std::string& hand,
            std::to_string(returned) + ",\"outcome\":\"" + outcome + "\"}]}";
 }
 
+/// A one-hand report from hand_json that names `steps` (JSON) as withdrawn by the table.
+inline std::string withdrawing(const std::string& report, const std::string& steps) {
+    return report.substr(0, report.size() - 3) + ",\"withdrawn\":" + steps + "}]}";
+}
+
 /// Starts a web host keeping its database in `dir`/server (fast hashing, for tests).
 /// `port` 0 picks a free one. Fails the test when it cannot start.
 inline web::WebConfig test_web_config(const std::filesystem::path& dir, int port = 0,

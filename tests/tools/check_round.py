@@ -104,16 +104,22 @@ def natural(cards):
 def blackjack_hand(record, seed):
     tokens = [(t.split(":", 1) + [""])[:2] for t in record["log"].split()]
     decks = int(dict(tokens).get("decks", 0))
-    shoe = shoe_order(seed, decks)
+    passes, size = {}, 52 * decks  # a round that outlasted its shoe draws on from the seed's next passes
     shown, told = [], []
+
+    def card_at(p):
+        if p < 0 or size == 0:
+            raise IndexError("a card lies outside the shoe")
+        n = p // size
+        if n not in passes:
+            passes[n] = shoe_order(seed if n == 0 else f"{seed}/{n}", decks)
+        return passes[n][p % size]
 
     def cards(items):
         out = []
         for item in items.split(","):
             p = int(item.split("=")[0])
-            if p < 0:
-                raise IndexError("a card lies outside the shoe")
-            out.append(shoe[p])
+            out.append(card_at(p))
             shown.append(f"{p}={out[-1][0]}:{out[-1][1]}")
             told.append(item)
         return out

@@ -1,5 +1,6 @@
 #include "fair/round_check.hpp"
 
+#include <map>
 #include <sstream>
 
 #include "rules/andar_bahar.hpp"
@@ -104,10 +105,15 @@ void check_blackjack(RoundCheck& c, const rt::Record& r, const rt::Record& rec, 
     for (const auto& [k, v] : tokens)
         if (k == "decks") decks = std::stoi(v);
     if (decks < 1 || decks > 8) throw std::runtime_error("the log names no shoe of 1 to 8 decks");
-    std::vector<bj::Card> shoe = bj::seeded_shoe_order(shoeSeed, decks);
-    auto at = [&shoe](int p) {
-        if (p < 0 || static_cast<std::size_t>(p) >= shoe.size()) throw std::runtime_error("a card lies outside the shoe");
-        return shoe[static_cast<std::size_t>(p)];
+    // A round that outlasted its shoe names positions past its size: the passes that continue it.
+    std::map<std::size_t, std::vector<bj::Card>> passes;
+    const std::size_t size = static_cast<std::size_t>(decks) * 52;
+    auto at = [&](int p) {
+        if (p < 0) throw std::runtime_error("a card lies outside the shoe");
+        std::size_t pass = static_cast<std::size_t>(p) / size;
+        auto it = passes.find(pass);
+        if (it == passes.end()) it = passes.emplace(pass, bj::seeded_shoe_pass(shoeSeed, decks, pass)).first;
+        return it->second[static_cast<std::size_t>(p) % size];
     };
     std::optional<bj::SeatHand> hand;
     std::vector<bj::Card> dealer;

@@ -32,6 +32,10 @@ std::vector<Card> seeded_shoe_order(const std::string& seed, int decks) {
     return cards;
 }
 
+std::vector<Card> seeded_shoe_pass(const std::string& seed, int decks, std::size_t pass) {
+    return seeded_shoe_order(pass == 0 ? seed : seed + "/" + std::to_string(pass), decks);
+}
+
 Shoe::Shoe(int decks, double penetration, Uniform uniform)
     : decks_(std::clamp(decks, 1, 8)), penetration_(std::clamp(penetration, 0.1, 0.95)),
       uniform_(uniform ? std::move(uniform) : Uniform(crypto_uniform)) {
@@ -49,12 +53,16 @@ void Shoe::shuffle() {
     // Fisher-Yates with unbiased bounded draws.
     for (std::size_t i = cards_.size() - 1; i > 0; --i)
         std::swap(cards_[i], cards_[uniform_(static_cast<std::uint32_t>(i + 1))]);
+    seed_.clear();
+    passes_ = 0;
     next_ = 0;
     cut_ = static_cast<std::size_t>(static_cast<double>(cards_.size()) * penetration_);
 }
 
 void Shoe::shuffleFrom(const std::string& seed) {
     cards_ = seeded_shoe_order(seed, decks_);
+    seed_ = seed;
+    passes_ = 0;
     next_ = 0;
     cut_ = static_cast<std::size_t>(static_cast<double>(cards_.size()) * penetration_);
 }
@@ -66,8 +74,16 @@ Card Shoe::draw() {
         lastPosition_ = -1;
         return c;
     }
-    if (next_ >= cards_.size()) shuffle();  // only with a cut past the last card; never runs dry
-    lastPosition_ = static_cast<int>(next_);
+    if (next_ >= cards_.size() && seed_.empty()) {
+        shuffle();  // only with a cut past the last card; never runs dry
+    } else if (next_ >= cards_.size()) {
+        // A round that outlasts the shoe draws on from its own seed, never from fresh chance:
+        // the revealed seed still shows every card. Still past the cut: a new shoe follows it.
+        cards_ = seeded_shoe_pass(seed_, decks_, ++passes_);
+        next_ = 0;
+        cut_ = 0;
+    }
+    lastPosition_ = static_cast<int>(passes_ * cards_.size() + next_);
     return cards_[next_++];
 }
 
