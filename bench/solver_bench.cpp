@@ -8,9 +8,9 @@
 // --list 1 prints each deal's verdict and positions searched ("draw seed verdict states"), to
 // compare two builds of the solver deal by deal. --seed-list reads such lines (or "draw seed"
 // alone) and solves only the deals named there, to try a change on the hard deals of a run.
-// --draw takes one variant only (the two can then run side by side). The budget is 3,000,000
-// positions a deal (a search of that size holds about 53 MB at its peak), with 30 s of wall
-// time as a safety only.
+// --draw takes one variant only (the two can then run side by side). The budget is 3,500,000
+// positions a deal (one search holds about 53 MB at its peak: eight at once peaked at 407 MB),
+// with 30 s of wall time as a safety only.
 //
 // Times are the solving thread's CPU time (the machine is shared: wall time would measure the
 // neighbours); with several threads the deals are shared out and the peak memory is that of
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     std::map<int, std::vector<std::uint64_t>> named;  // --seed-list: the seeds of each variant
     std::uint64_t firstSeed = 1;
     SolverLimits limits;
-    limits.maxStates = 3'000'000;
+    limits.maxStates = 3'500'000;
     limits.maxTime = std::chrono::milliseconds(30'000);  // a safety: the positions bound it
     for (int i = 1; i + 1 < argc; i += 2) {
         long long v = std::atoll(argv[i + 1]);
