@@ -38,17 +38,21 @@ protected:
         return sql_rows(dir.path() / "server" / "orvanta.db",
                         "SELECT foundations, open_card, moves, time_left FROM piles ORDER BY id");
     }
+    /// The two of hearts on a face-down nine, the ace of hearts home, four moves made.
+    void openTwoOfHeartsOverNineAfterFourMoves() {
+        openAt({{"piles1Arr", {down("9C"), up("2H")}},
+                {"complete1Arr", {up("AH")}},
+                {"piles2Arr", {up("KS")}},
+                {"piles3Arr", {down("4D"), up("QH")}}});
+        screen->noOfMoves = 4;
+        Globe::self().Move_Count = 4;
+    }
     std::unique_ptr<web::WebServer> server;
     std::size_t waitingBefore = 0;
 };
 
 TEST_F(ReportTest, AFoundationCardIsReportedAndResentOnceAfterTheFirstConfirmation) {
-    openAt({{"piles1Arr", {down("9C"), up("2H")}},
-            {"complete1Arr", {up("AH")}},
-            {"piles2Arr", {up("KS")}},
-            {"piles3Arr", {down("4D"), up("QH")}}});
-    screen->noOfMoves = 4;
-    Globe::self().Move_Count = 4;
+    openTwoOfHeartsOverNineAfterFourMoves();
     tapTop("piles1Arr");
     ASSERT_EQ(list("complete1Arr").size(), 2u);
     runtime->advanceFrames(3);  // answer, resend, its answer
@@ -63,12 +67,7 @@ TEST_F(ReportTest, AFoundationCardIsReportedAndResentOnceAfterTheFirstConfirmati
 
 TEST_F(ReportTest, ACardDraggedHomeIsReportedAsATappedOneIs) {
     runtime->settings().set("solitaire_drag", "on");
-    openAt({{"piles1Arr", {down("9C"), up("2H")}},
-            {"complete1Arr", {up("AH")}},
-            {"piles2Arr", {up("KS")}},
-            {"piles3Arr", {down("4D"), up("QH")}}});
-    screen->noOfMoves = 4;
-    Globe::self().Move_Count = 4;
+    openTwoOfHeartsOverNineAfterFourMoves();
     dragOnto(*list("piles1Arr").back(), "complete1Arr");
     ASSERT_EQ(list("complete1Arr").size(), 2u);
     runtime->advanceFrames(3);
